@@ -1,0 +1,128 @@
+// The host's drawing kit on Cairo: the four VELLUM suites for pens, paths and
+// stroking, plus the custom-UI and overlay-theme suites that lead a control to
+// its drawing reference and its handle colour.
+//
+// Every reference the suites hand out is a host object owned by a DrawingKit.
+// The suite functions find the object through a registry of live references,
+// so a reference that is unknown, of the wrong kind or already released is
+// answered with an error instead of being dereferenced.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "host/drawing_kit.h"
+#include "host/service_suites.h"
+#include "runtime/control_surface.h"
+
+namespace tintora::host {
+
+// Answers of the kit besides 0.
+constexpr int32_t KitErrBadReference = ErrParameter;   // unknown, wrong kind or released
+constexpr int32_t KitErrBadArgument = ErrParameter;    // a non-finite number, a negative width
+constexpr int32_t KitErrUnsupported = ErrHostService;  // an entry the kit does not offer
+
+// The colour the overlay-theme suite gives for handles: light, so that it
+// stands apart from the bars and from the panel.
+constexpr VELLUM_ColorRGB ThemeColour = {0.9f, 0.9f, 0.9f, 1.0f};
+
+// The kit's 8-bit value of a colour channel in 0..1 (rounded; outside the
+// range and NaN are clamped).
+uint8_t ColourChannel8(float value);
+
+// The suite tables, for the host's suite registry.
+const VELLUM_DrawSuite1* VellumDrawSuite();
+const VELLUM_SupplierSuite1* VellumSupplierSuite();
+const VELLUM_SurfaceSuite2* VellumSurfaceSuite();
+const VELLUM_PathSuite1* VellumPathSuite();
+const CustomUiSuite1* CustomUiSuite();
+const OverlayThemeSuite1* OverlayThemeSuite();
+
+// The table of one of the six suites above by name and version; null for any
+// other name or version.
+const void* FindDrawingKitSuite(const char* name, int32_t version);
+
+// Kit entries whose failure can be forced for tests of failure paths.
+enum class KitCall {
+  GetSupplierRef,
+  GetSurfaceRef,
+  CreatePen,
+  CreatePath,
+  ReleaseRef,
+  StrokeWithPen,
+  PathMoveTo,
+  PathLineTo,
+  PathAddRect,
+  GetDrawingReference,
+};
+constexpr int KitCallCount = 10;
+
+struct KitObject;
+
+// Owns the drawing references of attached surfaces and every pen and path
+// made through them.
+class DrawingKit {
+ public:
+  DrawingKit();
+  ~DrawingKit();
+  DrawingKit(const DrawingKit&) = delete;
+  DrawingKit& operator=(const DrawingKit&) = delete;
+
+  // The drawing reference for `surface`. A UiContextRecord whose hostData is
+  // this reference leads the custom-UI suite to it; a null hostData means the
+  // context has nothing to draw on. The surface must outlive the kit.
+  _VELLUM_DrawRef* AttachSurface(ControlSurface& surface);
+
+  int32_t LivePens() const { return livePens_; }
+  int32_t LivePaths() const { return livePaths_; }
+  int32_t PensMade() const { return pensMade_; }
+  int32_t PathsMade() const { return pathsMade_; }
+  int32_t Strokes() const { return strokes_; }
+  // ReleaseRef calls with a pen or path of this kit already released.
+  int32_t BadReleases() const { return badReleases_; }
+
+  // Makes the nth call of `call` from now on (1: the next one) fail with
+  // `code`, doing nothing else. One pending fault per entry.
+  void FailCall(KitCall call, int32_t nth, int32_t code = ErrOutOfMemory);
+  void ClearFaults();
+
+  // Frees released pens and paths. Until then a released reference stays
+  // known, so that releasing it twice is counted and answered with an error.
+  void DiscardReleased();
+
+  // The operations behind the suite entries, on references the registry has
+  // already checked to belong to this kit.
+  int32_t GetSupplier(KitObject* draw, _VELLUM_SupplierRef** out);
+  int32_t GetSurface(KitObject* draw, _VELLUM_SurfaceRef** out);
+  int32_t CreatePen(const VELLUM_ColorRGB* colour, float width, _VELLUM_PenRef** out);
+  int32_t CreatePath(_VELLUM_PathRef** out);
+  int32_t Release(KitObject* object);
+  int32_t Stroke(KitObject* surface, KitObject* pen, KitObject* path);
+  int32_t MoveTo(KitObject* path, float x, float y);
+  int32_t LineTo(KitObject* path, float x, float y);
+  int32_t AddRect(KitObject* path, const VELLUM_FloatRect* rect);
+  int32_t DrawingReference(KitObject* draw, _VELLUM_DrawRef** out);
+
+ private:
+  struct Fault {
+    int32_t remaining = 0;  // 0: none pending
+    int32_t code = 0;
+  };
+
+  // 0, or the forced code when this call is the one to fail.
+  int32_t TakeFault(KitCall call);
+  KitObject* Keep(std::unique_ptr<KitObject> object);
+
+  std::vector<std::unique_ptr<KitObject>> objects_;
+  std::array<Fault, KitCallCount> faults_{};
+  int32_t livePens_ = 0;
+  int32_t livePaths_ = 0;
+  int32_t pensMade_ = 0;
+  int32_t pathsMade_ = 0;
+  int32_t strokes_ = 0;
+  int32_t badReleases_ = 0;
+};
+
+}  // namespace tintora::host
