@@ -66,9 +66,10 @@ const json& Member(const json& object, const char* key, const std::string& path)
 
 int32_t Integer(const json& value, const std::string& key, int32_t min, int32_t max) {
   if (!value.is_number_integer()) throw SettingsError{key + ": expected an integer"};
-  const bool inRange = value.is_number_unsigned()
-                           ? value.get<uint64_t>() <= static_cast<uint64_t>(max)
-                           : value.get<int64_t>() >= min && value.get<int64_t>() <= max;
+  // The parser holds non-negative numbers as unsigned; above INT32_MAX none
+  // fits, and some would wrap on the way to int64.
+  const bool huge = value.is_number_unsigned() && value.get<uint64_t>() > INT32_MAX;
+  const bool inRange = !huge && value.get<int64_t>() >= min && value.get<int64_t>() <= max;
   if (!inRange) {
     throw SettingsError{key + ": " + value.dump() + " is outside " + std::to_string(min) + ".." +
                         std::to_string(max)};

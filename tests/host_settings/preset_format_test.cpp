@@ -1,0 +1,159 @@
+#include "runtime/preset_format.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tintora::host {
+namespace {
+
+// Field numbers of the flattened value.
+constexpr int MasterHue = 0;
+constexpr int RedsFalloffStart = 3;
+int RangeField(int range, int field) {
+  return 3 + 7 * range + field;
+}
+
+TEST(PresetFormat, DefaultFlatRangeHoldsTheDocumentedBytes) {
+  const FlatRange flat = DefaultFlatRange();
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(flat[i], 0) << i;
+  EXPECT_EQ(flat[12], 0x00);
+  EXPECT_EQ(flat[13], 0x00);
+  EXPECT_EQ(flat[14], 0x01);
+  EXPECT_EQ(flat[15], 0x3B);
+  // magentas: 255 285 315 345, then amounts 0.
+  EXPECT_EQ(ReadFlatField(flat, RangeField(5, 0)), 255);
+  EXPECT_EQ(ReadFlatField(flat, RangeField(5, 3)), 345);
+  for (int i = 176; i < 180; ++i) EXPECT_EQ(flat[i], 0) << i;
+}
+
+TEST(PresetFormat, FlatFieldsAreBigEndianSignedIntegers) {
+  FlatRange flat{};
+  WriteFlatField(flat, 1, -2);
+  WriteFlatField(flat, 44, INT32_MIN);
+  EXPECT_EQ(flat[4], 0xFF);
+  EXPECT_EQ(flat[7], 0xFE);
+  EXPECT_EQ(flat[176], 0x80);
+  EXPECT_EQ(flat[179], 0x00);
+  EXPECT_EQ(ReadFlatField(flat, 1), -2);
+  EXPECT_EQ(ReadFlatField(flat, 44), INT32_MIN);
+}
+
+TEST(PresetFormat, EmptyObjectGivesEveryDefault) {
+  const ParseResult<Preset> parsed = ParsePreset("{}", "empty.json");
+  ASSERT_TRUE(parsed.ok()) << parsed.error;
+  const Preset& preset = *parsed.value;
+  EXPECT_EQ(preset.channelRange, DefaultFlatRange());
+  EXPECT_EQ(preset.channel, 1);
+  EXPECT_FALSE(preset.colorize);
+  EXPECT_EQ(preset.colorizeHue, 0);
+  EXPECT_EQ(preset.colorizeSaturation, 25);
+  EXPECT_EQ(preset.colorizeLightness, 0);
+}
+
+TEST(PresetFormat, GivenKeysReplaceOnlyTheirFields) {
+  const ParseResult<Preset> parsed = ParsePreset(R"({
+      "channel": "cyans",
+      "master": {"hue": -30},
+      "reds": {"falloffStart": 300, "lightness": -100},
+      "magentas": {"saturation": 2147483647},
+      "colorize": {"enabled": true, "saturation": 60.0}})",
+                                                 "warm.json");
+  ASSERT_TRUE(parsed.ok()) << parsed.error;
+  const Preset& preset = *parsed.value;
+  FlatRange expected = DefaultFlatRange();
+  WriteFlatField(expected, MasterHue, -30);
+  WriteFlatField(expected, RedsFalloffStart, 300);
+  WriteFlatField(expected, RangeField(0, 6), -100);
+  WriteFlatField(expected, RangeField(5, 5), INT32_MAX);
+  EXPECT_EQ(preset.channelRange, expected);
+  EXPECT_EQ(preset.channel, 5);
+  EXPECT_TRUE(preset.colorize);
+  EXPECT_EQ(preset.colorizeSaturation, 60);
+  EXPECT_EQ(preset.colorizeHue, 0);
+}
+
+TEST(PresetFormat, PrintedPresetReadsBackTheSame) {
+  Preset preset;
+  for (int field = 0; field < FlatRangeFields; ++field) {
+    WriteFlatField(preset.channelRange, field, field * 1000003 - 20000000);
+  }
+  preset.channel = 7;
+  preset.colorize = true;
+  preset.colorizeHue = -720;
+  preset.colorizeSaturation = 100;
+  preset.colorizeLightness = INT32_MIN;
+
+  const std::string text = PresetToJson(preset);
+  const ParseResult<Preset> parsed = ParsePreset(text, "round.json");
+  ASSERT_TRUE(parsed.ok()) << parsed.error;
+  EXPECT_EQ(parsed.value->channelRange, preset.channelRange);
+  EXPECT_EQ(parsed.value->channel, 7);
+  EXPECT_TRUE(parsed.value->colorize);
+  EXPECT_EQ(parsed.value->colorizeHue, -720);
+  EXPECT_EQ(parsed.value->colorizeSaturation, 100);
+  EXPECT_EQ(parsed.value->colorizeLightness, INT32_MIN);
+  EXPECT_EQ(PresetToJson(*parsed.value), text);
+}
+
+TEST(PresetFormat, PrintsEveryKeyInDocumentOrder) {
+  const std::string text = PresetToJson(Preset{});
+  const char* keys[] = {"\"channel\": \"master\"",
+                        "\"master\"",
+                        "\"hue\"",
+                        "\"reds\"",
+                        "\"falloffStart\": 315",
+                        "\"rangeStart\": 345",
+                        "\"rangeEnd\": 15",
+                        "\"falloffEnd\": 45",
+                        "\"yellows\"",
+                        "\"greens\"",
+                        "\"cyans\"",
+                        "\"blues\"",
+                        "\"magentas\"",
+                        "\"colorize\"",
+                        "\"enabled\": false",
+                        "\"saturation\": 25"};
+  size_t at = 0;
+  for (const char* key : keys) {
+    const size_t found = text.find(key, at);
+    ASSERT_NE(found, std::string::npos) << key << " in\n" << text;
+    at = found;
+  }
+}
+
+TEST(PresetFormat, ErrorsNameTheSourceAndTheKey) {
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {R"({"reds": {"saturation": 1.5}})", "p.json: reds.saturation: expected a whole number"},
+      {R"({"reds": {"saturation": "10"}})", "p.json: reds.saturation: expected a whole number"},
+      {R"({"master": {"hue": 2147483648}})",
+       "p.json: master.hue: outside the 32-bit integer range"},
+      {R"({"master": {"hue": -2147483649}})",
+       "p.json: master.hue: outside the 32-bit integer range"},
+      {R"({"master": {"hue": 1e10}})", "p.json: master.hue: outside the 32-bit integer range"},
+      {R"({"blues": {"width": 3}})", "p.json: blues.width: unknown key"},
+      {R"({"whites": {}})", "p.json: whites: unknown key"},
+      {R"({"greens": [1, 2]})", "p.json: greens: expected an object"},
+      {R"({"channel": "purples"})",
+       "p.json: channel: expected one of master, reds, yellows, greens, cyans, blues, magentas"},
+      {R"({"channel": 2})",
+       "p.json: channel: expected one of master, reds, yellows, greens, cyans, blues, magentas"},
+      {R"({"colorize": {"enabled": 1}})", "p.json: colorize.enabled: expected true or false"},
+      {R"({"colorize": {"hue": null}})", "p.json: colorize.hue: expected a whole number"},
+      {R"({"colorize": {"mode": 1}})", "p.json: colorize.mode: unknown key"},
+      {R"([1, 2])", "p.json: expected a JSON object"},
+      {R"({"reds": {)", "p.json: not valid JSON (at byte 11)"},
+  };
+  for (const Case& c : cases) {
+    const ParseResult<Preset> parsed = ParsePreset(c.text, "p.json");
+    EXPECT_FALSE(parsed.ok()) << c.text;
+    EXPECT_EQ(parsed.error, c.error) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace tintora::host
