@@ -1,0 +1,106 @@
+#include "shell/global_data.h"
+
+#include <cstring>
+
+#include "shell/string_table.h"
+
+namespace {
+
+constexpr const char* SetupFailedText = "Tintora could not be initialized.";
+
+uint64_t* GlobalBlock(HostHandle handle) {
+  return handle != nullptr ? static_cast<uint64_t*>(*handle) : nullptr;
+}
+
+// The about text is used as a format with two long arguments. A translation
+// that asks for anything else would make the host read arguments that were
+// never passed, so such a text gives way to the built-in one.
+bool IsAboutFormat(const char* text) {
+  int directives = 0;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (*p != '%') continue;
+    if (p[1] == '%') {
+      ++p;
+    } else if (std::strncmp(p, "%ld", 3) == 0) {
+      ++directives;
+      p += 2;
+    } else {
+      return false;
+    }
+  }
+  return directives <= 2;
+}
+
+}  // namespace
+
+bool ReadStringReference(HostHandle globalData, uint64_t* reference) {
+  const uint64_t* block = GlobalBlock(globalData);
+  if (block == nullptr) return false;
+  *reference = *block;
+  return true;
+}
+
+int32_t About(HostInput* in, HostOutput* out) {
+  const char* text = nullptr;
+  uint64_t reference = 0;
+  if (ReadStringReference(in->globalData, &reference) && in->getString != nullptr)
+    text = in->getString(reference, StrAboutText, 0, 0);
+  if (text == nullptr || !IsAboutFormat(text)) text = DefaultTableText(StrAboutText);
+  if (in->utils != nullptr && in->utils->formatMessage != nullptr)
+    in->utils->formatMessage(out->message, text, EffectVersionMajor, EffectVersionMinor);
+  return 0;
+}
+
+int32_t GlobalSetup(HostInput* in, HostOutput* out) {
+  HostUtilCallbacks* utils = in->utils;
+  uint64_t reference = reinterpret_cast<uintptr_t>(StringTableAddress);
+  bool registered = false;
+  int32_t err = ErrHostService;
+  if (in->registerStrings != nullptr) {
+    err = in->registerStrings(&reference, StringTableFormatKeyDefault);
+    registered = err == 0;
+  }
+
+  HostHandle handle = nullptr;
+  if (err == 0) {
+    handle = utils != nullptr && utils->newHandle != nullptr ? utils->newHandle(sizeof(uint64_t))
+                                                             : nullptr;
+    if (handle == nullptr || *handle == nullptr) {
+      if (handle != nullptr) utils->disposeHandle(handle);
+      err = ErrOutOfMemory;
+    } else {
+      *GlobalBlock(handle) = 0;
+    }
+  }
+
+  if (err != 0) {
+    // A registration that failed holds nothing the host could release.
+    if (registered && reference != 0 && in->releaseStrings != nullptr)
+      in->releaseStrings(&reference);
+    out->flags |= OutFlagShowMessage;
+    if (utils != nullptr && utils->copyText != nullptr)
+      utils->copyText(out->message, SetupFailedText);
+    return err;
+  }
+
+  *GlobalBlock(handle) = reference;
+  out->globalData = handle;
+  in->globalData = handle;
+  out->flags |= EffectCapabilityFlags;
+  out->flags2 |= EffectCapabilityFlags2;
+  out->version = EffectVersionWord;
+  return 0;
+}
+
+int32_t GlobalTeardown(HostInput* in, HostOutput* out) {
+  uint64_t reference = 0;
+  if (ReadStringReference(in->globalData, &reference)) {
+    if (in->releaseStrings != nullptr) in->releaseStrings(&reference);
+    if (uint64_t* block = GlobalBlock(out->globalData)) *block = 0;
+    if (in->utils != nullptr && in->utils->disposeHandle != nullptr)
+      in->utils->disposeHandle(in->globalData);
+  }
+  out->globalData = nullptr;
+  in->globalData = nullptr;
+  return 0;
+}
