@@ -1,0 +1,58 @@
+// A host that holds handles in plain memory, for driving the plug-in's
+// parameter code without the real host: it can fail the n-th handle
+// allocation, lock or parameter declaration, and it keeps count of live
+// handles, held locks and misuse.
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include "host/effect_interface.h"
+
+class FakeHost {
+ public:
+  FakeHost();
+  ~FakeHost();
+  FakeHost(const FakeHost&) = delete;
+  FakeHost& operator=(const FakeHost&) = delete;
+
+  // A handle holding `bytes` bytes of `data`, made without going through the
+  // counted callbacks.
+  HostHandle Make(const void* data, size_t bytes);
+  void* Block(HostHandle handle) const { return *handle; }
+  void Dispose(HostHandle handle);
+
+  int LiveHandles() const { return static_cast<int>(locks_.size()); }
+  int LocksHeld() const;
+
+  // Which call fails (counting from 1, 0: none); calls so far.
+  int failNewHandleAt = 0;
+  int failLockAt = 0;
+  int failAddParamAt = 0;
+  int newHandleCalls = 0;
+  int lockCalls = 0;
+  int disposeCalls = 0;
+  // Unlocks of unlocked handles, disposals of locked or unknown ones.
+  int misuse = 0;
+
+  static constexpr int32_t AddParamError = 77;
+  std::vector<ParamValue> declared;
+  std::vector<CustomUiRecord> customUi;
+
+  HostUtilCallbacks utils{};
+  HostInput in{};
+  HostOutput out{};
+
+ private:
+  static FakeHost* current_;
+  static HostHandle NewHandle(uint64_t bytes);
+  static void* LockHandle(HostHandle handle);
+  static void UnlockHandle(HostHandle handle);
+  static void DisposeHandle(HostHandle handle);
+  static int32_t FormatMessage(char* buffer, const char* format, ...);
+  static int32_t CopyText(char* buffer, const char* text);
+  static int32_t AddParam(EffectRef effectRef, int32_t index, ParamValue* param);
+  static int32_t RegisterCustomUi(EffectRef effectRef, const CustomUiRecord* record);
+
+  std::map<HostHandle, int> locks_;  // every live handle and its lock count
+};
