@@ -107,3 +107,16 @@ int32_t FakeHost::RegisterCustomUi(EffectRef, const CustomUiRecord* record) {
   current_->customUi.push_back(*record);
   return 0;
 }
+
+void FakeHost::ServeStrings() {
+  const uint64_t reference = StringReference;
+  in.globalData = Make(&reference, sizeof reference);
+  in.getString = GetString;
+}
+
+const char* FakeHost::GetString(uint64_t reference, int32_t index, int32_t, int32_t) {
+  if (reference != StringReference) ++current_->misuse;
+  std::string& text = current_->texts_[index];
+  text = "text " + std::to_string(index);
+  return text.c_str();
+}

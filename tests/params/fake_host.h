@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <string>
 #include <vector>
 
 #include "host/effect_interface.h"
@@ -35,6 +36,10 @@ class FakeHost {
   // Unlocks of unlocked handles, disposals of locked or unknown ones.
   int misuse = 0;
 
+  // Makes the host answer text requests with "text <index>" from then on.
+  void ServeStrings();
+  static constexpr uint64_t StringReference = 0x5EED;
+
   static constexpr int32_t AddParamError = 77;
   std::vector<ParamValue> declared;
   std::vector<CustomUiRecord> customUi;
@@ -53,6 +58,8 @@ class FakeHost {
   static int32_t CopyText(char* buffer, const char* text);
   static int32_t AddParam(EffectRef effectRef, int32_t index, ParamValue* param);
   static int32_t RegisterCustomUi(EffectRef effectRef, const CustomUiRecord* record);
+  static const char* GetString(uint64_t reference, int32_t index, int32_t, int32_t);
 
   std::map<HostHandle, int> locks_;  // every live handle and its lock count
+  std::map<int32_t, std::string> texts_;
 };
