@@ -59,6 +59,16 @@ void CheckKeys(const json& object, std::initializer_list<const char*> known,
   }
 }
 
+// A value as an error message shows it: lists and objects by their kind (a
+// deeply nested one would take the printer deep too), long texts cut.
+std::string Shown(const json& value) {
+  if (value.is_structured()) return value.is_array() ? "a list" : "an object";
+  if (value.is_string() && value.get_ref<const std::string&>().size() > 40) {
+    return json(value.get_ref<const std::string&>().substr(0, 40)).dump() + "...";
+  }
+  return value.dump();
+}
+
 const json& Member(const json& object, const char* key, const std::string& path) {
   if (!object.contains(key)) throw SettingsError{path + key + ": missing"};
   return object[key];
@@ -159,7 +169,7 @@ InstanceSettings ReadDocument(const json& document) {
   const json& layout = Member(document, "layout", "");
   // Layouts count from 1; the parser holds every whole number from 0 up as unsigned.
   if (!layout.is_number_unsigned() || layout.get<uint64_t>() < 1) {
-    throw SettingsError{"unknown settings layout " + layout.dump()};
+    throw SettingsError{"unknown settings layout " + Shown(layout)};
   }
   if (layout.get<uint64_t>() > SettingsLayout) {
     throw SettingsError{"written in settings layout " + layout.dump() +
@@ -169,7 +179,7 @@ InstanceSettings ReadDocument(const json& document) {
   CheckKeys(document, {"format", "layout", "matchName", "timeScale", "parameters"}, "");
   const json& matchName = Member(document, "matchName", "");
   if (matchName != TintoraMatchName) {
-    throw SettingsError{"settings of another effect (matchName " + matchName.dump() + ")"};
+    throw SettingsError{"settings of another effect (matchName " + Shown(matchName) + ")"};
   }
   const int32_t timeScale = Integer(Member(document, "timeScale", ""), "timeScale", 1, INT32_MAX);
   InstanceSettings settings = ReadParameters(Member(document, "parameters", ""));
