@@ -4,6 +4,10 @@
 // precision rounded to single where it is stored.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
 struct FloatHsl {
   float hue;  // turns, 0..1
   float spread;
@@ -75,4 +79,22 @@ inline FloatRgb ColorOfHueFloat(float t, float base, float c) {
   if (sixths < 4.0) return {base, ramp(TwoThirdsF - t), top};
   if (sixths < 5.0) return {ramp(t - TwoThirdsF), base, top};
   return {top, base, ramp(1.0f - t)};
+}
+
+// A position on the deep hue-indexed tables: entry ix, and frac of the way
+// to entry ix + 1.
+struct TablePosition {
+  int32_t ix;
+  float frac;
+};
+
+// Hues within 0..1 give positions 0..1536. A NaN hue is position 0 with a NaN
+// fraction; any other position beyond the table is held at its ends, so that
+// ix and ix + 1 never leave the table.
+inline TablePosition PositionOf(float hue) {
+  const float p = hue * 1536.0f;
+  if (std::isnan(p)) return {0, p};
+  const float held = std::clamp(p, 0.0f, 1536.0f);
+  const auto ix = static_cast<int32_t>(held);
+  return {ix, held - static_cast<float>(ix)};
 }

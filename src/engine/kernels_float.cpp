@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cmath>
 
 #include "engine/colorize_math.h"
 #include "engine/float_hue.h"
@@ -7,24 +6,6 @@
 #include "engine/table_math.h"
 
 namespace {
-
-// A position on the deep hue-indexed tables: entry ix, and frac of the way
-// to entry ix + 1.
-struct TablePosition {
-  int32_t ix;
-  float frac;
-};
-
-// Hues within 0..1 give positions 0..1536. A NaN hue is position 0 with a NaN
-// fraction; any other position beyond the table is held at its ends, so that
-// ix and ix + 1 never leave the table.
-inline TablePosition PositionOf(float hue) {
-  const float p = hue * 1536.0f;
-  if (std::isnan(p)) return {0, p};
-  const float held = std::clamp(p, 0.0f, 1536.0f);
-  const auto ix = static_cast<int32_t>(held);
-  return {ix, held - static_cast<float>(ix)};
-}
 
 inline float TableAt(const int32_t* table, TablePosition pos) {
   const auto t0 = static_cast<float>(table[pos.ix]);
