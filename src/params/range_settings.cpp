@@ -36,8 +36,9 @@ int32_t LockFailed(HostInput* in, HostOutput* out) {
 
 // R*t + L*(1-t) as a 32-bit integer, truncated toward zero. Fractions far
 // outside 0..1 (and extreme fields) can leave the int32 range, where a plain
-// conversion is undefined: such results saturate. A NaN result (NaN or
-// infinite t) keeps the left value.
+// conversion is undefined: such results saturate. A result that is not a
+// number (from a NaN t, or an infinite t against a zero field) keeps the left
+// value.
 int32_t InterpolateField(int32_t left, int32_t right, double t, double oneMinusT) {
   const double mixed = static_cast<double>(right) * t + static_cast<double>(left) * oneMinusT;
   if (std::isnan(mixed)) return left;
