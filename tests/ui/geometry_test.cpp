@@ -104,12 +104,14 @@ TEST(ClampEndpointTest, ExtremeValuesEndOnTheCircle) {
   constexpr int32_t Min = std::numeric_limits<int32_t>::min();
   constexpr int32_t Max = std::numeric_limits<int32_t>::max();
   for (int32_t lo : {Min, 0, Max}) {
-    for (int32_t old : {Min, 0, Max}) {
-      for (int32_t value : {Min, 0, Max}) {
-        int32_t clamped = value;
-        ClampEndpoint(lo, Max - lo, old, &clamped);
-        EXPECT_GE(clamped, 0);
-        EXPECT_LE(clamped, 359);
+    for (int32_t hi : {Min, 0, Max}) {
+      for (int32_t old : {Min, 0, Max}) {
+        for (int32_t value : {Min, 0, Max}) {
+          int32_t clamped = value;
+          ClampEndpoint(lo, hi, old, &clamped);
+          EXPECT_GE(clamped, 0);
+          EXPECT_LE(clamped, 359);
+        }
       }
     }
   }
