@@ -1,0 +1,11 @@
+// The program's subcommands. Each lives in its own file and adds itself to
+// the application; the one the user picked stores its exit code.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+namespace tintora::cli {
+
+void AddInfoCommand(CLI::App& app, int& exitCode);
+
+}  // namespace tintora::cli

@@ -1,0 +1,12 @@
+#include <CLI/CLI.hpp>
+
+#include "commands.h"
+
+int main(int argc, char** argv) {
+  CLI::App app{"Tintora: runs the Tintora effect plug-in in the reference host."};
+  app.require_subcommand(1);
+  int exitCode = 0;
+  tintora::cli::AddInfoCommand(app, exitCode);
+  CLI11_PARSE(app, argc, argv);
+  return exitCode;
+}
