@@ -1,0 +1,89 @@
+#include "runtime/frame_pattern.h"
+
+#include <charconv>
+
+namespace tintora::host {
+namespace {
+
+std::string Quoted(std::string_view text) {
+  return "\"" + std::string(text) + "\"";
+}
+
+// Digits only, no sign, no spaces, within int32_t.
+bool ParseFrameNumber(std::string_view text, int32_t& value) {
+  if (text.empty() || text.front() < '0' || text.front() > '9') return false;
+  const char* end = text.data() + text.size();
+  const auto [stop, status] = std::from_chars(text.data(), end, value);
+  return status == std::errc() && stop == end;
+}
+
+}  // namespace
+
+FramePatternResult ParseFramePattern(std::string_view text) {
+  FramePatternResult result;
+  FramePattern& pattern = result.pattern;
+  std::string* out = &pattern.prefix;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      out->push_back(text[i]);
+      continue;
+    }
+    const size_t start = i;
+    ++i;
+    if (i < text.size() && text[i] == '%') {
+      out->push_back('%');
+      continue;
+    }
+    int width = 0;
+    if (i + 1 < text.size() && text[i] == '0' && text[i + 1] >= '1' && text[i + 1] <= '9') {
+      width = text[i + 1] - '0';
+      i += 2;
+    }
+    if (i >= text.size() || text[i] != 'd') {
+      result.error = "the file name pattern " + Quoted(text) + " has an unsupported directive " +
+                     Quoted(text.substr(start, i + 1 - start)) +
+                     " (use %d or %0Nd for the frame, %% for a percent sign)";
+      return result;
+    }
+    if (pattern.hasFrame) {
+      result.error = "the file name pattern " + Quoted(text) + " has more than one frame number";
+      return result;
+    }
+    pattern.hasFrame = true;
+    pattern.width = width;
+    out = &pattern.suffix;
+  }
+  return result;
+}
+
+std::string ExpandFramePattern(const FramePattern& pattern, int32_t frame) {
+  if (!pattern.hasFrame) return pattern.prefix;
+  const bool negative = frame < 0;
+  std::string digits = std::to_string(negative ? -int64_t{frame} : int64_t{frame});
+  // printf counts the sign within the width: %04d of -5 is "-005".
+  const size_t wanted = static_cast<size_t>(pattern.width) - (negative ? 1 : 0);
+  if (pattern.width > 0 && digits.size() < wanted) {
+    digits.insert(0, wanted - digits.size(), '0');
+  }
+  return pattern.prefix + (negative ? "-" : "") + digits + pattern.suffix;
+}
+
+FrameRangeResult ParseFrameRange(std::string_view text) {
+  FrameRangeResult result;
+  const size_t dash = text.find('-');
+  const std::string_view firstText = text.substr(0, dash);
+  const std::string_view lastText =
+      dash == std::string_view::npos ? firstText : text.substr(dash + 1);
+  if (!ParseFrameNumber(firstText, result.range.first) ||
+      !ParseFrameNumber(lastText, result.range.last)) {
+    result.error = "the frame range " + Quoted(text) +
+                   " is not a frame number or two numbers joined by '-' (such as 1-100)";
+    return result;
+  }
+  if (result.range.last < result.range.first) {
+    result.error = "the frame range " + Quoted(text) + " ends before it starts";
+  }
+  return result;
+}
+
+}  // namespace tintora::host
