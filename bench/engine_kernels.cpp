@@ -1,0 +1,171 @@
+// Speed of the colour engine: each pixel kernel on one 3840-pixel row of
+// varied colours, single thread, and each table builder.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/adjust_state.h"
+#include "engine/kernels.h"
+
+namespace {
+
+constexpr int RowWidth = 3840;
+
+// Settings that take every branch of the kernels: shifted master hue, ranges
+// with their own saturation and lightness, overlapping profiles.
+std::unique_ptr<AdjustState> BusyState() {
+  auto state = std::make_unique<AdjustState>();
+  ResetAdjustStateDefaults(*state);
+  state->master = HslAmounts{20, 10, 5};
+  state->ranges[0].saturation = 30;
+  state->ranges[1].lightness = -20;
+  state->ranges[2].hue = -45;
+  state->ranges[4] = ColorRange{190, 230, 250, 300, 15, -40, 25};
+  state->colorizeHue = 35;
+  state->colorizeSaturation = 60;
+  state->colorizeLightness = -10;
+  BuildTablesDeep(*state);
+  BuildTables8(*state);
+  BuildColorizeTablesDeep(*state);
+  BuildColorizeTables8(*state);
+  return state;
+}
+
+// Quarter greys, quarter fully saturated hues, quarter pseudo-random mixes,
+// quarter a smooth photographic-looking spread of muted hues. Channels are
+// fractions 0..1.
+struct Colour {
+  double r, g, b;
+};
+
+std::vector<Colour> VariedRow() {
+  std::vector<Colour> row;
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) / double(1 << 24);
+  };
+  for (int i = 0; i < RowWidth; ++i) {
+    const double t = double(i) / RowWidth;
+    switch (i % 4) {
+      case 0:
+        row.push_back({t, t, t});
+        break;
+      case 1: {
+        const double h = t * 6;
+        const int sixth = int(h) % 6;
+        const double f = h - int(h);
+        const Colour pure[6] = {{1, f, 0},     {1 - f, 1, 0}, {0, 1, f},
+                                {0, 1 - f, 1}, {f, 0, 1},     {1, 0, 1 - f}};
+        row.push_back(pure[sixth]);
+        break;
+      }
+      case 2:
+        row.push_back({next(), next(), next()});
+        break;
+      default: {
+        const double base = 0.2 + 0.5 * next();
+        row.push_back({base + 0.2 * t, base + 0.1 * (1 - t), base * 0.8});
+        break;
+      }
+    }
+  }
+  return row;
+}
+
+template <typename Pixel, typename Convert>
+std::vector<Pixel> Pixels(Convert convert) {
+  std::vector<Pixel> pixels;
+  for (const Colour& c : VariedRow()) pixels.push_back(convert(c));
+  return pixels;
+}
+
+std::vector<Pixel8> Row8() {
+  return Pixels<Pixel8>([](const Colour& c) {
+    auto v = [](double x) { return uint8_t(x * 255 + 0.5); };
+    return Pixel8{255, v(c.r), v(c.g), v(c.b)};
+  });
+}
+std::vector<Pixel16> Row16() {
+  return Pixels<Pixel16>([](const Colour& c) {
+    auto v = [](double x) { return uint16_t(x * 32768 + 0.5); };
+    return Pixel16{32768, v(c.r), v(c.g), v(c.b)};
+  });
+}
+std::vector<PixelFloat> RowFloat() {
+  return Pixels<PixelFloat>([](const Colour& c) {
+    return PixelFloat{1.0f, float(c.r), float(c.g), float(c.b)};
+  });
+}
+
+template <typename Pixel>
+void RunKernel(benchmark::State& bench, int32_t (*kernel)(void*, int32_t, int32_t, Pixel*, Pixel*),
+               std::vector<Pixel> in) {
+  auto state = BusyState();
+  std::vector<Pixel> out(in.size());
+  KernelContext context{state.get(), static_cast<uint32_t>(in.size())};
+  for (auto _ : bench) {
+    kernel(&context, 0, 0, in.data(), out.data());
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  bench.SetItemsProcessed(bench.iterations() * int64_t(in.size()));
+}
+
+void BM_AdjustPixels8(benchmark::State& s) {
+  RunKernel(s, AdjustPixels8, Row8());
+}
+void BM_ColorizePixels8(benchmark::State& s) {
+  RunKernel(s, ColorizePixels8, Row8());
+}
+void BM_AdjustPixels16(benchmark::State& s) {
+  RunKernel(s, AdjustPixels16, Row16());
+}
+void BM_ColorizePixels16(benchmark::State& s) {
+  RunKernel(s, ColorizePixels16, Row16());
+}
+void BM_AdjustPixelsFloat(benchmark::State& s) {
+  RunKernel(s, AdjustPixelsFloat, RowFloat());
+}
+void BM_ColorizePixelsFloat(benchmark::State& s) {
+  RunKernel(s, ColorizePixelsFloat, RowFloat());
+}
+
+template <typename Build>
+void RunBuild(benchmark::State& bench, Build build) {
+  auto state = BusyState();
+  for (auto _ : bench) {
+    build(*state);
+    benchmark::ClobberMemory();
+  }
+}
+
+void BM_BuildTables8(benchmark::State& s) {
+  RunBuild(s, BuildTables8);
+}
+void BM_BuildTablesDeep(benchmark::State& s) {
+  RunBuild(s, BuildTablesDeep);
+}
+void BM_BuildColorizeTables8(benchmark::State& s) {
+  RunBuild(s, BuildColorizeTables8);
+}
+void BM_BuildColorizeTablesDeep(benchmark::State& s) {
+  RunBuild(s, BuildColorizeTablesDeep);
+}
+
+}  // namespace
+
+BENCHMARK(BM_AdjustPixels8);
+BENCHMARK(BM_ColorizePixels8);
+BENCHMARK(BM_AdjustPixels16);
+BENCHMARK(BM_ColorizePixels16);
+BENCHMARK(BM_AdjustPixelsFloat);
+BENCHMARK(BM_ColorizePixelsFloat);
+BENCHMARK(BM_BuildTables8);
+BENCHMARK(BM_BuildTablesDeep);
+BENCHMARK(BM_BuildColorizeTables8);
+BENCHMARK(BM_BuildColorizeTablesDeep);
+
+BENCHMARK_MAIN();
