@@ -9,7 +9,9 @@
 
 namespace {
 
-bool IsChannel(int32_t channel) { return channel >= ChannelMaster && channel <= ChannelMagentas; }
+bool IsChannel(int32_t channel) {
+  return channel >= ChannelMaster && channel <= ChannelMagentas;
+}
 
 // The field of `settings` that control `index` (3, 4 or 5) edits for `channel`.
 int32_t& EditedAmount(RangeSettings& settings, int32_t channel, int32_t index) {
@@ -30,7 +32,9 @@ int32_t WholePart(const ParamValue& param, int32_t index) {
   return static_cast<int16_t>(raw >> 16);
 }
 
-void MarkRangeChanged(ParamValue** params) { params[ParamChannelRange]->id = ChangeFlagValueChanged; }
+void MarkRangeChanged(ParamValue** params) {
+  params[ParamChannelRange]->id = ChangeFlagValueChanged;
+}
 
 }  // namespace
 

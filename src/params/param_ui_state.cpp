@@ -27,7 +27,9 @@ HslAmounts ChannelAmounts(const RangeSettings& settings, int32_t channel) {
   return HslAmounts{range.hue, range.saturation, range.lightness};
 }
 
-bool IsChannel(int32_t channel) { return channel >= ChannelMaster && channel <= ChannelMagentas; }
+bool IsChannel(int32_t channel) {
+  return channel >= ChannelMaster && channel <= ChannelMagentas;
+}
 
 void Rename(HostInput* in, ParamValue& copy, int32_t textIndex) {
   // A translation may be longer than the name field: cut it to fit first.
@@ -91,10 +93,9 @@ int32_t ApplyColorizeUiState(HostInput* in, HostOutput* out, ParamValue* copies)
     ReleaseParamUtils(in, out);
     return err;
   }
-  static constexpr int32_t order[] = {ParamColorizeHue,      ParamColorizeSaturation,
-                                      ParamColorizeLightness, ParamChannelControl,
-                                      ParamMasterHue,         ParamMasterSaturation,
-                                      ParamMasterLightness};
+  static constexpr int32_t order[] = {
+      ParamColorizeHue, ParamColorizeSaturation, ParamColorizeLightness, ParamChannelControl,
+      ParamMasterHue,   ParamMasterSaturation,   ParamMasterLightness};
   for (int32_t index : order) {
     const bool isColorizeControl = index >= ParamColorizeHue;
     const bool greyed = isColorizeControl ? !colorizeOn : colorizeOn;

@@ -15,8 +15,8 @@ namespace {
 // the value was read.
 int32_t ReadColorize(HostInput* in, bool* colorize) {
   ParamValue param{};
-  int32_t err =
-      in->checkoutParam(in->effectRef, ParamColorize, in->time, in->timeStep, in->timeScale, &param);
+  int32_t err = in->checkoutParam(in->effectRef, ParamColorize, in->time, in->timeStep,
+                                  in->timeScale, &param);
   if (err != 0) return err;
   *colorize = param.u.checkbox.value != 0;
   return in->checkinParam(in->effectRef, &param);

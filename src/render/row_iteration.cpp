@@ -28,8 +28,8 @@ int32_t IterateRowsFloat(HostInput* in, int32_t progressBase, int32_t progressFi
     ScopedSuite suite(in, TEVRA_ITERATE_FLOAT_SUITE, IterateFloatSuiteVersion);
     const auto* iterate = suite.Get<IterateFloatSuite2>();
     if (iterate->iterate == nullptr) throw int32_t{ErrMissingSuite};
-    int32_t err = iterate->iterate(in, progressBase, progressFinal, source, area, context,
-                                   kernel, destination);
+    int32_t err = iterate->iterate(in, progressBase, progressFinal, source, area, context, kernel,
+                                   destination);
     // Thrown so that the suite is released on the way out.
     if (err != 0) throw err;
     return 0;

@@ -9,6 +9,7 @@
 #include "shell/global_data.h"
 #include "shell/params_setup.h"
 #include "shell/sequence_data.h"
+#include "ui/channel_range_events.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ int32_t Dispatch(int32_t command, HostInput* in, HostOutput* out, ParamValue** p
     case CmdUpdateParamsUi:
       return HandleUpdateParamsUi(in, out, params, output);
     case CmdUiEvent:
-      return 0;  // pending: the channel-range control's click, drag and draw events
+      return HandleUiEvent(in, out, params, output, static_cast<UiEventRecord*>(extra));
     case CmdArbitraryDataCallback:
       return HandleArbitraryData(in, out, static_cast<ArbitraryDataRequest*>(extra));
     case CmdSmartPreRender:
