@@ -90,8 +90,6 @@ void AddRangeProfile(int32_t* table, int32_t n, int32_t v, const int32_t endpoin
     return;
   }
 
-  // Zeroed so that endpoints out of order, whose ramps leave parts of the
-  // span unwritten, add nothing there.
   std::array<int32_t, HueTableSize> profile{};
   if (e0 != e1) Ramp(e0, e1, 0, v, n, profile.data());
   Ramp(e1, e2, v, v, n, profile.data());
