@@ -91,7 +91,7 @@ bool StringService::LoadTranslations(const std::string& path, std::string* error
       if (error != nullptr) *error = path + ":" + std::to_string(number) + ": expected key=text";
       return false;
     }
-    loaded[Trim(trimmed.substr(0, separator))] = Unescape(trimmed.substr(separator + 1));
+    loaded[Trim(trimmed.substr(0, separator))] = Unescape(Trim(trimmed.substr(separator + 1)));
   }
   std::lock_guard<std::mutex> lock(mutex_);
   // A key translated again gets a new text: a pointer handed out for it

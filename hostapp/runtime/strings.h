@@ -22,7 +22,8 @@ class StringService {
   // Forgets the table and clears *reference; 3 for an unknown reference.
   int32_t Release(uint64_t* reference);
 
-  // Loads "key=text" lines ("#" starts a comment; "\n" and "\\" are escapes).
+  // Loads "key=text" lines: spaces around key and text are dropped, "#"
+  // starts a comment line, "\n" and "\\" are escapes.
   // Returns false with a message naming the file and line on failure, leaving
   // the earlier translations in place.
   bool LoadTranslations(const std::string& path, std::string* error);
