@@ -10,6 +10,9 @@ namespace {
 WorkAreaAllocator allocator = nullptr;
 
 void* Allocate(size_t bytes) {
+  // The largest size stands for a count no size can hold: it fails here
+  // rather than being asked of an allocator that may abort on it.
+  if (bytes == std::numeric_limits<size_t>::max()) throw std::bad_alloc();
   if (allocator == nullptr) return ::operator new[](bytes);
   void* pointer = allocator(bytes);
   if (pointer == nullptr) throw std::bad_alloc();
