@@ -44,19 +44,28 @@ uint32_t FormatOf(int pixelBytes) {
   return pixelBytes == 4 ? PixelFormatArgb8 : pixelBytes == 8 ? PixelFormatQd16 : PixelFormatQd32;
 }
 
+// A source frame of some non-zero pattern and a destination frame.
+bool MakeFrames(int pixelBytes, OwnedWorld& source, OwnedWorld& destination) {
+  const uint32_t format = FormatOf(pixelBytes);
+  if (OwnedWorld::Make(FrameWidth, FrameHeight, format, source) != ErrNone ||
+      OwnedWorld::Make(FrameWidth, FrameHeight, format, destination) != ErrNone) {
+    return false;
+  }
+  std::memset(source.record()->data, 0x5a,
+              static_cast<size_t>(source.record()->rowBytes) * FrameHeight);
+  return true;
+}
+
 // range(0): threads, 0 for every core.
 template <class Pixel>
 void BM_CopyThroughIteration(benchmark::State& state) {
   RowIterator iterator(static_cast<int>(state.range(0)));
   OwnedWorld source;
   OwnedWorld destination;
-  if (OwnedWorld::Make(FrameWidth, FrameHeight, FormatOf(sizeof(Pixel)), source) != ErrNone ||
-      OwnedWorld::Make(FrameWidth, FrameHeight, FormatOf(sizeof(Pixel)), destination) != ErrNone) {
+  if (!MakeFrames(sizeof(Pixel), source, destination)) {
     state.SkipWithError("no memory for the frame");
     return;
   }
-  std::memset(source.record()->data, 0x5a,
-              static_cast<size_t>(source.record()->rowBytes) * FrameHeight);
   CopyContext context{FrameWidth};
   const EffectRect area{0, 0, 1, FrameHeight};
   for (auto _ : state) {
@@ -73,13 +82,11 @@ template <class Pixel>
 void BM_MemcpyFrame(benchmark::State& state) {
   OwnedWorld source;
   OwnedWorld destination;
-  if (OwnedWorld::Make(FrameWidth, FrameHeight, FormatOf(sizeof(Pixel)), source) != ErrNone ||
-      OwnedWorld::Make(FrameWidth, FrameHeight, FormatOf(sizeof(Pixel)), destination) != ErrNone) {
+  if (!MakeFrames(sizeof(Pixel), source, destination)) {
     state.SkipWithError("no memory for the frame");
     return;
   }
   const size_t bytes = static_cast<size_t>(source.record()->rowBytes) * FrameHeight;
-  std::memset(source.record()->data, 0x5a, bytes);
   for (auto _ : state) {
     std::memcpy(destination.record()->data, source.record()->data, bytes);
     benchmark::ClobberMemory();
