@@ -1,5 +1,7 @@
 #include "runtime/instance.h"
 
+#include <cstring>
+
 namespace tintora::host {
 
 namespace {
@@ -10,7 +12,11 @@ Instance* InstanceOf(EffectRef ref) {
 
 }  // namespace
 
-Instance::Instance(Host& host, EffectMainFn effect) : host_(host), effect_(effect) {}
+Instance::Instance(Host& host, EffectMainFn effect) : host_(host), effect_(effect) {
+  params_.SetArbitrarySend(
+      [this](ArbitraryDataRequest& request) { return SendArbitrary(request); });
+  params_.SetCurrentTime(time_, timeScale_);
+}
 
 Instance::~Instance() = default;
 
@@ -23,10 +29,16 @@ void Instance::SetTime(int32_t time, int32_t timeStep, int32_t timeScale) {
   time_ = time;
   timeStep_ = timeStep;
   timeScale_ = timeScale;
+  params_.SetCurrentTime(time, timeScale);
 }
 
 Outcome Instance::Send(int32_t command, void* extra) {
   ParamValue** params = params_.PrepareCommandRecords();
+  if (int32_t err = params_.PrepareError()) {
+    Outcome refused;
+    refused.error = err;
+    return refused;
+  }
   Outcome outcome = Run(command, params, &output_, extra);
   outcome.changeFlags = params_.AdoptChangedRecords();
   if (command == CmdParamsSetup && outcome.error == 0) outcome.error = CopyArbitraryDefaults();
@@ -37,26 +49,31 @@ Outcome Instance::Send(int32_t command, ParamValue** params, EffectWorld* output
   return Run(command, params, output, extra);
 }
 
+void Instance::FillRecords(HostInput& in, HostOutput& out) {
+  HostHandle globalData = host_.GlobalData(effect_);
+  in = host_.BaseInput();
+  in.checkoutParam = CheckoutParam;
+  in.checkinParam = CheckinParam;
+  in.addParam = AddParam;
+  in.registerCustomUi = RegisterCustomUi;
+  in.effectRef = this;
+  in.time = time_;
+  in.timeStep = timeStep_;
+  in.timeScale = timeScale_;
+  in.globalData = globalData;
+  in.sequenceData = sequenceData_;
+
+  out = HostOutput{};
+  out.globalData = globalData;
+  out.sequenceData = sequenceData_;
+  out.numParams = numParams_;
+  out.flags = startFlags_;
+  out.flags2 = startFlags2_;
+}
+
 Outcome Instance::Run(int32_t command, ParamValue** params, EffectWorld* output, void* extra) {
   HostHandle& globalData = host_.GlobalData(effect_);
-  in_ = host_.BaseInput();
-  in_.checkoutParam = CheckoutParam;
-  in_.checkinParam = CheckinParam;
-  in_.addParam = AddParam;
-  in_.registerCustomUi = RegisterCustomUi;
-  in_.effectRef = this;
-  in_.time = time_;
-  in_.timeStep = timeStep_;
-  in_.timeScale = timeScale_;
-  in_.globalData = globalData;
-  in_.sequenceData = sequenceData_;
-
-  out_ = HostOutput{};
-  out_.globalData = globalData;
-  out_.sequenceData = sequenceData_;
-  out_.numParams = numParams_;
-  out_.flags = startFlags_;
-  out_.flags2 = startFlags2_;
+  FillRecords(in_, out_);
 
   Outcome outcome;
   {
@@ -81,7 +98,30 @@ Outcome Instance::Run(int32_t command, ParamValue** params, EffectWorld* output,
 }
 
 int32_t Instance::SendArbitrary(ArbitraryDataRequest& request) {
-  return Run(CmdArbitraryDataCallback, nullptr, nullptr, &request).error;
+  // A request may come while a command runs (a checkout of an animated
+  // value), so it gets records of its own.
+  HostInput in{};
+  HostOutput out{};
+  FillRecords(in, out);
+  out.flags = 0;
+  out.flags2 = 0;
+  HostOutput* running = Host::CurrentOutput();
+  int32_t err = 0;
+  {
+    CurrentHostScope scope(host_, &out);
+    err = effect_(CmdArbitraryDataCallback, &in, &out, nullptr, nullptr, &request);
+  }
+  arbitraryMessage_.clear();
+  if ((out.flags & OutFlagShowMessage) != 0) {
+    out.message[HostMessageCapacity - 1] = '\0';
+    arbitraryMessage_ = out.message;
+    // The running command's user sees it, unless the command has a message of its own.
+    if (running != nullptr && (running->flags & OutFlagShowMessage) == 0) {
+      std::memcpy(running->message, out.message, HostMessageCapacity);
+      running->flags |= OutFlagShowMessage;
+    }
+  }
+  return err;
 }
 
 int32_t Instance::CopyArbitraryDefaults() {
@@ -101,19 +141,7 @@ int32_t Instance::CopyArbitraryDefaults() {
 }
 
 void Instance::DisposeArbitraryValues() {
-  for (int32_t i = 1; i < params_.Count(); ++i) {
-    ParamValue& value = params_.Value(i);
-    if (value.type != ParamTypeArbitrary) continue;
-    for (HostHandle* handle : {&value.u.arbitrary.value, &value.u.arbitrary.defaultValue}) {
-      if (*handle == nullptr) continue;
-      ArbitraryDataRequest request{};
-      request.op = ArbDispose;
-      request.paramIndex = i;
-      request.slot1.handle = *handle;
-      SendArbitrary(request);
-      *handle = nullptr;
-    }
-  }
+  params_.ReleaseHandles();
 }
 
 Outcome Instance::Close() {
@@ -121,10 +149,10 @@ Outcome Instance::Close() {
   return Send(CmdSequenceTeardown);
 }
 
-int32_t Instance::CheckoutParam(EffectRef ref, int32_t index, int32_t time, int32_t, int32_t,
-                                ParamValue* out) {
+int32_t Instance::CheckoutParam(EffectRef ref, int32_t index, int32_t time, int32_t timeStep,
+                                int32_t timeScale, ParamValue* out) {
   if (ref == nullptr) return ErrNullArgument;
-  return InstanceOf(ref)->params_.Checkout(index, time, out);
+  return InstanceOf(ref)->params_.Checkout(index, time, timeStep, timeScale, out);
 }
 
 int32_t Instance::CheckinParam(EffectRef ref, ParamValue* param) {

@@ -47,6 +47,8 @@ class Instance {
   // its own into them).
   void SetStartFlags(int32_t flags, int32_t flags2);
   void SetTime(int32_t time, int32_t timeStep, int32_t timeScale);
+  int32_t Time() const { return time_; }
+  int32_t TimeScale() const { return timeScale_; }
   void SetOutputWorld(const EffectWorld& world) { output_ = world; }
 
   // Gives back what the host holds for the plug-in: arbitrary values
@@ -55,6 +57,10 @@ class Instance {
 
   Host& GetHost() { return host_; }
   ParamStore& Params() { return params_; }
+  // Requests on arbitrary-data values (command 22), and the message the
+  // plug-in gave with the last one, if any.
+  const ArbitrarySend& Arbitrary() const { return params_.Arbitrary(); }
+  const std::string& ArbitraryMessage() const { return arbitraryMessage_; }
   HostHandle SequenceData() const { return sequenceData_; }
   int32_t NumParams() const { return numParams_; }
   const std::optional<CustomUiRecord>& CustomUi() const { return customUi_; }
@@ -64,6 +70,7 @@ class Instance {
   const HostOutput& LastOutput() const { return out_; }
 
  private:
+  void FillRecords(HostInput& in, HostOutput& out);
   Outcome Run(int32_t command, ParamValue** params, EffectWorld* output, void* extra);
   int32_t SendArbitrary(ArbitraryDataRequest& request);
   int32_t CopyArbitraryDefaults();
@@ -89,6 +96,7 @@ class Instance {
   int32_t timeScale_ = 30;
   HostInput in_{};
   HostOutput out_{};
+  std::string arbitraryMessage_;
 };
 
 }  // namespace tintora::host

@@ -159,6 +159,26 @@ FlatRange DefaultFlatRange() {
   return flat;
 }
 
+int PresetFieldIndex(std::string_view key) {
+  const size_t dot = key.find('.');
+  if (dot == std::string_view::npos) return -1;
+  const std::string_view section = key.substr(0, dot);
+  const std::string_view field = key.substr(dot + 1);
+  if (section == ChannelNames[0]) {
+    for (int i = 0; i < MasterFields; ++i) {
+      if (field == AmountKeys[i]) return i;
+    }
+    return -1;
+  }
+  for (int range = 0; range < RangeCount; ++range) {
+    if (section != ChannelNames[range + 1]) continue;
+    for (int i = 0; i < RangeFields; ++i) {
+      if (field == RangeKeys[i]) return RangeField(range, i);
+    }
+  }
+  return -1;
+}
+
 ParseResult<Preset> ParsePreset(std::string_view text, std::string_view sourceName) {
   const std::string source(sourceName);
   try {

@@ -46,6 +46,10 @@ struct Preset {
   int32_t colorizeLightness = 0;
 };
 
+// The flattened field of a preset key such as "master.hue" or
+// "reds.falloffStart"; -1 for any other key.
+int PresetFieldIndex(std::string_view key);
+
 // Reads a preset. Every key is optional; errors name `sourceName` and the key.
 ParseResult<Preset> ParsePreset(std::string_view text, std::string_view sourceName);
 

@@ -267,6 +267,18 @@ std::string SettingsToJson(const InstanceSettings& settings) {
   return document.dump(2) + "\n";
 }
 
+std::string FlatRangeToHex(const FlatRange& flat) {
+  return Hex(flat);
+}
+
+ParseResult<FlatRange> FlatRangeFromHexText(std::string_view hex, std::string_view sourceName) {
+  try {
+    return {FlatRangeFromHex(json(std::string(hex)), std::string(sourceName)), {}};
+  } catch (const SettingsError& e) {
+    return {std::nullopt, e.message};
+  }
+}
+
 ParseResult<InstanceSettings> ReadSettingsFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return {std::nullopt, path + ": cannot be opened"};

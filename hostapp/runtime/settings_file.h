@@ -66,6 +66,11 @@ InstanceSettings DefaultInstanceSettings();
 SavedParam<int32_t>* NumericParam(InstanceSettings& settings, int32_t identifier);
 const SavedParam<int32_t>* NumericParam(const InstanceSettings& settings, int32_t identifier);
 
+// The flattened value as the settings file writes it (lowercase hex), and
+// back; errors name `sourceName`.
+std::string FlatRangeToHex(const FlatRange& flat);
+ParseResult<FlatRange> FlatRangeFromHexText(std::string_view hex, std::string_view sourceName);
+
 // Errors name `fileName`.
 ParseResult<InstanceSettings> ParseSettings(std::string_view text, std::string_view fileName);
 std::string SettingsToJson(const InstanceSettings& settings);

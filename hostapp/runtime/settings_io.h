@@ -1,0 +1,57 @@
+// Saved settings and readable presets, connected to an effect instance. The
+// "Channel Range" value crosses only as the plug-in's flattened bytes: the
+// host never reads its handles itself.
+//
+// Every function returns an empty text on success, else the error, which
+// names the file (or the source given). A load or apply that fails leaves
+// the instance's settings as they were.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "runtime/instance.h"
+#include "runtime/preset_format.h"
+#include "runtime/settings_file.h"
+
+namespace tintora::host {
+
+// Every parameter by identifier, keyframes included.
+std::string CaptureSettings(Instance& instance, InstanceSettings* out);
+// Checks all of `settings` against the declarations and has the plug-in
+// unflatten every value before anything changes; then applies them and
+// sends UpdateParamsUi.
+std::string ApplySettings(Instance& instance, const InstanceSettings& settings,
+                          std::string_view source);
+std::string SaveSettings(Instance& instance, const std::string& path);
+std::string LoadSettings(Instance& instance, const std::string& path);
+
+// The values at the instance's current time; angles and sliders in whole
+// units (the fraction dropped as the plug-in drops it).
+std::string CapturePreset(Instance& instance, Preset* out);
+// Replaces the popup, the "Channel Range" value and the colourise
+// parameters (keyframes of those parameters included), then sends
+// UpdateParamsUi.
+std::string ApplyPreset(Instance& instance, const Preset& preset, std::string_view source);
+std::string SavePreset(Instance& instance, const std::string& path);
+std::string LoadPreset(Instance& instance, const std::string& path);
+
+enum class SettingsKind { Settings, Preset };
+// A JSON object with a "format" key is saved settings; anything else reads
+// as a preset.
+SettingsKind KindOfText(std::string_view text);
+std::string LoadSettingsOrPreset(Instance& instance, const std::string& path,
+                                 SettingsKind* kind = nullptr);
+
+// Sets one value at the instance's current time (a keyframe there when the
+// parameter is animated). Keys and units are a preset's: "channel" (1..7),
+// "master.hue", "reds.saturation" ..., "colorize.enabled" (0 or 1),
+// "colorize.hue", "colorize.saturation", "colorize.lightness".
+std::string SetField(Instance& instance, std::string_view key, int32_t value);
+
+// What a file holds, read whole; empty error on success.
+std::string ReadTextFile(const std::string& path, std::string* text);
+std::string WriteTextFile(const std::string& path, const std::string& text);
+
+}  // namespace tintora::host
