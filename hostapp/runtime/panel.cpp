@@ -1,0 +1,107 @@
+#include "runtime/panel.h"
+
+#include <cstring>
+
+#include "runtime/param_ui_suite.h"
+
+namespace tintora::host {
+
+namespace {
+
+// A name field need not be terminated: read at most its capacity.
+std::string NameOf(const ParamValue& record) {
+  return std::string(record.name, strnlen(record.name, ParamNameCapacity));
+}
+
+PanelEntry EntryOf(const ParamValue& declaration, const ParamValue& current) {
+  PanelEntry entry;
+  entry.type = declaration.type;
+  entry.name = NameOf(declaration);
+  entry.uiFlags = declaration.uiFlags;
+  entry.paramFlags = declaration.paramFlags;
+  entry.value = ShownValueOf(entry.type, current);
+  if (entry.type == ParamTypePopup && declaration.u.popup.items != nullptr) {
+    entry.items = declaration.u.popup.items;
+  }
+  if (entry.type == ParamTypeCheckbox && declaration.u.checkbox.label != nullptr) {
+    entry.label = declaration.u.checkbox.label;
+  }
+  return entry;
+}
+
+}  // namespace
+
+int32_t ShownValueOf(int32_t type, const ParamValue& record) {
+  switch (type) {
+    case ParamTypePopup:
+      return record.u.popup.value;
+    case ParamTypeCheckbox:
+      return record.u.checkbox.value;
+    case ParamTypeAngle:
+      return record.u.angle.value;
+    case ParamTypeSlider:
+      return record.u.slider.value;
+    default:
+      return 0;
+  }
+}
+
+void SetShownValue(int32_t type, int32_t value, ParamValue& record) {
+  switch (type) {
+    case ParamTypePopup:
+      record.u.popup.value = value;
+      break;
+    case ParamTypeCheckbox:
+      record.u.checkbox.value = value;
+      break;
+    case ParamTypeAngle:
+      record.u.angle.value = value;
+      break;
+    case ParamTypeSlider:
+      record.u.slider.value = value;
+      break;
+    default:
+      break;
+  }
+}
+
+ControlPanel::ControlPanel(Instance& instance) : instance_(instance) {
+  ParamStore& store = instance.Params();
+  for (int32_t i = 0; i < store.Count(); ++i) {
+    entries_.push_back(EntryOf(store.Declaration(i), store.Value(i)));
+  }
+  AttachPanel(&instance_, this);
+}
+
+ControlPanel::~ControlPanel() {
+  DetachPanel(&instance_, this);
+}
+
+void ControlPanel::ReloadValues() {
+  ParamStore& store = instance_.Params();
+  for (int32_t i = 0; i < Count() && i < store.Count(); ++i) {
+    entries_[size_t(i)].value = ShownValueOf(entries_[size_t(i)].type, store.Value(i));
+  }
+}
+
+void ControlPanel::ShowValue(int32_t index, int32_t value) {
+  if (index >= 0 && index < Count()) entries_[size_t(index)].value = value;
+}
+
+int32_t ControlPanel::Refresh(int32_t index, const ParamValue& record) {
+  if (index < 0 || index >= Count()) return ErrParameter;
+  calls_.push_back({index, record});
+  PanelEntry& entry = entries_[size_t(index)];
+  entry.name = NameOf(record);
+  entry.value = ShownValueOf(entry.type, record);
+  entry.uiFlags = record.uiFlags;
+  return 0;
+}
+
+std::vector<int32_t> ControlPanel::CalledIndices() const {
+  std::vector<int32_t> indices;
+  for (const RefreshCall& call : calls_) indices.push_back(call.index);
+  return indices;
+}
+
+}  // namespace tintora::host

@@ -1,0 +1,76 @@
+#include "runtime/panel_commands.h"
+
+#include <vector>
+
+namespace tintora::host {
+
+int32_t CopyCustomValue(Instance& instance, int32_t index, HostHandle source, HostHandle* copy) {
+  *copy = nullptr;
+  ArbitraryDataRequest request{};
+  request.op = ArbCopy;
+  request.paramIndex = index;
+  request.slot1.handle = source;
+  request.slot2.pointer = copy;
+  return instance.Send(CmdArbitraryDataCallback, nullptr, nullptr, &request).error;
+}
+
+void DisposeCustomValue(Instance& instance, int32_t index, HostHandle handle) {
+  if (handle == nullptr) return;
+  ArbitraryDataRequest request{};
+  request.op = ArbDispose;
+  request.paramIndex = index;
+  request.slot1.handle = handle;
+  instance.Send(CmdArbitraryDataCallback, nullptr, nullptr, &request);
+}
+
+Outcome SendParamCommand(Instance& instance, int32_t command, EffectWorld* output, void* extra) {
+  ParamStore& store = instance.Params();
+  const int32_t count = store.Count();
+  std::vector<ParamValue> records(static_cast<size_t>(count));
+  std::vector<HostHandle> copies(static_cast<size_t>(count), nullptr);
+  for (int32_t i = 0; i < count; ++i) {
+    ParamValue& record = records[size_t(i)];
+    record = store.Value(i);
+    record.id = 0;
+    if (record.type != ParamTypeArbitrary || record.u.arbitrary.value == nullptr) continue;
+    if (int32_t err = CopyCustomValue(instance, i, record.u.arbitrary.value, &copies[size_t(i)])) {
+      for (int32_t k = 0; k < i; ++k) DisposeCustomValue(instance, k, copies[size_t(k)]);
+      Outcome failed;
+      failed.error = err;
+      return failed;
+    }
+    record.u.arbitrary.value = copies[size_t(i)];
+  }
+  std::vector<ParamValue*> pointers;
+  for (ParamValue& record : records) pointers.push_back(&record);
+
+  Outcome outcome = instance.Send(command, pointers.data(), output, extra);
+
+  for (int32_t i = 0; i < count; ++i) {
+    const ParamValue& record = records[size_t(i)];
+    const int32_t flags = record.id;
+    outcome.changeFlags.push_back(flags);
+    const bool changed = (flags & ChangeFlagValueChanged) != 0;
+    HostHandle copy = copies[size_t(i)];
+    if (!changed) {
+      DisposeCustomValue(instance, i, copy);
+      continue;
+    }
+    ParamValue& current = store.Value(i);
+    if (copy != nullptr) {
+      // The plug-in may have put another handle into the record: whatever it
+      // holds becomes the value, and the host lets go of the others.
+      HostHandle adopted = record.u.arbitrary.value;
+      if (adopted != copy) DisposeCustomValue(instance, i, copy);
+      if (adopted != current.u.arbitrary.value) {
+        DisposeCustomValue(instance, i, current.u.arbitrary.value);
+      }
+    }
+    const int32_t id = current.id;
+    current = record;
+    current.id = id;
+  }
+  return outcome;
+}
+
+}  // namespace tintora::host

@@ -1,0 +1,219 @@
+#include "runtime/panel_steps.h"
+
+#include <cstdlib>
+#include <sstream>
+
+#include "runtime/panel_edits.h"
+#include "runtime/panel_format.h"
+#include "runtime/panel_preset.h"
+
+namespace tintora::host {
+
+namespace {
+
+constexpr const char* ChannelNames[] = {"master", "reds",  "yellows", "greens",
+                                        "cyans",  "blues", "magentas"};
+constexpr const char* EndpointNames[] = {"falloffStart", "rangeStart", "rangeEnd", "falloffEnd"};
+
+struct NumericOption {
+  const char* option;
+  int32_t index;
+};
+constexpr NumericOption NumericOptions[] = {
+    {"hue", PanelMasterHue},
+    {"saturation", PanelMasterSaturation},
+    {"lightness", PanelMasterLightness},
+    {"colorize-hue", PanelColorizeHue},
+    {"colorize-saturation", PanelColorizeSaturation},
+    {"colorize-lightness", PanelColorizeLightness},
+};
+
+std::string Trim(const std::string& text) {
+  const size_t first = text.find_first_not_of(" \t\r");
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+bool ParseNumber(const std::string& text, double* number) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  *number = std::strtod(text.c_str(), &end);
+  return end == text.c_str() + text.size();
+}
+
+bool ParseWhole(const std::string& text, int32_t* number) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  const long long value = std::strtoll(text.c_str(), &end, 10);
+  if (end != text.c_str() + text.size() || value < -1000000 || value > 1000000) return false;
+  *number = int32_t(value);
+  return true;
+}
+
+std::string EditError(const std::string& what, const EditOutcome& outcome) {
+  const Outcome& failed = outcome.update.error != 0 ? outcome.update : outcome.changed;
+  std::string text = what + ": the plug-in answered error " + std::to_string(outcome.error);
+  if (failed.ShowsMessage()) text += " (" + failed.message + ")";
+  return text;
+}
+
+std::string Edit(Instance& instance, ControlPanel& panel, const EditStep& step, int32_t index,
+                 int32_t value) {
+  EditOutcome outcome = EditParam(instance, panel, index, value);
+  return outcome.error == 0 ? std::string() : EditError(step.option + " " + step.value, outcome);
+}
+
+std::string ApplyNumeric(Instance& instance, ControlPanel& panel, const EditStep& step,
+                         int32_t index) {
+  double number = 0;
+  std::optional<int32_t> fixed;
+  if (ParseNumber(step.value, &number)) fixed = FixedFromUser(number);
+  if (!fixed) return step.option + ": \"" + step.value + "\" is not a number";
+  const ParamValue& declared = instance.Params().Declaration(index);
+  if (declared.type == ParamTypeSlider &&
+      (*fixed < declared.u.slider.validMin || *fixed > declared.u.slider.validMax)) {
+    return step.option + ": " + step.value + " is outside " +
+           FixedToText(declared.u.slider.validMin) + ".." + FixedToText(declared.u.slider.validMax);
+  }
+  return Edit(instance, panel, step, index, *fixed);
+}
+
+std::string ApplyDrag(Instance& instance, ControlPanel& panel, ControlHost& control,
+                      const EditStep& step) {
+  ParseResult<DragStep> parsed = ParseDragStep(step.value);
+  if (!parsed.ok()) return parsed.error;
+  const DragStep& drag = *parsed.value;
+  if (instance.Params().Value(PanelChannelControl).u.popup.value != drag.channel) {
+    std::string err = Edit(instance, panel, {"select", ChannelNames[drag.channel - 1]},
+                           PanelChannelControl, drag.channel);
+    if (!err.empty()) return err;
+  }
+  FlatRange flat{};
+  if (int32_t err = ReadChannelRange(instance, &flat)) {
+    return "drag " + step.value + ": reading the range failed with error " + std::to_string(err);
+  }
+  RangeEndpoints endpoints{};
+  const int range = drag.channel - 2;
+  for (int k = 0; k < 4; ++k) endpoints[size_t(k)] = ReadFlatField(flat, 3 + 7 * range + k);
+  const int32_t target =
+      drag.relative ? HueToBarOffset(endpoints[size_t(drag.endpoint)]) + drag.amount : drag.amount;
+
+  UiOutcome outcome = control.DragHandle(endpoints, drag.endpoint, target);
+  const std::string what = "drag " + step.value;
+  if (!outcome.sent) return what + ": the handle lies under another one";
+  if (outcome.outcome.error != 0) {
+    return what + ": the plug-in answered error " + std::to_string(outcome.outcome.error);
+  }
+  const UiEventRecord& last = control.LastEvent();
+  if (last.kind != UiEventDrag || last.lastDrag == 0) {
+    return what + ": the control did not take up the handle";
+  }
+  return {};
+}
+
+}  // namespace
+
+const std::vector<std::string>& EditStepOptions() {
+  static const std::vector<std::string> options = {
+      "select",   "hue",          "saturation",          "lightness",
+      "colorize", "colorize-hue", "colorize-saturation", "colorize-lightness",
+      "drag"};
+  return options;
+}
+
+ParseResult<std::vector<EditStep>> ParseEditSteps(const std::string& text,
+                                                  const std::string& sourceName) {
+  ParseResult<std::vector<EditStep>> result;
+  std::vector<EditStep> steps;
+  std::istringstream lines(text);
+  std::string line;
+  for (int number = 1; std::getline(lines, line); ++number) {
+    line = Trim(line);
+    if (line.empty() || line[0] == '#') continue;
+    if (line.rfind("--", 0) == 0) line = line.substr(2);
+    const size_t split = line.find_first_of(" \t=");
+    EditStep step;
+    step.option = line.substr(0, split);
+    step.value = split == std::string::npos ? std::string() : Trim(line.substr(split + 1));
+    bool known = false;
+    for (const std::string& option : EditStepOptions()) known = known || option == step.option;
+    if (!known || step.value.empty()) {
+      result.error = sourceName + ":" + std::to_string(number) + ": expected an option and its " +
+                     "value, got \"" + line + "\"";
+      return result;
+    }
+    steps.push_back(step);
+  }
+  result.value = std::move(steps);
+  return result;
+}
+
+int32_t ChannelOfName(const std::string& name) {
+  for (int32_t c = 0; c < 7; ++c) {
+    if (name == ChannelNames[c]) return c + 1;
+  }
+  return 0;
+}
+
+ParseResult<DragStep> ParseDragStep(const std::string& value) {
+  ParseResult<DragStep> result;
+  const std::string usage =
+      "drag: expected <range>.<endpoint>=+Npx, -Npx or @N, got \"" + value + "\"";
+  const size_t dot = value.find('.');
+  const size_t equals = value.find('=');
+  if (dot == std::string::npos || equals == std::string::npos || equals < dot) {
+    result.error = usage;
+    return result;
+  }
+  DragStep drag;
+  drag.channel = ChannelOfName(value.substr(0, dot));
+  if (drag.channel < 2) {
+    result.error = "drag: \"" + value.substr(0, dot) + "\" is not a colour range";
+    return result;
+  }
+  const std::string endpoint = value.substr(dot + 1, equals - dot - 1);
+  drag.endpoint = -1;
+  for (int k = 0; k < 4; ++k) {
+    if (endpoint == EndpointNames[k]) drag.endpoint = k;
+  }
+  if (drag.endpoint < 0) {
+    result.error = "drag: \"" + endpoint + "\" is not an endpoint (falloffStart, rangeStart, " +
+                   "rangeEnd, falloffEnd)";
+    return result;
+  }
+  std::string where = value.substr(equals + 1);
+  bool ok = false;
+  if (where.size() > 1 && where[0] == '@') {
+    ok = ParseWhole(where.substr(1), &drag.amount);
+  } else if (where.size() > 3 && (where[0] == '+' || where[0] == '-') &&
+             where.compare(where.size() - 2, 2, "px") == 0) {
+    drag.relative = true;
+    ok = ParseWhole(where.substr(0, where.size() - 2), &drag.amount);
+  }
+  if (!ok) {
+    result.error = usage;
+    return result;
+  }
+  result.value = drag;
+  return result;
+}
+
+std::string ApplyEditStep(Instance& instance, ControlPanel& panel, ControlHost& control,
+                          const EditStep& step) {
+  if (step.option == "select") {
+    const int32_t channel = ChannelOfName(step.value);
+    if (channel == 0) return "select: \"" + step.value + "\" is not master, reds ... magentas";
+    return Edit(instance, panel, step, PanelChannelControl, channel);
+  }
+  if (step.option == "colorize") {
+    if (step.value != "on" && step.value != "off") return "colorize: expected on or off";
+    return Edit(instance, panel, step, PanelColorize, step.value == "on" ? 1 : 0);
+  }
+  if (step.option == "drag") return ApplyDrag(instance, panel, control, step);
+  for (const NumericOption& numeric : NumericOptions) {
+    if (step.option == numeric.option) return ApplyNumeric(instance, panel, step, numeric.index);
+  }
+  return "unknown step \"" + step.option + "\"";
+}
+
+}  // namespace tintora::host
