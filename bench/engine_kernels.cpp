@@ -1,17 +1,23 @@
 // Speed of the colour engine: each pixel kernel on one 3840-pixel row of
-// varied colours, single thread, and each table builder.
+// varied colours, single thread, and each table builder; then each kernel on
+// every instruction set this processor runs over a whole 3840x2160 frame,
+// row by row as the host calls it, beside a plain copy of the same frame.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/adjust_state.h"
+#include "engine/cpu_dispatch.h"
 #include "engine/kernels.h"
 
 namespace {
 
 constexpr int RowWidth = 3840;
+constexpr int FrameHeight = 2160;
 
 // Settings that take every branch of the kernels: shifted master hue, ranges
 // with their own saturation and lightness, overlapping profiles.
@@ -40,9 +46,8 @@ struct Colour {
   double r, g, b;
 };
 
-std::vector<Colour> VariedRow() {
+std::vector<Colour> VariedRow(uint32_t seed = 12345) {
   std::vector<Colour> row;
-  uint32_t seed = 12345;
   auto next = [&seed] {
     seed = seed * 1664525u + 1013904223u;
     return (seed >> 8) / double(1 << 24);
@@ -75,29 +80,53 @@ std::vector<Colour> VariedRow() {
   return row;
 }
 
+// Each row of a frame has its own random colours; the greys, pure hues and
+// muted spread repeat down the frame.
 template <typename Pixel, typename Convert>
-std::vector<Pixel> Pixels(Convert convert) {
+std::vector<Pixel> Pixels(Convert convert, int rows = 1) {
   std::vector<Pixel> pixels;
-  for (const Colour& c : VariedRow()) pixels.push_back(convert(c));
+  for (int y = 0; y < rows; ++y) {
+    for (const Colour& c : VariedRow(12345 + 7919 * y)) pixels.push_back(convert(c));
+  }
   return pixels;
 }
 
-std::vector<Pixel8> Row8() {
-  return Pixels<Pixel8>([](const Colour& c) {
-    auto v = [](double x) { return uint8_t(x * 255 + 0.5); };
-    return Pixel8{255, v(c.r), v(c.g), v(c.b)};
-  });
+std::vector<Pixel8> Row8(int rows = 1) {
+  return Pixels<Pixel8>(
+      [](const Colour& c) {
+        auto v = [](double x) { return uint8_t(x * 255 + 0.5); };
+        return Pixel8{255, v(c.r), v(c.g), v(c.b)};
+      },
+      rows);
 }
-std::vector<Pixel16> Row16() {
-  return Pixels<Pixel16>([](const Colour& c) {
-    auto v = [](double x) { return uint16_t(x * 32768 + 0.5); };
-    return Pixel16{32768, v(c.r), v(c.g), v(c.b)};
-  });
+std::vector<Pixel16> Row16(int rows = 1) {
+  return Pixels<Pixel16>(
+      [](const Colour& c) {
+        auto v = [](double x) { return uint16_t(x * 32768 + 0.5); };
+        return Pixel16{32768, v(c.r), v(c.g), v(c.b)};
+      },
+      rows);
 }
-std::vector<PixelFloat> RowFloat() {
-  return Pixels<PixelFloat>([](const Colour& c) {
-    return PixelFloat{1.0f, float(c.r), float(c.g), float(c.b)};
-  });
+std::vector<PixelFloat> RowFloat(int rows = 1) {
+  return Pixels<PixelFloat>(
+      [](const Colour& c) {
+        return PixelFloat{1.0f, float(c.r), float(c.g), float(c.b)};
+      },
+      rows);
+}
+
+// The frames are built once and shared by every frame benchmark.
+const std::vector<Pixel8>& Frame8() {
+  static const std::vector<Pixel8> frame = Row8(FrameHeight);
+  return frame;
+}
+const std::vector<Pixel16>& Frame16() {
+  static const std::vector<Pixel16> frame = Row16(FrameHeight);
+  return frame;
+}
+const std::vector<PixelFloat>& FrameFloat() {
+  static const std::vector<PixelFloat> frame = RowFloat(FrameHeight);
+  return frame;
 }
 
 template <typename Pixel>
@@ -154,6 +183,72 @@ void BM_BuildColorizeTables8(benchmark::State& s) {
 void BM_BuildColorizeTablesDeep(benchmark::State& s) {
   RunBuild(s, BuildColorizeTablesDeep);
 }
+
+// A whole frame through one kernel on one instruction set, one call per row.
+template <typename Pixel>
+void RunFrame(benchmark::State& bench, KernelIsa isa,
+              int32_t (*kernel)(void*, int32_t, int32_t, Pixel*, Pixel*),
+              const std::vector<Pixel>& frame) {
+  SetKernelIsa(isa);
+  auto state = BusyState();
+  std::vector<Pixel> in = frame;
+  std::vector<Pixel> out(in.size());
+  KernelContext context{state.get(), RowWidth};
+  for (auto _ : bench) {
+    for (int y = 0; y < FrameHeight; ++y) {
+      kernel(&context, 0, y, in.data() + y * RowWidth, out.data() + y * RowWidth);
+    }
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  bench.SetItemsProcessed(bench.iterations() * int64_t(in.size()));
+  SetKernelIsa(BestKernelIsa());
+}
+
+// The reference for the frame benchmarks: a plain copy of the same frame.
+template <typename Pixel>
+void CopyFrame(benchmark::State& bench, const std::vector<Pixel>& frame) {
+  std::vector<Pixel> in = frame;
+  std::vector<Pixel> out(in.size());
+  for (auto _ : bench) {
+    std::memcpy(out.data(), in.data(), in.size() * sizeof(Pixel));
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  bench.SetItemsProcessed(bench.iterations() * int64_t(in.size()));
+}
+
+template <typename Pixel>
+void RegisterFrame(const char* name, int32_t (*kernel)(void*, int32_t, int32_t, Pixel*, Pixel*),
+                   const std::vector<Pixel>& (*frame)()) {
+  // SSE4.1 has no kernels of its own yet: it runs the scalar ones.
+  for (KernelIsa isa : {KernelIsa::Scalar, KernelIsa::Avx2}) {
+    if (!KernelIsaSupported(isa)) continue;
+    const std::string full = std::string("BM_Frame") + name + "/" + KernelIsaName(isa);
+    benchmark::RegisterBenchmark(full.c_str(), [=](benchmark::State& s) {
+      RunFrame(s, isa, kernel, frame());
+    })->Unit(benchmark::kMillisecond);
+  }
+}
+
+const bool frameBenchmarks = [] {
+  benchmark::RegisterBenchmark("BM_FrameCopy8", [](benchmark::State& s) {
+    CopyFrame(s, Frame8());
+  })->Unit(benchmark::kMillisecond);
+  RegisterFrame<Pixel8>("AdjustPixels8", AdjustPixels8, Frame8);
+  RegisterFrame<Pixel8>("ColorizePixels8", ColorizePixels8, Frame8);
+  benchmark::RegisterBenchmark("BM_FrameCopy16", [](benchmark::State& s) {
+    CopyFrame(s, Frame16());
+  })->Unit(benchmark::kMillisecond);
+  RegisterFrame<Pixel16>("AdjustPixels16", AdjustPixels16, Frame16);
+  RegisterFrame<Pixel16>("ColorizePixels16", ColorizePixels16, Frame16);
+  benchmark::RegisterBenchmark("BM_FrameCopyFloat", [](benchmark::State& s) {
+    CopyFrame(s, FrameFloat());
+  })->Unit(benchmark::kMillisecond);
+  RegisterFrame<PixelFloat>("AdjustPixelsFloat", AdjustPixelsFloat, FrameFloat);
+  RegisterFrame<PixelFloat>("ColorizePixelsFloat", ColorizePixelsFloat, FrameFloat);
+  return true;
+}();
 
 }  // namespace
 

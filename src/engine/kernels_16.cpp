@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "engine/cpu_dispatch.h"
 #include "engine/integer_hue.h"
-#include "engine/kernels.h"
 
 namespace {
 
@@ -44,7 +44,8 @@ inline int32_t TargetHue(const int32_t* table, int32_t ix, int32_t fr) {
 
 }  // namespace
 
-int32_t AdjustPixels16(void* context, int32_t /*x*/, int32_t /*y*/, Pixel16* in, Pixel16* out) {
+int32_t AdjustPixels16Scalar(void* context, int32_t /*x*/, int32_t /*y*/, Pixel16* in,
+                             Pixel16* out) {
   const auto& run = *static_cast<const KernelContext*>(context);
   const AdjustState& state = *run.state;
   const uint16_t* curve = state.lightnessCurveDeep;
@@ -75,7 +76,8 @@ int32_t AdjustPixels16(void* context, int32_t /*x*/, int32_t /*y*/, Pixel16* in,
   return 0;
 }
 
-int32_t ColorizePixels16(void* context, int32_t /*x*/, int32_t /*y*/, Pixel16* in, Pixel16* out) {
+int32_t ColorizePixels16Scalar(void* context, int32_t /*x*/, int32_t /*y*/, Pixel16* in,
+                               Pixel16* out) {
   const auto& run = *static_cast<const KernelContext*>(context);
   const AdjustState& state = *run.state;
   for (uint32_t i = 0; i < run.count; ++i) {

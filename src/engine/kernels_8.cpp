@@ -1,10 +1,10 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "engine/cpu_dispatch.h"
 #include "engine/integer_hue.h"
-#include "engine/kernels.h"
 
-int32_t AdjustPixels8(void* context, int32_t /*x*/, int32_t /*y*/, Pixel8* in, Pixel8* out) {
+int32_t AdjustPixels8Scalar(void* context, int32_t /*x*/, int32_t /*y*/, Pixel8* in, Pixel8* out) {
   const auto& run = *static_cast<const KernelContext*>(context);
   const AdjustState& state = *run.state;
   for (uint32_t i = 0; i < run.count; ++i) {
@@ -34,7 +34,8 @@ int32_t AdjustPixels8(void* context, int32_t /*x*/, int32_t /*y*/, Pixel8* in, P
   return 0;
 }
 
-int32_t ColorizePixels8(void* context, int32_t /*x*/, int32_t /*y*/, Pixel8* in, Pixel8* out) {
+int32_t ColorizePixels8Scalar(void* context, int32_t /*x*/, int32_t /*y*/, Pixel8* in,
+                              Pixel8* out) {
   const auto& run = *static_cast<const KernelContext*>(context);
   const AdjustState& state = *run.state;
   for (uint32_t i = 0; i < run.count; ++i) {

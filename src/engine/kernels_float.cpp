@@ -1,8 +1,8 @@
 #include <algorithm>
 
 #include "engine/colorize_math.h"
+#include "engine/cpu_dispatch.h"
 #include "engine/float_hue.h"
-#include "engine/kernels.h"
 #include "engine/table_math.h"
 
 namespace {
@@ -45,8 +45,8 @@ inline float NextThird(float t) {
 
 }  // namespace
 
-int32_t AdjustPixelsFloat(void* context, int32_t /*x*/, int32_t /*y*/, PixelFloat* in,
-                          PixelFloat* out) {
+int32_t AdjustPixelsFloatScalar(void* context, int32_t /*x*/, int32_t /*y*/, PixelFloat* in,
+                                PixelFloat* out) {
   const auto& run = *static_cast<const KernelContext*>(context);
   const AdjustState& state = *run.state;
   // Clamped like the integer builds, so that every depth renders one value alike.
@@ -76,8 +76,8 @@ int32_t AdjustPixelsFloat(void* context, int32_t /*x*/, int32_t /*y*/, PixelFloa
   return 0;
 }
 
-int32_t ColorizePixelsFloat(void* context, int32_t /*x*/, int32_t /*y*/, PixelFloat* in,
-                            PixelFloat* out) {
+int32_t ColorizePixelsFloatScalar(void* context, int32_t /*x*/, int32_t /*y*/, PixelFloat* in,
+                                  PixelFloat* out) {
   const auto& run = *static_cast<const KernelContext*>(context);
   const ColorizeAmounts amounts = SanitizedColorizeAmounts(*run.state);
   const float amount = static_cast<float>(amounts.lightness) * 0.01f;

@@ -1,0 +1,28 @@
+// Runs a vector kernel's block function over a run of pixels: whole blocks in
+// place, and the last partial block through a zero-padded copy, so that every
+// pixel goes through the same vector arithmetic and nothing is read or
+// written past the run. Only for the instruction-set files: everything here
+// has internal linkage, so no copy compiled for one instruction set is ever
+// shared with code built for another.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+template <int Lanes, typename Pixel, typename Block>
+inline void RunInBlocks(const Pixel* in, Pixel* out, uint32_t count, Block block) {
+  uint32_t i = 0;
+  for (; i + Lanes <= count; i += Lanes) block(in + i, out + i);
+  const uint32_t rest = count - i;
+  if (rest == 0) return;
+  Pixel inPad[Lanes];
+  Pixel outPad[Lanes];
+  std::memset(inPad, 0, sizeof inPad);
+  std::memcpy(inPad, in + i, rest * sizeof(Pixel));
+  block(inPad, outPad);
+  std::memcpy(out + i, outPad, rest * sizeof(Pixel));
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "simd_test_support.h"
+
+namespace {
+
+// Ordinary values in and beyond 0..1 and the special ones: signed zeros,
+// subnormals, huge values, infinities and NaNs with assorted payloads.
+float RandomChannel(std::mt19937& rng) {
+  std::uniform_int_distribution<int> pick(0, 15);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f), wide(-1.5f, 2.5f);
+  std::uniform_int_distribution<uint32_t> bits;
+  switch (pick(rng)) {
+    case 0:
+      return std::bit_cast<float>(0x7f800000u | (bits(rng) & 0x807fffffu) | 1u);  // NaN
+    case 1:
+      return bits(rng) & 1 ? std::numeric_limits<float>::infinity()
+                           : -std::numeric_limits<float>::infinity();
+    case 2:
+      return std::bit_cast<float>(bits(rng) & 0x807fffffu);  // subnormal or zero
+    case 3:
+      return std::bit_cast<float>(bits(rng));  // anything at all
+    case 4:
+      return bits(rng) & 1 ? 3.0e38f : -1.0e30f;
+    case 5:
+      return float(int(unit(rng) * 8)) / 8.0f;  // ties between channels
+    case 6:
+      return wide(rng);
+    default:
+      return unit(rng);
+  }
+}
+
+std::vector<PixelFloat> RandomPixelsFloat(std::mt19937& rng, size_t count) {
+  std::vector<PixelFloat> pixels(count);
+  for (PixelFloat& p : pixels) {
+    p = PixelFloat{RandomChannel(rng), RandomChannel(rng), RandomChannel(rng), RandomChannel(rng)};
+    // Greys and near-greys, where the spread is 0 or tiny.
+    if ((&p - pixels.data()) % 7 == 0) p.blue = p.red;
+  }
+  return pixels;
+}
+
+using FloatKernelIsaMatch = KernelIsaTest;
+
+// Pixels with several different NaNs or infinities among their channels
+// compare NaN results by NaN-ness (see NanMatch); the next test holds the
+// pixels whose NaNs all carry one payload to every bit.
+TEST_F(FloatKernelIsaMatch, RandomPixelsAndSettings) {
+  std::mt19937 rng(99);
+  for (int round = 0; round < 24 && !HasFailure(); ++round) {
+    auto state = std::make_unique<AdjustState>();
+    ResetAdjustStateDefaults(*state);
+    if (round > 0) RandomSettings(rng, *state);
+    BuildTablesDeep(*state);
+    const std::vector<PixelFloat> pixels = RandomPixelsFloat(rng, 1 << 17);
+    ExpectEveryIsaMatchesScalar<PixelFloat>(AdjustPixelsFloat, *state, pixels, "AdjustPixelsFloat",
+                                            NanMatch::NaNness);
+    ExpectEveryIsaMatchesScalar<PixelFloat>(ColorizePixelsFloat, *state, pixels,
+                                            "ColorizePixelsFloat", NanMatch::NaNness);
+  }
+}
+
+// One NaN channel among finite ones: every NaN on the way carries its
+// payload, so the results agree to the bit.
+TEST_F(FloatKernelIsaMatch, SingleNaNChannelBitForBit) {
+  std::mt19937 rng(3);
+  std::uniform_int_distribution<uint32_t> bits;
+  std::uniform_real_distribution<float> wide(-1.5f, 2.5f);
+  std::vector<PixelFloat> pixels(1 << 15);
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    float channels[3] = {wide(rng), wide(rng), wide(rng)};
+    if (i % 5 == 0) channels[1] = channels[0];
+    channels[i % 3] = std::bit_cast<float>(0x7f800001u | (bits(rng) & 0x807fffffu));
+    pixels[i] = PixelFloat{wide(rng), channels[0], channels[1], channels[2]};
+  }
+  std::mt19937 settings(8);
+  for (int round = 0; round < 8 && !HasFailure(); ++round) {
+    auto state = std::make_unique<AdjustState>();
+    ResetAdjustStateDefaults(*state);
+    RandomSettings(settings, *state);
+    BuildTablesDeep(*state);
+    ExpectEveryIsaMatchesScalar<PixelFloat>(AdjustPixelsFloat, *state, pixels, "AdjustPixelsFloat");
+    ExpectEveryIsaMatchesScalar<PixelFloat>(ColorizePixelsFloat, *state, pixels,
+                                            "ColorizePixelsFloat");
+  }
+}
+
+// Hues right at the borders of the sixths and of the table entries.
+TEST_F(FloatKernelIsaMatch, HuesAtSixthAndEntryBorders) {
+  std::vector<PixelFloat> pixels;
+  for (int k = 0; k <= 6; ++k) {
+    for (float t = float(k / 6.0), n = 0; n < 64; ++n) {
+      const float lo = std::nextafter(t, -1.0f), hi = std::nextafter(t, 2.0f);
+      // A red with a little green has hue green / red / 6 turns.
+      for (float h : {lo, t, hi}) pixels.push_back(PixelFloat{1.0f, 1.0f, h * 6.0f, 0.0f});
+      t = hi;
+    }
+  }
+  for (int i = 0; i <= 256; ++i) pixels.push_back(PixelFloat{1.0f, 1.0f, i / 256.0f, 0.0f});
+  auto state = std::make_unique<AdjustState>();
+  ResetAdjustStateDefaults(*state);
+  state->master.hue = 37;
+  state->ranges[2].hue = 90;
+  BuildTablesDeep(*state);
+  ExpectEveryIsaMatchesScalar<PixelFloat>(AdjustPixelsFloat, *state, pixels, "AdjustPixelsFloat");
+}
+
+}  // namespace
