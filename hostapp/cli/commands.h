@@ -7,5 +7,7 @@
 namespace tintora::cli {
 
 void AddInfoCommand(CLI::App& app, int& exitCode);
+void AddParamsCommand(CLI::App& app, int& exitCode);
+void AddPresetCommand(CLI::App& app, int& exitCode);
 
 }  // namespace tintora::cli

@@ -29,7 +29,8 @@ int32_t CreateValue(const ArbitrarySend& send, int32_t paramIndex, HostHandle* o
   HostHandle made = nullptr;
   ArbitraryDataRequest request = Request(ArbCreate, paramIndex);
   request.slot1.pointer = &made;
-  return Made(send, paramIndex, send(request), made, out);
+  const int32_t err = send(request);
+  return Made(send, paramIndex, err, made, out);
 }
 
 int32_t DisposeValue(const ArbitrarySend& send, int32_t paramIndex, HostHandle handle) {
@@ -45,7 +46,8 @@ int32_t CopyValue(const ArbitrarySend& send, int32_t paramIndex, HostHandle sour
   ArbitraryDataRequest request = Request(ArbCopy, paramIndex);
   request.slot1.handle = source;
   request.slot2.pointer = &made;
-  return Made(send, paramIndex, send(request), made, out);
+  const int32_t err = send(request);
+  return Made(send, paramIndex, err, made, out);
 }
 
 int32_t FlatSizeOf(const ArbitrarySend& send, int32_t paramIndex, uint32_t* size) {
@@ -77,7 +79,8 @@ int32_t UnflattenValue(const ArbitrarySend& send, int32_t paramIndex,
   ArbitraryDataRequest request = Request(ArbUnflatten, paramIndex);
   request.slot2.pointer = const_cast<uint8_t*>(bytes.data());
   request.slot3.pointer = &made;
-  return Made(send, paramIndex, send(request), made, out);
+  const int32_t err = send(request);
+  return Made(send, paramIndex, err, made, out);
 }
 
 int32_t InterpolateValues(const ArbitrarySend& send, int32_t paramIndex, HostHandle left,
@@ -88,7 +91,8 @@ int32_t InterpolateValues(const ArbitrarySend& send, int32_t paramIndex, HostHan
   request.slot2.handle = right;
   request.slot3.number = t;
   request.slot4.pointer = &made;
-  return Made(send, paramIndex, send(request), made, out);
+  const int32_t err = send(request);
+  return Made(send, paramIndex, err, made, out);
 }
 
 int32_t CompareValues(const ArbitrarySend& send, int32_t paramIndex, HostHandle first,

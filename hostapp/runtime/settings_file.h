@@ -8,13 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/plugin_library.h"  // TintoraMatchName
 #include "runtime/preset_format.h"
 
 namespace tintora::host {
 
 constexpr const char* SettingsFormatName = "tintora-instance-settings";
 constexpr int32_t SettingsLayout = 1;
-constexpr const char* TintoraMatchName = "ZOVA TINTORA";
 
 // Parameter identifiers as declared to the host.
 enum ParamIdentifier : int32_t {

@@ -132,10 +132,12 @@ std::string CheckTimeScale(Instance& instance) {
   return {};
 }
 
-// A host refreshes the controls after it changes values behind the user's back.
+// A host refreshes the controls after it changes values behind the user's
+// back. The plug-in refreshes them through the parameter-utilities suite: a
+// host without it (ErrHostService) has no controls to refresh.
 std::string UpdateUi(Instance& instance, const std::string& source) {
   const Outcome outcome = instance.Send(CmdUpdateParamsUi);
-  if (outcome.error == 0) return {};
+  if (outcome.error == 0 || outcome.error == ErrHostService) return {};
   return source + ": applied, but the plug-in's UpdateParamsUi failed (error " +
          std::to_string(outcome.error) + ")";
 }

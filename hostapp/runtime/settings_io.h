@@ -4,7 +4,9 @@
 //
 // Every function returns an empty text on success, else the error, which
 // names the file (or the source given). A load or apply that fails leaves
-// the instance's settings as they were.
+// the instance's settings as they were. After a change the plug-in is sent
+// UpdateParamsUi; a host that offers no parameter-utilities suite has no
+// controls, so the plug-in's ErrHostService from it is no failure.
 #pragma once
 
 #include <cstdint>

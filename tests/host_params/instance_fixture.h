@@ -1,0 +1,81 @@
+// An instance of the real plug-in, set up with its parameters and sequence
+// data; at the end it is torn down and must leave nothing behind.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/arbitrary_values.h"
+#include "runtime/host.h"
+#include "runtime/instance.h"
+#include "runtime/plugin_library.h"
+#include "runtime/preset_format.h"
+
+constexpr int32_t RangeIndex = 2;
+
+class InstanceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    plugin = tintora::host::PluginLibrary::Load(TINTORA_PLUGIN_PATH, &error);
+    ASSERT_NE(plugin, nullptr) << error;
+    instance = std::make_unique<tintora::host::Instance>(host, plugin->Entry());
+    ASSERT_EQ(instance->Send(CmdGlobalSetup).error, 0);
+    ASSERT_EQ(instance->Send(CmdParamsSetup).error, 0);
+    ASSERT_EQ(instance->Send(CmdSequenceSetup).error, 0);
+  }
+
+  void TearDown() override {
+    if (instance == nullptr) return;
+    EXPECT_EQ(instance->Params().OutstandingCheckouts(), 0);
+    EXPECT_EQ(instance->Close().error, 0);
+    EXPECT_EQ(instance->Send(CmdGlobalTeardown).error, 0);
+    EXPECT_EQ(host.Handles().LiveHandles(), 0u);
+    EXPECT_EQ(host.Handles().OutstandingLocks(), 0);
+    EXPECT_EQ(host.Handles().Misuses(), 0u);
+  }
+
+  tintora::host::ParamStore& Params() { return instance->Params(); }
+
+  // The value in `handle`, flattened by the plug-in.
+  tintora::host::FlatRange Flat(HostHandle handle) {
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(tintora::host::FlattenValue(instance->Arbitrary(), RangeIndex, handle, &bytes), 0);
+    tintora::host::FlatRange flat{};
+    EXPECT_EQ(bytes.size(), flat.size());
+    std::copy_n(bytes.begin(), std::min(bytes.size(), flat.size()), flat.begin());
+    return flat;
+  }
+  int32_t Field(HostHandle handle, int field) {
+    return tintora::host::ReadFlatField(Flat(handle), field);
+  }
+
+  // A new value: the default with one field changed, made by the plug-in.
+  HostHandle RangeWith(int field, int32_t value) {
+    tintora::host::FlatRange flat = tintora::host::DefaultFlatRange();
+    tintora::host::WriteFlatField(flat, field, value);
+    HostHandle handle = nullptr;
+    EXPECT_EQ(
+        tintora::host::UnflattenValue(instance->Arbitrary(), RangeIndex,
+                                      std::vector<uint8_t>(flat.begin(), flat.end()), &handle),
+        0);
+    return handle;
+  }
+
+  HostHandle CurrentRange() { return Params().Value(RangeIndex).u.arbitrary.value; }
+
+  // checkoutParam as the plug-in calls it.
+  int32_t Checkout(int32_t index, int32_t time, int32_t timeScale, ParamValue* out) {
+    return instance->LastInput().checkoutParam(instance.get(), index, time, 1, timeScale, out);
+  }
+  int32_t Checkin(ParamValue* param) {
+    return instance->LastInput().checkinParam(instance.get(), param);
+  }
+
+  tintora::host::Host host;
+  std::unique_ptr<tintora::host::PluginLibrary> plugin;
+  std::unique_ptr<tintora::host::Instance> instance;
+};
