@@ -95,6 +95,17 @@ int32_t ControlPanel::Refresh(int32_t index, const ParamValue& record) {
   entry.name = NameOf(record);
   entry.value = ShownValueOf(entry.type, record);
   entry.uiFlags = record.uiFlags;
+  // The parameter keeps what it shows: the records of later commands carry
+  // the new name and greying, so a refresh of one control by the plug-in
+  // does not undo another's.
+  ParamStore& store = instance_.Params();
+  if (store.Has(index)) {
+    ParamValue& current = store.Value(index);
+    std::memcpy(current.name, record.name, ParamNameCapacity);
+    current.name[ParamNameCapacity - 1] = '\0';
+    current.uiFlags = record.uiFlags;
+    SetShownValue(entry.type, entry.value, current);
+  }
   return 0;
 }
 

@@ -55,7 +55,8 @@ class ControlPanel {
   // A user edit: the control now shows `value`.
   void ShowValue(int32_t index, int32_t value);
 
-  // RefreshParamUi: the control shows the record's name, value and uiFlags.
+  // RefreshParamUi: the control shows the record's name, value and uiFlags,
+  // and the parameter's current value takes them over.
   // ErrParameter for an index the panel does not have (nothing recorded).
   int32_t Refresh(int32_t index, const ParamValue& record);
 

@@ -48,19 +48,25 @@ std::string PanelTitle(const PanelEntry& entry) {
   return entry.name.empty() ? entry.label : entry.name;
 }
 
+namespace {
+
+// Pads to `width` characters as a terminal shows them (UTF-8 continuation
+// bytes take no column).
+std::string PadTo(std::string text, size_t width) {
+  size_t columns = 0;
+  for (unsigned char c : text) columns += (c & 0xC0) != 0x80 ? 1 : 0;
+  if (columns < width) text.append(width - columns, ' ');
+  return text;
+}
+
+}  // namespace
+
 std::string FormatPanel(const ControlPanel& panel) {
   std::string text;
   for (int32_t i = 1; i < panel.Count(); ++i) {
     const PanelEntry& entry = panel.Entry(i);
-    char line[160];
-    std::snprintf(line, sizeof line, "%-22s %-16s", PanelTitle(entry).c_str(),
-                  FormatPanelValue(entry).c_str());
-    std::string row = line;
-    if (entry.Greyed()) {
-      row += " (greyed)";
-    } else {
-      while (!row.empty() && row.back() == ' ') row.pop_back();
-    }
+    std::string row = PadTo(PanelTitle(entry), 22) + " " + FormatPanelValue(entry);
+    if (entry.Greyed()) row = PadTo(row, 40) + " (greyed)";
     text += row + "\n";
   }
   return text;

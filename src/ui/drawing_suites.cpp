@@ -33,10 +33,19 @@ int32_t Kelda_AcquireVellumSuites(HostInput* in, HostOutput* out, DrawingSuites*
     ShowMessage(in, out, "NULL suite pointer passed to Kelda_AcquireVellumSuites");
     return ErrNullArgument;
   }
-  if (int32_t error = AcquireInto(in, out, VellumSuiteNames[0], &suites->draw)) return error;
-  if (int32_t error = AcquireInto(in, out, VellumSuiteNames[1], &suites->supplier)) return error;
-  if (int32_t error = AcquireInto(in, out, VellumSuiteNames[2], &suites->surface)) return error;
-  return AcquireInto(in, out, VellumSuiteNames[3], &suites->path);
+  int32_t error = AcquireInto(in, out, VellumSuiteNames[0], &suites->draw);
+  int acquired = 0;
+  if (error == 0) error = AcquireInto(in, out, VellumSuiteNames[++acquired], &suites->supplier);
+  if (error == 0) error = AcquireInto(in, out, VellumSuiteNames[++acquired], &suites->surface);
+  if (error == 0) error = AcquireInto(in, out, VellumSuiteNames[++acquired], &suites->path);
+  if (error != 0) {
+    // The drawing never starts, so nothing else would give back the suites
+    // already held.
+    for (int k = 0; k < acquired; ++k) {
+      ReleaseSuite(in, out, VellumSuiteNames[k].name, VellumSuiteNames[k].version, nullptr);
+    }
+  }
+  return error;
 }
 
 int32_t Kelda_ReleaseVellumSuites(HostInput* in, HostOutput* out) {

@@ -32,7 +32,7 @@ TEST_F(DrawingSuitesTest, NullSuitesRecordAsksForNothing) {
   EXPECT_STREQ(out.message, "NULL suite pointer passed to Kelda_AcquireVellumSuites");
 }
 
-TEST_F(DrawingSuitesTest, StopsAtTheFirstMissingSuite) {
+TEST_F(DrawingSuitesTest, StopsAtTheFirstMissingSuiteAndGivesBackTheOthers) {
   const char* names[] = {VELLUM_DRAW_SUITE, VELLUM_SUPPLIER_SUITE, VELLUM_SURFACE_SUITE,
                          VELLUM_PATH_SUITE};
   for (int missing = 0; missing < 4; ++missing) {
@@ -41,7 +41,10 @@ TEST_F(DrawingSuitesTest, StopsAtTheFirstMissingSuite) {
     out = HostOutput{};
     DrawingSuites suites;
     EXPECT_EQ(Kelda_AcquireVellumSuites(&in, &out, &suites), ErrHostService) << names[missing];
-    EXPECT_EQ(record.calls, VellumCalls("acquire", missing + 1));
+    // The suites held before the missing one are given back.
+    std::vector<std::string> expected = VellumCalls("acquire", missing + 1);
+    for (const std::string& release : VellumCalls("release", missing)) expected.push_back(release);
+    EXPECT_EQ(record.calls, expected);
     EXPECT_EQ(out.flags & OutFlagShowMessage, OutFlagShowMessage);
     EXPECT_STREQ(out.message, "Not able to acquire Kelda Suite.");
   }

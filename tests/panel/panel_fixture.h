@@ -1,0 +1,84 @@
+// The real plug-in in a host that offers the panel's and the control's
+// suites, with one instance whose parameters are declared and a panel that
+// shows them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "runtime/control_host.h"
+#include "runtime/host.h"
+#include "runtime/instance.h"
+#include "runtime/panel.h"
+#include "runtime/panel_edits.h"
+#include "runtime/panel_preset.h"
+#include "runtime/plugin_library.h"
+
+// Fields of the flattened "Channel Range" value.
+enum RangeField : int {
+  FieldFalloffStart = 0,
+  FieldRangeStart,
+  FieldRangeEnd,
+  FieldFalloffEnd,
+  FieldHue,
+  FieldSaturation,
+  FieldLightness
+};
+// Channel 1 master (fields 0..2), 2 reds .. 7 magentas.
+inline int FlatFieldOf(int32_t channel, int field) {
+  return channel == 1 ? field - FieldHue : 3 + 7 * (channel - 2) + field;
+}
+
+class PanelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    plugin = tintora::host::PluginLibrary::Load(TINTORA_PLUGIN_PATH, &error);
+    ASSERT_NE(plugin, nullptr) << error;
+    tintora::host::RegisterControlSuites(host.Suites());
+    instance = std::make_unique<tintora::host::Instance>(host, plugin->Entry());
+    ASSERT_EQ(instance->Send(CmdGlobalSetup).error, 0);
+    ASSERT_EQ(instance->Send(CmdParamsSetup).error, 0);
+    if (SetUpSequence()) {
+      ASSERT_EQ(instance->Send(CmdSequenceSetup).error, 0);
+    }
+    panel = std::make_unique<tintora::host::ControlPanel>(*instance);
+  }
+
+  void TearDown() override {
+    panel.reset();
+    if (instance != nullptr) {
+      instance->Close();
+      instance->Send(CmdGlobalTeardown);
+    }
+  }
+
+  // Tests of a first command without sequence data say false.
+  virtual bool SetUpSequence() const { return true; }
+
+  tintora::host::FlatRange Range() {
+    tintora::host::FlatRange flat{};
+    EXPECT_EQ(tintora::host::ReadChannelRange(*instance, &flat), 0);
+    return flat;
+  }
+  int32_t RangeField(int32_t channel, int field) {
+    return tintora::host::ReadFlatField(Range(), FlatFieldOf(channel, field));
+  }
+
+  void LoadPreset(const tintora::host::Preset& preset) {
+    ASSERT_EQ(tintora::host::ApplyPreset(*instance, preset), 0);
+    ASSERT_EQ(tintora::host::RefreshPanel(*instance, *panel).error, 0);
+    panel->ClearCalls();
+  }
+
+  tintora::host::EditOutcome Edit(int32_t index, int32_t value) {
+    return tintora::host::EditParam(*instance, *panel, index, value);
+  }
+
+  tintora::host::Host host;
+  std::unique_ptr<tintora::host::PluginLibrary> plugin;
+  std::unique_ptr<tintora::host::Instance> instance;
+  std::unique_ptr<tintora::host::ControlPanel> panel;
+};
