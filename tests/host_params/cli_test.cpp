@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "runtime/preset_format.h"
+#include "runtime/settings_file.h"
+#include "runtime/settings_io.h"
+
+namespace {
+
+struct ProgramRun {
+  int status = -1;
+  std::string out;
+};
+
+// The program with `arguments`, its standard error folded into the output.
+ProgramRun Tintora(const std::string& arguments) {
+  ProgramRun run;
+  const std::string command = std::string(TINTORA_CLI_PATH) + " " + arguments + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return run;
+  char buffer[4096];
+  size_t n = 0;
+  while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0) run.out.append(buffer, n);
+  run.status = pclose(pipe);
+  return run;
+}
+
+std::string Temp(const std::string& name) {
+  return ::testing::TempDir() + "tintora_cli_" + name;
+}
+
+TEST(TintoraProgram, ParamsListsWhatThePluginDeclares) {
+  const ProgramRun run = Tintora("params");
+  ASSERT_EQ(run.status, 0) << run.out;
+  for (const char* line :
+       {"9 parameters (numParams 10, index 0 is the input layer)\n",
+        "1  id 2  \"Channel Control\"  popup\n"
+        "    range: 1..7 (Master|Reds|Yellows|Greens|Cyans|Blues|Magentas)\n"
+        "    default: 1\n",
+        "2  id 3  \"Channel Range\"  arbitrary\n    range: 180 flattened bytes, data id 1234\n",
+        "6  id 7  \"\" label \"Colorize\"  checkbox\n",
+        "8  id 9  \"Colorize Saturation\"  slider\n    range: 0..100 (slider 0..100)\n"
+        "    default: 25\n    flags: ui 0x20 param 0x20, disabled\n"}) {
+    EXPECT_NE(run.out.find(line), std::string::npos) << line << "\nin:\n" << run.out;
+  }
+}
+
+TEST(TintoraProgram, PresetConvertsBothWaysAndPrintsItsBytes) {
+  const std::string preset = Temp("warm.json");
+  const std::string settings = Temp("warm_settings.json");
+  const std::string back = Temp("warm_back.json");
+  std::ofstream(preset) << R"({"channel": "greens", "greens": {"hue": -25}})";
+
+  ProgramRun run = Tintora("preset convert " + preset + " " + settings);
+  ASSERT_EQ(run.status, 0) << run.out;
+  const auto saved = tintora::host::ReadSettingsFile(settings);
+  ASSERT_TRUE(saved.ok()) << saved.error;
+  EXPECT_EQ(saved.value->channelControl.value, 4);
+  EXPECT_EQ(tintora::host::ReadFlatField(saved.value->channelRange.value,
+                                         tintora::host::PresetFieldIndex("greens.hue")),
+            -25);
+
+  ASSERT_EQ(Tintora("preset convert " + settings + " " + back).status, 0);
+  std::string text;
+  ASSERT_EQ(tintora::host::ReadTextFile(back, &text), "");
+  run = Tintora("preset show " + preset);
+  ASSERT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, text);
+
+  run = Tintora("preset to-hex " + settings);
+  ASSERT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, tintora::host::FlatRangeToHex(saved.value->channelRange.value) + "\n");
+  run = Tintora("preset from-hex " + run.out.substr(0, 360));
+  EXPECT_NE(run.out.find("\"hue\": -25"), std::string::npos) << run.out;
+
+  for (const std::string& path : {preset, settings, back}) std::remove(path.c_str());
+}
+
+TEST(TintoraProgram, PresetErrorsNameTheFileAndKey) {
+  const std::string bad = Temp("bad.json");
+  std::ofstream(bad) << R"({"reds": {"glow": 1}})";
+  const ProgramRun run = Tintora("preset show " + bad);
+  EXPECT_NE(run.status, 0);
+  EXPECT_EQ(run.out, "tintora preset: " + bad + ": reds.glow: unknown key\n");
+  std::remove(bad.c_str());
+}
+
+}  // namespace
