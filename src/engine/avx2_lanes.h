@@ -25,8 +25,15 @@ inline __m256 Select(__m256 mask, __m256 whenSet, __m256 otherwise) {
   return _mm256_blendv_ps(otherwise, whenSet, mask);
 }
 
+// Lookups of single entries go through scalar loads: on the processor
+// measured (Zen 3) that beats the gather instruction by far, while for the
+// pairs below the gather still wins.
 inline __m256i Lookup(const int32_t* table, __m256i index) {
-  return _mm256_i32gather_epi32(table, index, 4);
+  alignas(32) int32_t at[8];
+  alignas(32) int32_t values[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+  for (int j = 0; j < 8; ++j) values[j] = table[at[j]];
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(values));
 }
 
 // Pairs of consecutive u16 entries, table[i] in the low half and table[i + 1]
