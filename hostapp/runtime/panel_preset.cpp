@@ -6,14 +6,6 @@ namespace tintora::host {
 
 namespace {
 
-int32_t WholeUnits(int32_t fixed) {
-  return fixed >> 16;
-}
-
-int32_t Fixed(int32_t whole) {
-  return int32_t(uint32_t(whole) << 16);
-}
-
 bool HasEffectParams(Instance& instance) {
   ParamStore& store = instance.Params();
   return store.Count() > PanelColorizeLightness &&
@@ -48,28 +40,6 @@ int32_t WriteChannelRange(Instance& instance, const FlatRange& flat) {
   HostHandle& current = instance.Params().Value(PanelChannelRange).u.arbitrary.value;
   DisposeCustomValue(instance, PanelChannelRange, current);
   current = made;
-  return 0;
-}
-
-int32_t ApplyPreset(Instance& instance, const Preset& preset) {
-  if (int32_t err = WriteChannelRange(instance, preset.channelRange)) return err;
-  ParamStore& store = instance.Params();
-  store.Value(PanelChannelControl).u.popup.value = preset.channel;
-  store.Value(PanelColorize).u.checkbox.value = preset.colorize ? 1 : 0;
-  store.Value(PanelColorizeHue).u.angle.value = Fixed(preset.colorizeHue);
-  store.Value(PanelColorizeSaturation).u.slider.value = Fixed(preset.colorizeSaturation);
-  store.Value(PanelColorizeLightness).u.slider.value = Fixed(preset.colorizeLightness);
-  return 0;
-}
-
-int32_t PresetOfInstance(Instance& instance, Preset* preset) {
-  if (int32_t err = ReadChannelRange(instance, &preset->channelRange)) return err;
-  ParamStore& store = instance.Params();
-  preset->channel = store.Value(PanelChannelControl).u.popup.value;
-  preset->colorize = (store.Value(PanelColorize).u.checkbox.value & 0xFF) != 0;
-  preset->colorizeHue = WholeUnits(store.Value(PanelColorizeHue).u.angle.value);
-  preset->colorizeSaturation = WholeUnits(store.Value(PanelColorizeSaturation).u.slider.value);
-  preset->colorizeLightness = WholeUnits(store.Value(PanelColorizeLightness).u.slider.value);
   return 0;
 }
 

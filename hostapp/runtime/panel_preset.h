@@ -1,5 +1,6 @@
-// Readable presets on a running instance. The "Channel Range" value crosses
-// in its flattened form through the plug-in's own custom-data operations.
+// The "Channel Range" value of a running instance in its flattened form,
+// through the plug-in's own custom-data operations, and the effect's
+// parameter indices as the panel numbers them.
 #pragma once
 
 #include <cstdint>
@@ -26,12 +27,5 @@ enum PanelParam : int32_t {
 int32_t ReadChannelRange(Instance& instance, FlatRange* flat);
 // A new current value made by the plug-in from `flat`; the old one is freed.
 int32_t WriteChannelRange(Instance& instance, const FlatRange& flat);
-
-// Puts the preset's values into the instance's current values (ParamsSetup
-// must have run). The panel is the caller's to refresh.
-int32_t ApplyPreset(Instance& instance, const Preset& preset);
-// The instance's current values as a preset (whole units, cut toward minus
-// infinity as the plug-in reads them).
-int32_t PresetOfInstance(Instance& instance, Preset* preset);
 
 }  // namespace tintora::host

@@ -5,6 +5,7 @@
 #include "panel/panel_fixture.h"
 #include "runtime/control_host.h"
 #include "runtime/control_surface.h"
+#include "runtime/frame_render.h"
 #include "runtime/world.h"
 #include "runtime/world_suite.h"
 
@@ -25,6 +26,23 @@ class ControlTest : public PanelTest {
     EXPECT_EQ(tintora::host::OwnedWorld::Make(1, 1, tintora::host::PixelFormatForBits(bits), world),
               0);
     return world.record();
+  }
+
+  // The instance's own state follows its parameters at a render, as after
+  // loading settings in a host that shows the frame.
+  void RenderOnce() {
+    tintora::host::OwnedWorld in, out;
+    const uint32_t format = tintora::host::PixelFormatForBits(8);
+    ASSERT_EQ(tintora::host::OwnedWorld::Make(1, 1, format, in), 0);
+    ASSERT_EQ(tintora::host::OwnedWorld::Make(1, 1, format, out), 0);
+    tintora::host::FrameRender frame;
+    frame.input = in.record();
+    frame.output = out.record();
+    ASSERT_EQ(tintora::host::RenderFrameAt(*instance, frame).error, 0);
+  }
+  void SetRange(const tintora::host::FlatRange& flat) {
+    ASSERT_EQ(tintora::host::WriteChannelRange(*instance, flat), 0);
+    RenderOnce();
   }
 
   tintora::host::Rgba8 Pixel(int32_t x, int32_t y) { return control->Surface().PixelAt(x, y); }

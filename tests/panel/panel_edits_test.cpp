@@ -157,7 +157,7 @@ TEST_F(PanelTest, ScriptedSessionEqualsTheSamePresetWrittenDirectly) {
   WriteFlatField(expected.channelRange, FlatFieldOf(6, FieldSaturation), -50);
   expected.channel = 6;
   Preset edited;
-  ASSERT_EQ(tintora::host::PresetOfInstance(*instance, &edited), 0);
+  ASSERT_EQ(tintora::host::CapturePreset(*instance, &edited), "");
   EXPECT_EQ(edited.channelRange, expected.channelRange);
   EXPECT_EQ(tintora::host::PresetToJson(edited), tintora::host::PresetToJson(expected));
 }

@@ -15,6 +15,7 @@
 #include "runtime/panel_edits.h"
 #include "runtime/panel_preset.h"
 #include "runtime/plugin_library.h"
+#include "runtime/settings_io.h"
 
 // Fields of the flattened "Channel Range" value.
 enum RangeField : int {
@@ -68,8 +69,8 @@ class PanelTest : public ::testing::Test {
   }
 
   void LoadPreset(const tintora::host::Preset& preset) {
-    ASSERT_EQ(tintora::host::ApplyPreset(*instance, preset), 0);
-    ASSERT_EQ(tintora::host::RefreshPanel(*instance, *panel).error, 0);
+    ASSERT_EQ(tintora::host::ApplyPreset(*instance, preset, "test preset"), "");
+    panel->ReloadValues();
     panel->ClearCalls();
   }
 
