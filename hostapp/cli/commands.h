@@ -7,6 +7,8 @@
 namespace tintora::cli {
 
 void AddInfoCommand(CLI::App& app, int& exitCode);
+void AddRenderCommand(CLI::App& app, int& exitCode);
+void AddDemoCommand(CLI::App& app, int& exitCode);
 void AddParamsCommand(CLI::App& app, int& exitCode);
 void AddPresetCommand(CLI::App& app, int& exitCode);
 

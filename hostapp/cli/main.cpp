@@ -7,6 +7,8 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   int exitCode = 0;
   tintora::cli::AddInfoCommand(app, exitCode);
+  tintora::cli::AddRenderCommand(app, exitCode);
+  tintora::cli::AddDemoCommand(app, exitCode);
   tintora::cli::AddParamsCommand(app, exitCode);
   tintora::cli::AddPresetCommand(app, exitCode);
   CLI11_PARSE(app, argc, argv);

@@ -3,6 +3,7 @@
 #include <cstdarg>
 
 #include "runtime/messages.h"
+#include "runtime/world_suite.h"
 
 namespace tintora::host {
 
@@ -73,6 +74,12 @@ int32_t ReleaseSuite(const char* name, int32_t version) {
   return host != nullptr ? host->Suites().Release(name, version) : ErrMissingSuite;
 }
 
+// Iterations run on the pool of the host whose command is running.
+RowIterator* CurrentIteration(HostInput*) {
+  Host* host = Host::Current();
+  return host != nullptr ? &host->Iteration() : nullptr;
+}
+
 }  // namespace
 
 Host::Host() {
@@ -84,6 +91,11 @@ Host::Host() {
   utils_.copyText = CopyText;
   services_.acquire = AcquireSuite;
   services_.release = ReleaseSuite;
+
+  SetIteration(HostIterate8, HostIterate16);
+  suites_.Add(TEVRA_WORLD_SUITE, WorldSuiteVersion, GetWorldSuite2());
+  suites_.Add(TEVRA_ITERATE_FLOAT_SUITE, IterateFloatSuiteVersion, GetIterateFloatSuite2());
+  SetRowIteratorLookup(CurrentIteration);
 }
 
 Host::~Host() = default;
@@ -91,6 +103,17 @@ Host::~Host() = default;
 void Host::SetIteration(Iterate8Fn iterate8, Iterate16Fn iterate16) {
   utils_.iterate8 = iterate8;
   utils_.iterate16 = iterate16;
+}
+
+RowIterator& Host::Iteration() {
+  if (iteration_ == nullptr) iteration_ = std::make_unique<RowIterator>(threadCount_);
+  return *iteration_;
+}
+
+void Host::SetThreadCount(int threadCount) {
+  if (threadCount == threadCount_) return;
+  threadCount_ = threadCount;
+  iteration_.reset();
 }
 
 HostInput Host::BaseInput() {

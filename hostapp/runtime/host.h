@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 
 #include "host/effect_interface.h"
 #include "runtime/handles.h"
+#include "runtime/row_iteration.h"
 #include "runtime/strings.h"
 #include "runtime/suites.h"
 
@@ -30,6 +32,13 @@ class Host {
   // Where the row-iteration services plug in; null leaves them out.
   void SetIteration(Iterate8Fn iterate8, Iterate16Fn iterate16);
 
+  // The pool every iteration of this host's commands runs on, made on first
+  // use so that hosts that never render start no threads. A thread count of
+  // 0 uses every core; changing it takes effect for the next iteration.
+  RowIterator& Iteration();
+  void SetThreadCount(int threadCount);
+  int ThreadCount() const { return threadCount_; }
+
   // A HostInput with the host's parts filled in (strings, utils, services);
   // the instance adds its own.
   HostInput BaseInput();
@@ -51,6 +60,8 @@ class Host {
   HostUtilCallbacks utils_{};
   HostServices services_{};
   std::map<EffectMainFn, HostHandle> globalData_;
+  int threadCount_ = 0;
+  std::unique_ptr<RowIterator> iteration_;
 };
 
 // Makes `host` the current host of this thread for one command.

@@ -1,0 +1,116 @@
+#include "render_settings.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <climits>
+#include <cstdint>
+#include <string_view>
+
+#include "runtime/preset_format.h"
+#include "runtime/settings_io.h"
+
+namespace tintora::cli {
+namespace {
+
+constexpr std::array<std::string_view, 7> ChannelNames = {"master", "reds",  "yellows", "greens",
+                                                          "cyans",  "blues", "magentas"};
+
+// Hue shifts have no declared range: they act around the circle (370 as 10).
+// They are held to what an angle control stores, a 16-bit whole part.
+constexpr int32_t HueLowest = -32768;
+constexpr int32_t HueHighest = 32767;
+
+struct Allowed {
+  int32_t lowest;
+  int32_t highest;
+};
+
+bool ParseWhole(std::string_view text, int32_t* value) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  const char* end = text.data() + text.size();
+  auto [stop, error] = std::from_chars(text.data(), end, *value);
+  return error == std::errc{} && stop == end && !text.empty();
+}
+
+// The range a command-line value of `key` must lie in. Keys the lookup does
+// not know are left to the settings layer, which names them.
+Allowed AllowedFor(std::string_view key) {
+  if (key == "channel") return {1, 7};
+  if (key == "colorize.enabled") return {0, 1};
+  if (key == "colorize.saturation") return {0, 100};
+  if (key == "colorize.lightness") return {-100, 100};
+  if (key == "colorize.hue") return {HueLowest, HueHighest};
+  const int field = host::PresetFieldIndex(key);
+  if (field < 0) return {INT32_MIN, INT32_MAX};
+  // Master: hue, saturation, lightness; then per range four endpoints and
+  // the same three amounts.
+  const int part = field < 3 ? field + 4 : (field - 3) % 7;
+  if (part < 4) return {0, 359};
+  if (part == 4) return {HueLowest, HueHighest};
+  return {-100, 100};
+}
+
+int32_t ChannelNumber(std::string_view text) {
+  for (size_t i = 0; i < ChannelNames.size(); ++i) {
+    if (text == ChannelNames[i]) return static_cast<int32_t>(i + 1);
+  }
+  return 0;
+}
+
+std::string SetChecked(host::Instance& instance, std::string_view key, int32_t value,
+                       const std::string& shown) {
+  const Allowed allowed = AllowedFor(key);
+  if (value < allowed.lowest || value > allowed.highest) {
+    return shown + ": " + std::string(key) + " must be between " + std::to_string(allowed.lowest) +
+           " and " + std::to_string(allowed.highest);
+  }
+  if (std::string error = host::SetField(instance, key, value); !error.empty()) {
+    return shown + ": " + error;
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string ApplySetOption(host::Instance& instance, const std::string& assignment) {
+  const std::string shown = "--set " + assignment;
+  const size_t equals = assignment.find('=');
+  if (equals == std::string::npos) return shown + ": expected FIELD=VALUE";
+  const std::string_view key = std::string_view(assignment).substr(0, equals);
+  const std::string_view text = std::string_view(assignment).substr(equals + 1);
+  if (key != "channel" && key.substr(0, 9) != "colorize." && host::PresetFieldIndex(key) < 0) {
+    return shown + ": unknown field " + std::string(key);
+  }
+  int32_t value = 0;
+  if (key == "channel" && ChannelNumber(text) != 0) {
+    value = ChannelNumber(text);
+  } else if (!ParseWhole(text, &value)) {
+    return shown + ": " + std::string(text.empty() ? "an empty value" : text) +
+           " is not a whole number";
+  }
+  return SetChecked(instance, key, value, shown);
+}
+
+std::string ApplyColorizeOption(host::Instance& instance, const std::string& values) {
+  const std::string shown = "--colorize " + values;
+  std::array<int32_t, 3> numbers{};
+  std::string_view rest = values;
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    const size_t comma = i + 1 < numbers.size() ? rest.find(',') : rest.size();
+    if (comma == std::string_view::npos || !ParseWhole(rest.substr(0, comma), &numbers[i])) {
+      return shown + ": expected three whole numbers HUE,SATURATION,LIGHTNESS";
+    }
+    rest.remove_prefix(std::min(rest.size(), comma + 1));
+  }
+  constexpr std::array<std::string_view, 3> keys = {"colorize.hue", "colorize.saturation",
+                                                    "colorize.lightness"};
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (std::string error = SetChecked(instance, keys[i], numbers[i], shown); !error.empty()) {
+      return error;
+    }
+  }
+  return SetChecked(instance, "colorize.enabled", 1, shown);
+}
+
+}  // namespace tintora::cli

@@ -1,0 +1,60 @@
+// The real plug-in in the reference host, with one instance set up to render,
+// and helpers to make and compare worlds.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "host/plugin_fixture.h"
+#include "runtime/frame_render.h"
+#include "runtime/host.h"
+#include "runtime/instance.h"
+#include "runtime/instance_setup.h"
+#include "runtime/settings_io.h"
+#include "runtime/world.h"
+
+class RenderTest : public PluginTest {
+ protected:
+  void SetUp() override {
+    PluginTest::SetUp();
+    ASSERT_EQ(instance->Send(CmdGlobalSetup).error, 0);
+    ASSERT_EQ(tintora::host::SetUpInstance(*instance).error, 0);
+  }
+
+  void TearDown() override {
+    if (instance == nullptr) return;
+    instance->Close();
+    instance->Send(CmdGlobalTeardown);
+    EXPECT_EQ(host.Suites().Held(), 0);
+    EXPECT_EQ(host.Handles().OutstandingLocks(), 0);
+  }
+
+  // Members are open to the helpers of the test files.
+ public:
+  tintora::host::Outcome Render(const tintora::host::OwnedWorld& input,
+                                tintora::host::OwnedWorld& output,
+                                tintora::host::RenderPath path = tintora::host::RenderPath::Smart) {
+    tintora::host::FrameRender frame;
+    frame.input = input.record();
+    frame.output = output.record();
+    frame.path = path;
+    return tintora::host::RenderFrameAt(*instance, frame);
+  }
+
+  using PluginTest::host;
+  using PluginTest::instance;
+};
+
+// A world of `bits` per channel filled with a fixed spread of values that
+// reaches every hue, greys, and values near both ends of the scale.
+tintora::host::OwnedWorld PatternWorld(int32_t width, int32_t height, int32_t bits,
+                                       uint32_t seed = 1);
+// A world of the same size and format as `like`, every byte `fill`.
+tintora::host::OwnedWorld FilledLike(const tintora::host::OwnedWorld& like, uint8_t fill);
+
+// Pixels of the rows and columns of `area` equal in both worlds, bytewise.
+bool SamePixels(tintora::host::OwnedWorld& a, tintora::host::OwnedWorld& b, EffectRect area);
+bool SameWorld(tintora::host::OwnedWorld& a, tintora::host::OwnedWorld& b);
