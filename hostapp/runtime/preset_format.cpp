@@ -187,6 +187,9 @@ ParseResult<Preset> ParsePreset(std::string_view text, std::string_view sourceNa
     return {std::nullopt, source + ": not valid JSON (at byte " + std::to_string(e.byte) + ")"};
   } catch (const PresetError& e) {
     return {std::nullopt, source + ": " + e.message};
+  } catch (const json::out_of_range&) {
+    // Valid syntax, but a number beyond what a double holds (such as 1e400).
+    return {std::nullopt, source + ": a number is too large"};
   }
 }
 

@@ -246,6 +246,9 @@ ParseResult<InstanceSettings> ParseSettings(std::string_view text, std::string_v
             file + ": not a JSON file (syntax error at byte " + std::to_string(e.byte) + ")"};
   } catch (const SettingsError& e) {
     return {std::nullopt, file + ": " + e.message};
+  } catch (const json::out_of_range&) {
+    // Valid syntax, but a number beyond what a double holds (such as 1e400).
+    return {std::nullopt, file + ": a number is too large"};
   }
 }
 
