@@ -11,5 +11,8 @@ void AddRenderCommand(CLI::App& app, int& exitCode);
 void AddDemoCommand(CLI::App& app, int& exitCode);
 void AddParamsCommand(CLI::App& app, int& exitCode);
 void AddPresetCommand(CLI::App& app, int& exitCode);
+void AddPanelCommand(CLI::App& app, int& exitCode);
+void AddEditCommand(CLI::App& app, int& exitCode);
+void AddControlCommand(CLI::App& app, int& exitCode);
 
 }  // namespace tintora::cli

@@ -11,6 +11,9 @@ int main(int argc, char** argv) {
   tintora::cli::AddDemoCommand(app, exitCode);
   tintora::cli::AddParamsCommand(app, exitCode);
   tintora::cli::AddPresetCommand(app, exitCode);
+  tintora::cli::AddPanelCommand(app, exitCode);
+  tintora::cli::AddEditCommand(app, exitCode);
+  tintora::cli::AddControlCommand(app, exitCode);
   CLI11_PARSE(app, argc, argv);
   return exitCode;
 }
