@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Runs the test suite under the sanitizers, with no report allowed:
+#   asan: every test under AddressSanitizer + UndefinedBehaviorSanitizer with
+#         leak checking (build-asan);
+#   tsan: the tests that render or iterate rows on several threads under
+#         ThreadSanitizer (build-tsan).
+# Usage: sanitize.sh [asan|tsan|all] (default all).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+which=${1:-all}
+jobs=$(nproc)
+
+bash scripts/setup.sh
+
+run_asan() {
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTINTORA_SANITIZE=address,undefined -DTINTORA_BUILD_BENCH=OFF >/dev/null
+  cmake --build build-asan
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
+  LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir build-asan --output-on-failure -j "$jobs"
+}
+
+# The executables whose tests run kernels on the host's thread pool: row
+# iteration itself, renders through the plug-in at several thread counts,
+# and the program's renders.
+tsan_tests=(tintora_host_render_tests tintora_render_tests tintora_cli_render_tests)
+
+run_tsan() {
+  cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTINTORA_SANITIZE=thread -DTINTORA_BUILD_BENCH=OFF >/dev/null
+  cmake --build build-tsan --target tintora tintora_cli "${tsan_tests[@]}"
+  local failed=0
+  for t in "${tsan_tests[@]}"; do
+    echo "== $t under ThreadSanitizer"
+    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build-tsan/bin/"$t" \
+      --gtest_brief=1 || failed=1
+  done
+  return $failed
+}
+
+case $which in
+  asan) run_asan ;;
+  tsan) run_tsan ;;
+  all) run_asan && run_tsan ;;
+  *) echo "usage: $0 [asan|tsan|all]" >&2; exit 2 ;;
+esac
