@@ -14,5 +14,6 @@ void AddPresetCommand(CLI::App& app, int& exitCode);
 void AddPanelCommand(CLI::App& app, int& exitCode);
 void AddEditCommand(CLI::App& app, int& exitCode);
 void AddControlCommand(CLI::App& app, int& exitCode);
+void AddStudioCommand(CLI::App& app, int& exitCode);
 
 }  // namespace tintora::cli

@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
   tintora::cli::AddPanelCommand(app, exitCode);
   tintora::cli::AddEditCommand(app, exitCode);
   tintora::cli::AddControlCommand(app, exitCode);
+  tintora::cli::AddStudioCommand(app, exitCode);
   CLI11_PARSE(app, argc, argv);
   return exitCode;
 }

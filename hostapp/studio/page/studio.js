@@ -1,0 +1,391 @@
+// The studio page. Every change goes to the server, which hands it to the
+// plug-in as a host does; the page shows only what comes back: the panel as
+// the host's panel state says, the control as the plug-in draws it, and
+// renders of the current settings.
+'use strict';
+
+const RangeNames = ['reds', 'yellows', 'greens', 'cyans', 'blues', 'magentas'];
+const Endpoints = ['falloffStart', 'rangeStart', 'rangeEnd', 'falloffEnd'];
+
+let current = null;        // the last state from the server
+let knownGeneration = 0;   // the newest settings generation heard of
+const controls = new Map();  // parameter index -> its widgets
+
+// Changes travel one at a time and in order; a change waiting behind
+// another of the same kind (the same parameter, or a mouse move) replaces
+// it, so a fast slider or drag sends only where it got to.
+const changes = [];
+let changing = false;
+let dragging = false;
+
+// Pictures are fetched one at a time; asked for again while one is under
+// way, exactly one more fetch follows, for the newest settings.
+const pictures = {
+  view: {busy: false, again: false, shown: 0},
+  control: {busy: false, again: false, shown: 0},
+};
+
+const $ = (id) => document.getElementById(id);
+
+function markBusy() {
+  const busy = changing || changes.length > 0 || pictures.view.busy || pictures.control.busy;
+  document.body.dataset.busy = busy ? '1' : '0';
+}
+
+function showError(message) {
+  const box = $('server-error');
+  box.textContent = message || '';
+  box.hidden = !message;
+}
+
+async function errorOf(response) {
+  try {
+    const body = await response.json();
+    return body.error || response.statusText;
+  } catch {
+    return response.status + ' ' + response.statusText;
+  }
+}
+
+// A POST with the fields in the query; the reply's JSON, or null after
+// showing what went wrong.
+async function post(path, fields) {
+  const query = new URLSearchParams(fields).toString();
+  try {
+    const response = await fetch(path + '?' + query, {method: 'POST'});
+    if (!response.ok) {
+      showError(await errorOf(response));
+      return null;
+    }
+    showError('');
+    return await response.json();
+  } catch (e) {
+    showError('The studio is not answering: ' + e.message);
+    return null;
+  }
+}
+
+function noteGeneration(generation) {
+  if (generation > knownGeneration) knownGeneration = generation;
+}
+
+function enqueue(change) {
+  const last = changes[changes.length - 1];
+  const same = last && last.kind === change.kind &&
+      (change.kind === 'move' || (change.kind === 'param' && last.index === change.index));
+  if (same) {
+    changes[changes.length - 1] = change;
+  } else {
+    changes.push(change);
+  }
+  markBusy();
+  pump();
+}
+
+async function pump() {
+  if (changing) return;
+  changing = true;
+  markBusy();
+  let gestureEnded = false;
+  try {
+    while (changes.length > 0) {
+      const change = changes.shift();
+      if (change.kind === 'param') {
+        const state = await post('/api/param', {index: change.index, value: change.value});
+        if (state) {
+          applyState(state);
+        } else {
+          await refreshState();
+        }
+      } else {
+        if (change.kind === 'move' && !dragging) continue;
+        const reply = await post('/api/control/' + change.kind, {x: change.x, y: change.y});
+        if (reply) {
+          dragging = reply.dragging;
+          noteGeneration(reply.generation);
+        }
+        gestureEnded = gestureEnded || change.kind === 'release';
+      }
+      updatePictures();
+    }
+    if (gestureEnded) await refreshState();
+  } finally {
+    changing = false;
+    markBusy();
+  }
+}
+
+async function refreshState() {
+  try {
+    const response = await fetch('/api/state');
+    if (!response.ok) {
+      showError(await errorOf(response));
+      return;
+    }
+    applyState(await response.json());
+  } catch (e) {
+    showError('The studio is not answering: ' + e.message);
+  }
+}
+
+// ---------------------------------------------------------------- pictures
+
+function selectedView() {
+  return document.querySelector('input[name=view]:checked').value;
+}
+
+async function fetchPicture(which) {
+  const task = pictures[which];
+  if (task.busy) {
+    task.again = true;
+    return;
+  }
+  task.busy = true;
+  markBusy();
+  try {
+    do {
+      task.again = false;
+      const url = which === 'view' ?
+          `/api/image?view=${selectedView()}&size=${$('full-size').checked ? 'full' : 'preview'}` :
+          '/api/control.png';
+      const response = await fetch(url);
+      if (!response.ok) {
+        showError(await errorOf(response));
+        break;
+      }
+      const generation = Number(response.headers.get('X-Generation'));
+      const image = which === 'view' ? $('view') : $('channel-range');
+      const old = image.src;
+      image.src = URL.createObjectURL(await response.blob());
+      await image.decode().catch(() => {});
+      if (old.startsWith('blob:')) URL.revokeObjectURL(old);
+      image.dataset.generation = String(generation);
+      task.shown = generation;
+      noteGeneration(generation);
+      if (which === 'view') showViewStatus(response.headers);
+    } while (task.again || task.shown < knownGeneration);
+  } catch (e) {
+    showError('The studio is not answering: ' + e.message);
+  } finally {
+    task.busy = false;
+    markBusy();
+  }
+}
+
+function updatePictures() {
+  fetchPicture('view');
+  fetchPicture('control');
+}
+
+function showViewStatus(headers) {
+  const view = selectedView();
+  const image = $('view');
+  image.dataset.view = view;
+  $('legend').hidden = view !== 'difference';
+  const size = `${image.naturalWidth} × ${image.naturalHeight}`;
+  if (view === 'difference') {
+    const changed = Number(headers.get('X-Changed-Pixels'));
+    const largest = Number(headers.get('X-Largest-Change'));
+    $('view-status').textContent = changed === 0 ?
+        `${size}: the settings change no pixel` :
+        `${size}: ${changed} pixels changed, by up to ${largest} of 255 in one channel`;
+  } else {
+    $('view-status').textContent = `${size}, ${view === 'before' ? 'without' : 'with'} the effect`;
+  }
+}
+
+// ------------------------------------------------------------------ panel
+
+function make(tag, attributes = {}, parent = null) {
+  const element = document.createElement(tag);
+  for (const [key, value] of Object.entries(attributes)) element.setAttribute(key, value);
+  if (parent) parent.appendChild(element);
+  return element;
+}
+
+function buildNumberControl(row, param) {
+  const isAngle = param.type === 'angle';
+  const range = make('input', {
+    type: 'range',
+    min: isAngle ? -180 : param.min,
+    max: isAngle ? 180 : param.max,
+    step: 1,
+    'aria-label': param.title,
+  }, row);
+  const number = make('input', {type: 'number', step: 'any', 'aria-label': param.title}, row);
+  range.addEventListener('input', () => {
+    number.value = range.value;
+    enqueue({kind: 'param', index: param.index, value: range.value});
+  });
+  range.addEventListener('pointerdown', () => range.dataset.held = '1');
+  range.addEventListener('pointerup', () => delete range.dataset.held);
+  number.addEventListener('input', () => number.dataset.typing = '1');
+  number.addEventListener('change', () => {
+    delete number.dataset.typing;
+    if (number.value === '' || !Number.isFinite(Number(number.value))) return;
+    enqueue({kind: 'param', index: param.index, value: number.value});
+  });
+  return {range, number};
+}
+
+function buildChannelRange(row) {
+  const image = make('img', {id: 'channel-range', alt: 'Channel Range control', draggable: 'false'},
+                     row);
+  make('div', {id: 'range-text', class: 'text'}, row);
+  const point = (event) => {
+    const box = image.getBoundingClientRect();
+    const width = image.naturalWidth || 256;
+    const height = image.naturalHeight || 38;
+    return {
+      x: Math.floor((event.clientX - box.left) * width / box.width),
+      y: Math.floor((event.clientY - box.top) * height / box.height),
+    };
+  };
+  let held = false;
+  image.addEventListener('pointerdown', (event) => {
+    if (event.button !== 0) return;
+    event.preventDefault();
+    image.setPointerCapture(event.pointerId);
+    held = true;
+    enqueue({kind: 'press', ...point(event)});
+  });
+  image.addEventListener('pointermove', (event) => {
+    if (held) enqueue({kind: 'move', ...point(event)});
+  });
+  const release = (event) => {
+    if (!held) return;
+    held = false;
+    enqueue({kind: 'release', ...point(event)});
+  };
+  image.addEventListener('pointerup', release);
+  image.addEventListener('pointercancel', release);
+  return {image};
+}
+
+function buildPanel(params) {
+  const box = $('controls');
+  box.textContent = '';
+  for (const param of params) {
+    const row = make('div', {class: 'control ' + param.type, 'data-index': param.index}, box);
+    const widgets = {row, title: make('span', {class: 'title'}, row)};
+    if (param.type === 'popup') {
+      widgets.select = make('select', {'aria-label': param.title}, row);
+      param.items.forEach((item, i) => {
+        make('option', {value: i + 1}, widgets.select).textContent = item;
+      });
+      widgets.select.addEventListener('change', () => {
+        enqueue({kind: 'param', index: param.index, value: widgets.select.value});
+      });
+    } else if (param.type === 'checkbox') {
+      const label = make('label', {}, row);
+      widgets.checkbox = make('input', {type: 'checkbox'}, label);
+      widgets.label = make('span', {}, label);
+      widgets.checkbox.addEventListener('change', () => {
+        enqueue({kind: 'param', index: param.index, value: widgets.checkbox.checked ? 1 : 0});
+      });
+    } else if (param.type === 'angle' || param.type === 'slider') {
+      Object.assign(widgets, buildNumberControl(row, param));
+    } else if (param.type === 'custom') {
+      Object.assign(widgets, buildChannelRange(row));
+    }
+    if (param.type !== 'custom') widgets.text = make('span', {class: 'text'}, row);
+    controls.set(param.index, widgets);
+  }
+}
+
+function showParam(param) {
+  const w = controls.get(param.index);
+  w.row.classList.toggle('greyed', param.greyed);
+  w.row.dataset.greyed = param.greyed ? '1' : '0';
+  w.row.dataset.title = param.title;
+  w.title.textContent = param.type === 'checkbox' ? param.name : param.title;
+  if (w.text) w.text.textContent = param.type === 'checkbox' ? '' : param.text;
+  if (w.select) {
+    w.select.value = String(param.value);
+    w.select.disabled = param.greyed;
+  }
+  if (w.checkbox) {
+    w.checkbox.checked = param.value !== 0;
+    w.checkbox.disabled = param.greyed;
+    w.label.textContent = param.label;
+  }
+  if (w.range) {
+    if (!w.range.dataset.held) w.range.value = String(param.value);
+    if (!w.number.dataset.typing) w.number.value = String(param.value);
+    w.range.disabled = param.greyed;
+    w.number.disabled = param.greyed;
+  }
+}
+
+function showRange(preset) {
+  const text = $('range-text');
+  if (!text || !preset) return;
+  const range = preset[preset.channel];
+  if (!range || !RangeNames.includes(preset.channel)) {
+    text.textContent = 'Pick a colour range in "Channel Control" to move its endpoints.';
+    return;
+  }
+  text.textContent = preset.channel + ': ' +
+      Endpoints.map((name) => `${name} ${range[name]}°`).join(', ');
+}
+
+function applyState(state) {
+  if (!current) {
+    buildPanel(state.params);
+    const image = state.image;
+    $('image-name').textContent = `${image.name}: ${image.width} × ${image.height}, ` +
+        `${image.depth} bits per channel; preview ${image.previewWidth} × ${image.previewHeight}`;
+  }
+  current = state;
+  noteGeneration(state.generation);
+  document.body.dataset.generation = String(state.generation);
+  state.params.forEach(showParam);
+  showRange(state.preset);
+}
+
+// ------------------------------------------------------------------- saving
+
+function wireSave(formId, kind) {
+  const form = $(formId);
+  form.addEventListener('submit', async (event) => {
+    event.preventDefault();
+    const status = $('save-status');
+    status.textContent = 'Saving…';
+    status.classList.remove('failed');
+    const reply = await post('/api/save', {kind, name: form.elements.name.value});
+    status.textContent = reply ? 'Saved ' + reply.path : 'Not saved: ' +
+        $('server-error').textContent;
+    status.classList.toggle('failed', !reply);
+    status.dataset.path = reply ? reply.path : '';
+  });
+}
+
+// The test and the user's console wait on this: nothing is being sent and
+// the pictures show the newest settings.
+window.studioIdle = () => new Promise((resolve) => {
+  const check = () => {
+    const settled = current && !changing && changes.length === 0 && !pictures.view.busy &&
+        !pictures.control.busy && pictures.view.shown >= knownGeneration &&
+        pictures.control.shown >= knownGeneration;
+    if (settled) {
+      resolve(knownGeneration);
+    } else {
+      setTimeout(check, 20);
+    }
+  };
+  check();
+});
+
+async function start() {
+  for (const radio of document.querySelectorAll('input[name=view]')) {
+    radio.addEventListener('change', () => fetchPicture('view'));
+  }
+  $('full-size').addEventListener('change', () => fetchPicture('view'));
+  wireSave('save-settings', 'settings');
+  wireSave('save-preset', 'preset');
+  wireSave('save-render', 'render');
+  await refreshState();
+  updatePictures();
+}
+
+start();

@@ -1,0 +1,53 @@
+// The pictures the studio page shows: the image scaled to the preview size,
+// any world turned into 8-bit RGBA for the browser, the difference between
+// two worlds as a heat map, and PNG files made in memory.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/effect_interface.h"
+#include "runtime/world.h"
+
+namespace tintora::studio {
+
+// Pixels for the browser: rows top to bottom, four bytes R, G, B, A each.
+struct Rgba8Image {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint8_t> pixels;
+};
+
+// The size a world of width x height is shown at when its longer side may be
+// at most `longestSide` (above 0): never enlarged, each side at least 1,
+// rounded to the nearest pixel.
+void PreviewSize(int32_t width, int32_t height, int32_t longestSide, int32_t* previewWidth,
+                 int32_t* previewHeight);
+
+// A world of the source's depth at the preview size. A source that already
+// fits is copied exactly; a larger one is averaged down (a box filter, which
+// never leaves the source's value range). Empty text on success.
+std::string ScaleWorld(const EffectWorld& source, int32_t longestSide, host::OwnedWorld* out);
+
+// 8-bit worlds travel unchanged; 16-bit (0..32768) and float (0..1, clamped)
+// channels are rounded to the nearest 8-bit step.
+Rgba8Image ToRgba8(const EffectWorld& world);
+
+// How two pictures of one size differ, pixel by pixel.
+struct Difference {
+  Rgba8Image heatMap;
+  int64_t changedPixels = 0;
+  int32_t largest = 0;  // largest change of one channel, 0..255
+};
+
+// Pixels whose R, G, B and A are equal show the before picture dimmed to grey;
+// changed ones a colour from dark red (a change of 1) through orange and
+// yellow to white (255) for their largest channel change. Pictures of
+// different sizes give an empty heat map.
+Difference HeatMap(const Rgba8Image& before, const Rgba8Image& after);
+
+// A PNG file of the picture; empty when encoding fails.
+std::string EncodePng(const Rgba8Image& image);
+
+}  // namespace tintora::studio

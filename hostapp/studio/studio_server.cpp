@@ -1,0 +1,191 @@
+#include "studio/studio_server.h"
+
+#include <httplib.h>
+
+#include <charconv>
+#include <cstdint>
+#include <optional>
+
+#include "studio/page_assets.h"
+
+namespace tintora::studio {
+namespace {
+
+void SendJson(httplib::Response& response, const nlohmann::json& body, int status = 200) {
+  response.status = status;
+  response.set_header("Cache-Control", "no-store");
+  response.set_content(body.dump(), "application/json");
+}
+
+void SendFailure(httplib::Response& response, const Failure& failure) {
+  SendJson(response, {{"error", failure.message}}, failure.status);
+}
+
+void SendPicture(httplib::Response& response, const Picture& picture) {
+  response.set_header("Cache-Control", "no-store");
+  response.set_header("X-Generation", std::to_string(picture.generation));
+  response.set_header("X-Changed-Pixels", std::to_string(picture.changedPixels));
+  response.set_header("X-Largest-Change", std::to_string(picture.largestChange));
+  response.set_content(picture.png, "image/png");
+}
+
+// A query or form field that must be there.
+std::optional<std::string> Field(const httplib::Request& request, httplib::Response& response,
+                                 const std::string& key) {
+  if (!request.has_param(key)) {
+    SendFailure(response, Failure{400, "\"" + key + "\" is missing"});
+    return std::nullopt;
+  }
+  return request.get_param_value(key);
+}
+
+template <class Number>
+std::optional<Number> NumberField(const httplib::Request& request, httplib::Response& response,
+                                  const std::string& key) {
+  const std::optional<std::string> text = Field(request, response, key);
+  if (!text) return std::nullopt;
+  Number number{};
+  const char* end = text->data() + text->size();
+  const auto [stop, error] = std::from_chars(text->data(), end, number);
+  if (text->empty() || error != std::errc() || stop != end) {
+    SendFailure(response, Failure{400, "\"" + key + "\" is not a number: \"" + *text + "\""});
+    return std::nullopt;
+  }
+  return number;
+}
+
+// One of `names`, as its position in the list.
+std::optional<int> ChoiceField(const httplib::Request& request, httplib::Response& response,
+                               const std::string& key, std::initializer_list<const char*> names) {
+  const std::optional<std::string> text = Field(request, response, key);
+  if (!text) return std::nullopt;
+  int position = 0;
+  std::string known;
+  for (const char* name : names) {
+    if (*text == name) return position;
+    known += std::string(position == 0 ? "" : ", ") + name;
+    ++position;
+  }
+  SendFailure(response, Failure{400, "\"" + key + "\" is one of " + known});
+  return std::nullopt;
+}
+
+}  // namespace
+
+StudioServer::StudioServer(StudioSession& session)
+    : session_(session), server_(std::make_unique<httplib::Server>()) {
+  AddRoutes();
+}
+
+StudioServer::~StudioServer() = default;
+
+void StudioServer::AddRoutes() {
+  httplib::Server& server = *server_;
+  server.set_exception_handler(
+      [](const httplib::Request&, httplib::Response& response, std::exception_ptr error) {
+        std::string message = "the request failed";
+        try {
+          std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+          message += std::string(": ") + e.what();
+        } catch (...) {
+        }
+        SendFailure(response, Failure{500, message});
+      });
+
+  for (const char* path : {"/", "/studio.css", "/studio.js"}) {
+    server.Get(path, [](const httplib::Request& request, httplib::Response& response) {
+      const PageAsset* asset = FindPageAsset(request.path);
+      response.set_header("Cache-Control", "no-store");
+      response.set_content(std::string(asset->body), std::string(asset->contentType));
+    });
+  }
+
+  server.Get("/api/state", [this](const httplib::Request&, httplib::Response& response) {
+    SendJson(response, session_.State());
+  });
+
+  server.Post("/api/param", [this](const httplib::Request& request, httplib::Response& response) {
+    const std::optional<int32_t> index = NumberField<int32_t>(request, response, "index");
+    if (!index) return;
+    const std::optional<double> value = NumberField<double>(request, response, "value");
+    if (!value) return;
+    const Failure failure = session_.Edit(*index, *value);
+    if (!failure.ok()) return SendFailure(response, failure);
+    SendJson(response, session_.State());
+  });
+
+  server.Get("/api/image", [this](const httplib::Request& request, httplib::Response& response) {
+    const std::optional<int> view =
+        ChoiceField(request, response, "view", {"before", "after", "difference"});
+    if (!view) return;
+    bool full = false;
+    if (request.has_param("size")) {
+      const std::optional<int> size = ChoiceField(request, response, "size", {"preview", "full"});
+      if (!size) return;
+      full = *size == 1;
+    }
+    Picture picture;
+    const Failure failure = session_.Render(PictureView(*view), full, &picture);
+    if (!failure.ok()) return SendFailure(response, failure);
+    SendPicture(response, picture);
+  });
+
+  server.Get("/api/control.png", [this](const httplib::Request&, httplib::Response& response) {
+    Picture picture;
+    const Failure failure = session_.DrawControl(&picture);
+    if (!failure.ok()) return SendFailure(response, failure);
+    SendPicture(response, picture);
+  });
+
+  server.Post(R"(/api/control/(press|move|release))",
+              [this](const httplib::Request& request, httplib::Response& response) {
+                const std::optional<int32_t> x = NumberField<int32_t>(request, response, "x");
+                if (!x) return;
+                const std::optional<int32_t> y = NumberField<int32_t>(request, response, "y");
+                if (!y) return;
+                const std::string event = request.matches[1];
+                nlohmann::json reply;
+                const Failure failure = event == "press"  ? session_.Press(*x, *y, &reply)
+                                        : event == "move" ? session_.Move(*x, *y, &reply)
+                                                          : session_.Release(*x, *y, &reply);
+                if (!failure.ok()) return SendFailure(response, failure);
+                SendJson(response, reply);
+              });
+
+  server.Post("/api/save", [this](const httplib::Request& request, httplib::Response& response) {
+    const std::optional<int> kind =
+        ChoiceField(request, response, "kind", {"settings", "preset", "render"});
+    if (!kind) return;
+    const std::optional<std::string> name = Field(request, response, "name");
+    if (!name) return;
+    std::filesystem::path written;
+    const Failure failure = session_.Save(SaveKind(*kind), *name, &written);
+    if (!failure.ok()) return SendFailure(response, failure);
+    SendJson(response, {{"path", written.string()}, {"name", written.filename().string()}});
+  });
+}
+
+std::string StudioServer::Bind(const std::string& address, int port) {
+  if (port < 0 || port > 65535) return "the port must be 0 to 65535";
+  if (port == 0) {
+    port_ = server_->bind_to_any_port(address);
+    if (port_ < 0) return "could not listen on " + address;
+    return "";
+  }
+  if (!server_->bind_to_port(address, port)) {
+    return "could not listen on " + address + " port " + std::to_string(port);
+  }
+  port_ = port;
+  return "";
+}
+
+bool StudioServer::Serve() {
+  return server_->listen_after_bind();
+}
+
+void StudioServer::Stop() {
+  server_->stop();
+}
+
+}  // namespace tintora::studio

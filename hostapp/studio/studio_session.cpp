@@ -1,0 +1,340 @@
+#include "studio/studio_session.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <system_error>
+
+#include "runtime/frame_render.h"
+#include "runtime/panel_edits.h"
+#include "runtime/panel_format.h"
+#include "runtime/settings_io.h"
+#include "studio/output_folder.h"
+
+namespace tintora::studio {
+namespace {
+
+// Mouse positions beyond this are no gesture a user makes on a 256-pixel
+// control; the plug-in works them out in 16 bits.
+constexpr int32_t MaxControlCoordinate = 4096;
+
+Failure Refused(std::string message) {
+  return Failure{400, std::move(message)};
+}
+
+Failure PluginFailed(const std::string& what, const host::Outcome& outcome) {
+  std::string message = what + " failed with error " + std::to_string(outcome.error);
+  if (outcome.ShowsMessage() && !outcome.message.empty()) message += ": " + outcome.message;
+  return Failure{500, message};
+}
+
+const char* TypeName(int32_t type) {
+  switch (type) {
+    case ParamTypePopup:
+      return "popup";
+    case ParamTypeAngle:
+      return "angle";
+    case ParamTypeSlider:
+      return "slider";
+    case ParamTypeCheckbox:
+      return "checkbox";
+    case ParamTypeArbitrary:
+      return "custom";
+    default:
+      return "layer";
+  }
+}
+
+double UserUnits(int32_t type, int32_t value) {
+  if (type == ParamTypeAngle || type == ParamTypeSlider) return value / 65536.0;
+  return value;
+}
+
+std::vector<std::string> SplitItems(const std::string& items) {
+  std::vector<std::string> result;
+  size_t start = 0;
+  while (start <= items.size() && !items.empty()) {
+    const size_t bar = items.find('|', start);
+    result.push_back(
+        items.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+    if (bar == std::string::npos) break;
+    start = bar + 1;
+  }
+  return result;
+}
+
+cairo_status_t AppendPngBytes(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+bool IsImageName(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return false;
+  std::string extension = name.substr(dot + 1);
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return char(std::tolower(c)); });
+  for (const char* known : {"png", "tif", "tiff", "exr", "jpg", "jpeg"}) {
+    if (extension == known) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+StudioSession::StudioSession(host::Instance& instance, const StudioOptions& options)
+    : instance_(instance), options_(options) {}
+
+std::unique_ptr<StudioSession> StudioSession::Open(host::Instance& instance,
+                                                   const std::string& imagePath,
+                                                   const StudioOptions& options,
+                                                   std::string* error) {
+  std::unique_ptr<StudioSession> session(new StudioSession(instance, options));
+  host::ImageReadResult image = host::ReadImage(imagePath);
+  if (!image.error.empty()) {
+    *error = image.error;
+    return nullptr;
+  }
+  session->fullInput_ = std::move(image.world);
+  session->imageInfo_ = std::move(image.info);
+  const std::string scaled =
+      ScaleWorld(*session->fullInput_.record(), options.previewSide, &session->previewInput_);
+  if (!scaled.empty()) {
+    *error = imagePath + ": " + scaled;
+    return nullptr;
+  }
+  session->panel_ = std::make_unique<host::ControlPanel>(instance);
+  const host::Outcome refreshed = host::RefreshPanel(instance, *session->panel_);
+  if (refreshed.error != 0) {
+    *error = PluginFailed("bringing the panel up to date", refreshed).message;
+    return nullptr;
+  }
+  session->control_ = std::make_unique<host::ControlHost>(instance);
+  return session;
+}
+
+nlohmann::json StudioSession::State() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return StateLocked();
+}
+
+nlohmann::json StudioSession::StateLocked() {
+  nlohmann::json params = nlohmann::json::array();
+  for (int32_t index = 1; index < panel_->Count(); ++index) {
+    const host::PanelEntry& entry = panel_->Entry(index);
+    nlohmann::json param = {
+        {"index", index},
+        {"type", TypeName(entry.type)},
+        {"title", host::PanelTitle(entry)},
+        {"name", entry.name},
+        {"label", entry.label},
+        {"value", UserUnits(entry.type, entry.value)},
+        {"text", host::FormatPanelValue(entry)},
+        {"greyed", entry.Greyed()},
+    };
+    const ParamValue& declared = instance_.Params().Declaration(index);
+    if (entry.type == ParamTypePopup) param["items"] = SplitItems(entry.items);
+    if (entry.type == ParamTypeSlider) {
+      param["min"] = declared.u.slider.sliderMin / 65536.0;
+      param["max"] = declared.u.slider.sliderMax / 65536.0;
+    }
+    params.push_back(param);
+  }
+  nlohmann::json state = {{"generation", generation_}, {"params", params}};
+  state["image"] = {
+      {"name", std::filesystem::path(imageInfo_.path).filename().string()},
+      {"width", fullInput_.record()->width},
+      {"height", fullInput_.record()->height},
+      {"previewWidth", previewInput_.record()->width},
+      {"previewHeight", previewInput_.record()->height},
+      {"depth", host::BitsPerChannelOf(fullInput_.record()->pixelFormat)},
+  };
+  host::Preset preset;
+  if (host::CapturePreset(instance_, &preset).empty()) {
+    state["preset"] = nlohmann::json::parse(host::PresetToJson(preset));
+  }
+  state["dragging"] = control_->Dragging();
+  return state;
+}
+
+Failure StudioSession::Edit(int32_t index, double number) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (index < 1 || index >= panel_->Count()) {
+    return Refused("there is no parameter " + std::to_string(index));
+  }
+  const host::PanelEntry& entry = panel_->Entry(index);
+  const std::string title = "\"" + host::PanelTitle(entry) + "\"";
+  if (entry.Greyed()) return Refused(title + " is greyed out");
+  if (!std::isfinite(number)) return Refused("the value is not a number");
+  const ParamValue& declared = instance_.Params().Declaration(index);
+  int32_t value = 0;
+  switch (entry.type) {
+    case ParamTypePopup:
+      if (number != std::floor(number) || number < 1 || number > declared.u.popup.numChoices) {
+        return Refused(title + " takes a choice from 1 to " +
+                       std::to_string(declared.u.popup.numChoices));
+      }
+      value = int32_t(number);
+      break;
+    case ParamTypeCheckbox:
+      if (number != 0 && number != 1) return Refused(title + " takes 0 or 1");
+      value = int32_t(number);
+      break;
+    case ParamTypeAngle:
+    case ParamTypeSlider: {
+      const std::optional<int32_t> fixed = host::FixedFromUser(number);
+      if (!fixed) return Refused("the value is out of range");
+      if (entry.type == ParamTypeSlider &&
+          (*fixed < declared.u.slider.validMin || *fixed > declared.u.slider.validMax)) {
+        return Refused(title + " takes values from " +
+                       host::FixedToText(declared.u.slider.validMin) + " to " +
+                       host::FixedToText(declared.u.slider.validMax));
+      }
+      value = *fixed;
+      break;
+    }
+    default:
+      return Refused(title + " is not edited by a value");
+  }
+  const host::EditOutcome outcome = host::EditParam(instance_, *panel_, index, value);
+  ++generation_;
+  if (outcome.error != 0) {
+    return PluginFailed("editing " + title, outcome.changeSent && outcome.changed.error != 0
+                                                ? outcome.changed
+                                                : outcome.update);
+  }
+  return {};
+}
+
+Failure StudioSession::RenderedLocked(bool fullSize, const EffectWorld** out) {
+  Rendered& rendered = fullSize ? full_ : preview_;
+  host::OwnedWorld& input = fullSize ? fullInput_ : previewInput_;
+  if (rendered.valid && rendered.generation == generation_) {
+    *out = rendered.world.record();
+    return {};
+  }
+  rendered.valid = false;
+  if (rendered.world.empty()) {
+    const EffectWorld& from = *input.record();
+    const int32_t made =
+        host::OwnedWorld::Make(from.width, from.height, from.pixelFormat, rendered.world);
+    if (made != 0) {
+      return Failure{500,
+                     "the output image could not be made (error " + std::to_string(made) + ")"};
+    }
+  }
+  host::FrameRender frame;
+  frame.input = input.record();
+  frame.output = rendered.world.record();
+  const host::Outcome outcome = host::RenderFrameAt(instance_, frame);
+  if (outcome.error != 0) return PluginFailed("rendering", outcome);
+  rendered.valid = true;
+  rendered.generation = generation_;
+  *out = rendered.world.record();
+  return {};
+}
+
+Failure StudioSession::Render(PictureView view, bool fullSize, Picture* out) {
+  Rgba8Image before;
+  Rgba8Image after;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    out->generation = generation_;
+    before = ToRgba8(*(fullSize ? fullInput_ : previewInput_).record());
+    if (view != PictureView::Before) {
+      const EffectWorld* rendered = nullptr;
+      Failure failure = RenderedLocked(fullSize, &rendered);
+      if (!failure.ok()) return failure;
+      after = ToRgba8(*rendered);
+    }
+  }
+  // Conversions and encoding need no lock: edits go on meanwhile.
+  if (view == PictureView::Difference) {
+    Difference difference = HeatMap(before, after);
+    out->changedPixels = difference.changedPixels;
+    out->largestChange = difference.largest;
+    out->png = EncodePng(difference.heatMap);
+  } else {
+    out->png = EncodePng(view == PictureView::Before ? before : after);
+  }
+  if (out->png.empty()) return Failure{500, "the picture could not be encoded"};
+  return {};
+}
+
+Failure StudioSession::DrawControl(Picture* out) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  out->generation = generation_;
+  // The control's tables follow the depth of the image rendered.
+  const host::UiOutcome drawn = control_->Draw(previewInput_.record());
+  if (drawn.outcome.error != 0) return PluginFailed("drawing the control", drawn.outcome);
+  out->png.clear();
+  if (cairo_surface_write_to_png_stream(control_->Surface().Cairo(), AppendPngBytes, &out->png) !=
+      CAIRO_STATUS_SUCCESS) {
+    return Failure{500, "the control could not be encoded"};
+  }
+  return {};
+}
+
+Failure StudioSession::ControlEvent(MouseEvent event, int32_t x, int32_t y, nlohmann::json* reply) {
+  if (std::abs(x) > MaxControlCoordinate || std::abs(y) > MaxControlCoordinate) {
+    return Refused("the position is far outside the control");
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  host::UiOutcome outcome;
+  if (event == MouseEvent::Press) {
+    outcome = control_->Click(x, y);
+  } else {
+    outcome = control_->Drag(x, y, event == MouseEvent::Release);
+  }
+  if (outcome.sent) ++generation_;
+  if (outcome.outcome.error != 0) return PluginFailed("the control event", outcome.outcome);
+  *reply = {{"sent", outcome.sent},
+            {"handled", outcome.Handled()},
+            {"dragging", control_->Dragging()},
+            {"generation", generation_}};
+  return {};
+}
+
+Failure StudioSession::Press(int32_t x, int32_t y, nlohmann::json* reply) {
+  return ControlEvent(MouseEvent::Press, x, y, reply);
+}
+Failure StudioSession::Move(int32_t x, int32_t y, nlohmann::json* reply) {
+  return ControlEvent(MouseEvent::Move, x, y, reply);
+}
+Failure StudioSession::Release(int32_t x, int32_t y, nlohmann::json* reply) {
+  return ControlEvent(MouseEvent::Release, x, y, reply);
+}
+
+Failure StudioSession::Save(SaveKind kind, const std::string& name,
+                            std::filesystem::path* written) {
+  const OutputPath target = ResolveOutputName(options_.outputFolder, name);
+  if (!target.error.empty()) return Refused(target.error);
+  std::error_code error;
+  if (std::filesystem::equivalent(target.path, imageInfo_.path, error)) {
+    return Refused("\"" + name + "\" is the image being edited");
+  }
+  if (kind == SaveKind::Render && !IsImageName(name)) {
+    return Refused("an image name ends in .png, .tif, .tiff, .exr, .jpg or .jpeg");
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::string failed;
+  if (kind == SaveKind::Settings) {
+    failed = host::SaveSettings(instance_, target.path.string());
+  } else if (kind == SaveKind::Preset) {
+    failed = host::SavePreset(instance_, target.path.string());
+  } else {
+    const EffectWorld* rendered = nullptr;
+    Failure failure = RenderedLocked(true, &rendered);
+    if (!failure.ok()) return failure;
+    host::WriteImageOptions write;
+    write.source = &imageInfo_;
+    failed = host::WriteImage(*rendered, target.path.string(), write);
+  }
+  if (!failed.empty()) return Failure{500, failed};
+  *written = target.path;
+  return {};
+}
+
+}  // namespace tintora::studio

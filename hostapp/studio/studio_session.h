@@ -1,0 +1,113 @@
+// One effect instance as the studio page works on it: the image and its
+// preview, the host's control panel and "Channel Range" control, renders of
+// the current settings, and the files saved into the output folder. Every
+// plug-in command goes through one lock, so requests from any number of
+// browser tabs reach the instance one at a time.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "runtime/control_host.h"
+#include "runtime/image_io.h"
+#include "runtime/instance.h"
+#include "runtime/panel.h"
+#include "runtime/world.h"
+#include "studio/preview_image.h"
+
+namespace tintora::studio {
+
+struct StudioOptions {
+  std::filesystem::path outputFolder;  // absolute and real
+  int32_t previewSide = 512;           // longest side of the preview
+};
+
+// What went wrong with a request: 400 for one the studio refuses, 500 when
+// the host or the plug-in fails. Status 0 is success.
+struct Failure {
+  int status = 0;
+  std::string message;
+  bool ok() const { return status == 0; }
+};
+
+enum class PictureView { Before, After, Difference };
+
+struct Picture {
+  std::string png;
+  uint64_t generation = 0;  // of the settings the picture shows
+  int64_t changedPixels = 0;
+  int32_t largestChange = 0;
+};
+
+enum class SaveKind { Settings, Preset, Render };
+
+class StudioSession {
+ public:
+  // `instance` has declared its parameters and has its sequence data, in a
+  // host that offers the control suites; it outlives the session. Null with
+  // a message when the image cannot be read or the first commands fail.
+  static std::unique_ptr<StudioSession> Open(host::Instance& instance, const std::string& imagePath,
+                                             const StudioOptions& options, std::string* error);
+  StudioSession(const StudioSession&) = delete;
+  StudioSession& operator=(const StudioSession&) = delete;
+
+  // The panel as the host shows it, the current values as a preset, the
+  // image's sizes and the generation of the settings (one more after every
+  // change).
+  nlohmann::json State();
+
+  // The user sets parameter `index` to `number`: popup choice, checkbox 0
+  // or 1, angle in degrees, slider in its units. Refused when the control is
+  // greyed, has no such value or is the custom control.
+  Failure Edit(int32_t index, double number);
+
+  // The image at the preview size, or at full size.
+  Failure Render(PictureView view, bool fullSize, Picture* out);
+
+  // The "Channel Range" control as the plug-in draws it, one pixel per
+  // control pixel.
+  Failure DrawControl(Picture* out);
+
+  // Mouse on the control, in control pixels. `reply` says whether the
+  // plug-in handled the event and still wants drags.
+  Failure Press(int32_t x, int32_t y, nlohmann::json* reply);
+  Failure Move(int32_t x, int32_t y, nlohmann::json* reply);
+  Failure Release(int32_t x, int32_t y, nlohmann::json* reply);
+
+  // Writes a file of that plain name into the output folder: the host's
+  // settings file, the readable preset, or the full image rendered.
+  Failure Save(SaveKind kind, const std::string& name, std::filesystem::path* written);
+
+ private:
+  StudioSession(host::Instance& instance, const StudioOptions& options);
+
+  // A rendered world of the current settings, kept until they change.
+  struct Rendered {
+    host::OwnedWorld world;
+    uint64_t generation = 0;
+    bool valid = false;
+  };
+  Failure RenderedLocked(bool fullSize, const EffectWorld** out);
+  enum class MouseEvent { Press, Move, Release };
+  Failure ControlEvent(MouseEvent event, int32_t x, int32_t y, nlohmann::json* reply);
+  nlohmann::json StateLocked();
+
+  std::mutex mutex_;
+  host::Instance& instance_;
+  StudioOptions options_;
+  host::ImageFileInfo imageInfo_;
+  host::OwnedWorld fullInput_;
+  host::OwnedWorld previewInput_;
+  std::unique_ptr<host::ControlPanel> panel_;
+  std::unique_ptr<host::ControlHost> control_;
+  Rendered preview_;
+  Rendered full_;
+  uint64_t generation_ = 1;
+};
+
+}  // namespace tintora::studio

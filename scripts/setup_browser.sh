@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs what the studio's browser test needs, when missing: Debian's
+# chromium and Node.js, and the playwright-core package that drives the
+# browser. Playwright never fetches a browser of its own here: the test hands
+# it the chromium found on PATH.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+packages=()
+command -v chromium >/dev/null 2>&1 || packages+=(chromium)
+command -v node >/dev/null 2>&1 || packages+=(nodejs)
+command -v npm >/dev/null 2>&1 || packages+=(npm)
+if ((${#packages[@]})); then
+  echo "Installing: ${packages[*]}"
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${packages[@]}" >/dev/null
+fi
+if [ ! -d "$root/tests/studio/node_modules/playwright-core" ]; then
+  echo "Installing playwright-core"
+  (cd "$root/tests/studio" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --silent)
+fi
