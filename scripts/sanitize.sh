@@ -16,7 +16,7 @@ run_asan() {
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTINTORA_SANITIZE=address,undefined -DTINTORA_BUILD_BENCH=OFF >/dev/null
   cmake --build build-asan
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
+  ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:abort_on_error=1:strict_string_checks=1 \
   LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-asan --output-on-failure -j "$jobs"
@@ -34,7 +34,7 @@ run_tsan() {
   local failed=0
   for t in "${tsan_tests[@]}"; do
     echo "== $t under ThreadSanitizer"
-    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build-tsan/bin/"$t" \
+    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp build-tsan/bin/"$t" \
       --gtest_brief=1 || failed=1
   done
   return $failed
