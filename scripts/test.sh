@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test.
+# Installs what is missing, builds and runs every test: each fuzz target for a
+# bounded time, the whole suite under AddressSanitizer + UndefinedBehaviorSanitizer,
+# the threaded tests under ThreadSanitizer, and last the whole suite as built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+fuzz_seconds=${TINTORA_FUZZ_SECONDS:-30}
 bash scripts/setup.sh
 bash scripts/build.sh build
+bash scripts/fuzz.sh "$fuzz_seconds"
+bash scripts/sanitize.sh all
 ctest --test-dir build --output-on-failure -j "$(nproc)"
