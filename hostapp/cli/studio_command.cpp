@@ -7,7 +7,6 @@
 #include "commands.h"
 #include "runtime/control_host.h"
 #include "runtime/instance_setup.h"
-#include "runtime/settings_io.h"
 #include "session.h"
 #include "studio/output_folder.h"
 #include "studio/stop_signals.h"
@@ -58,12 +57,9 @@ int RunStudio(const StudioCommandOptions& options) {
   if (setUp.error != 0) {
     return Fail("setting up the effect failed with error " + std::to_string(setUp.error));
   }
-  if (!options.preset.empty()) {
-    error = host::LoadSettingsOrPreset(instance, options.preset);
-    if (!error.empty()) return Fail(error);
-  }
   studio::StudioOptions studioOptions;
   studioOptions.previewSide = options.previewSide;
+  studioOptions.preset = options.preset;
   error = studio::PrepareOutputFolder(options.outputFolder, &studioOptions.outputFolder);
   if (!error.empty()) return Fail(error);
   std::unique_ptr<studio::StudioSession> studio =

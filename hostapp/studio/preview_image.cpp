@@ -168,6 +168,8 @@ std::string EncodePng(const Rgba8Image& image) {
   OIIO::ImageSpec spec(image.width, image.height, 4, OIIO::TypeDesc::UINT8);
   // Fast to make and exact: the page shows a new picture on every edit.
   spec.attribute("png:compressionLevel", 1);
+  // Colour and alpha go into the file as they are, never divided by alpha.
+  spec.attribute("oiio:UnassociatedAlpha", 1);
   if (!output->open("preview.png", spec) ||
       !output->write_image(OIIO::TypeDesc::UINT8, image.pixels.data()) || !output->close()) {
     return "";

@@ -105,7 +105,12 @@ std::unique_ptr<StudioSession> StudioSession::Open(host::Instance& instance,
     *error = imagePath + ": " + scaled;
     return nullptr;
   }
+  // The panel first: loading settings has the plug-in refresh the controls.
   session->panel_ = std::make_unique<host::ControlPanel>(instance);
+  if (!options.preset.empty()) {
+    *error = host::LoadSettingsOrPreset(instance, options.preset);
+    if (!error->empty()) return nullptr;
+  }
   const host::Outcome refreshed = host::RefreshPanel(instance, *session->panel_);
   if (refreshed.error != 0) {
     *error = PluginFailed("bringing the panel up to date", refreshed).message;

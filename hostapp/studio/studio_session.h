@@ -25,6 +25,7 @@ namespace tintora::studio {
 struct StudioOptions {
   std::filesystem::path outputFolder;  // absolute and real
   int32_t previewSide = 512;           // longest side of the preview
+  std::string preset;                  // settings or a preset to start from
 };
 
 // What went wrong with a request: 400 for one the studio refuses, 500 when

@@ -1,0 +1,124 @@
+#include "studio/preview_image.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "runtime/image_io.h"
+
+namespace tintora::studio {
+namespace {
+
+TEST(PreviewImageTest, PreviewSizeKeepsTheShapeAndNeverEnlarges) {
+  const struct {
+    int32_t width, height, side, expectWidth, expectHeight;
+  } cases[] = {
+      {720, 480, 512, 512, 341},  // 341.33
+      {480, 720, 512, 341, 512},   {512, 512, 512, 512, 512},
+      {100, 50, 512, 100, 50},     {4000, 3, 512, 512, 1},  // a side never drops to 0
+      {1001, 1000, 100, 100, 100},
+  };
+  for (const auto& c : cases) {
+    int32_t width = 0;
+    int32_t height = 0;
+    PreviewSize(c.width, c.height, c.side, &width, &height);
+    EXPECT_EQ(width, c.expectWidth) << c.width << "x" << c.height;
+    EXPECT_EQ(height, c.expectHeight) << c.width << "x" << c.height;
+  }
+}
+
+host::OwnedWorld MakeWorld(int32_t width, int32_t height, int32_t bits) {
+  host::OwnedWorld world;
+  EXPECT_EQ(host::OwnedWorld::Make(width, height, host::PixelFormatForBits(bits), world), 0);
+  return world;
+}
+
+TEST(PreviewImageTest, AFittingImageIsCopiedExactly) {
+  host::OwnedWorld source = MakeWorld(3, 2, 16);
+  for (int32_t y = 0; y < 2; ++y) {
+    for (int32_t x = 0; x < 3; ++x) {
+      source.Row<Pixel16>(y)[x] = Pixel16{32768, uint16_t(x * 1000 + y), 7, uint16_t(32768 - x)};
+    }
+  }
+  host::OwnedWorld scaled;
+  ASSERT_EQ(ScaleWorld(*source.record(), 512, &scaled), "");
+  ASSERT_EQ(scaled.record()->pixelFormat, source.record()->pixelFormat);
+  for (int32_t y = 0; y < 2; ++y) {
+    for (int32_t x = 0; x < 3; ++x) {
+      const Pixel16 p = scaled.Row<Pixel16>(y)[x];
+      EXPECT_EQ(p.red, x * 1000 + y);
+      EXPECT_EQ(p.blue, 32768 - x);
+    }
+  }
+}
+
+TEST(PreviewImageTest, ALargerImageIsAveragedWithinItsRange) {
+  // Full-scale 16-bit white next to black: the average stays inside 0..32768.
+  host::OwnedWorld source = MakeWorld(8, 4, 16);
+  for (int32_t y = 0; y < 4; ++y) {
+    for (int32_t x = 0; x < 8; ++x) {
+      const uint16_t v = x % 2 == 0 ? 32768 : 0;
+      source.Row<Pixel16>(y)[x] = Pixel16{32768, v, v, v};
+    }
+  }
+  host::OwnedWorld scaled;
+  ASSERT_EQ(ScaleWorld(*source.record(), 4, &scaled), "");
+  ASSERT_EQ(scaled.record()->width, 4);
+  ASSERT_EQ(scaled.record()->height, 2);
+  for (int32_t x = 0; x < 4; ++x) {
+    const Pixel16 p = scaled.Row<Pixel16>(0)[x];
+    EXPECT_EQ(p.alpha, 32768);
+    EXPECT_EQ(p.red, 16384);
+  }
+  EXPECT_NE(ScaleWorld(EffectWorld{}, 4, &scaled), "");
+}
+
+TEST(PreviewImageTest, DeepPixelsRoundToTheNearest8BitStep) {
+  host::OwnedWorld deep = MakeWorld(4, 1, 16);
+  deep.Row<Pixel16>(0)[0] = Pixel16{32768, 0, 64, 65};  // 64/128.5 rounds down, 65 up
+  deep.Row<Pixel16>(0)[1] = Pixel16{16384, 32768, 40000, 128};
+  host::OwnedWorld floats = MakeWorld(2, 1, 32);
+  floats.Row<PixelFloat>(0)[0] = PixelFloat{1.0f, -0.5f, 0.5f, 2.0f};
+  floats.Row<PixelFloat>(0)[1] = PixelFloat{0.0f, 1.0f / 255, 0.0f / 0.0f, 0.999f};
+
+  const Rgba8Image fromDeep = ToRgba8(*deep.record());
+  const std::vector<uint8_t> deepExpected = {0, 0, 1, 255, 255, 255, 1, 128};
+  EXPECT_EQ(std::vector<uint8_t>(fromDeep.pixels.begin(), fromDeep.pixels.begin() + 8),
+            deepExpected);
+  const Rgba8Image fromFloat = ToRgba8(*floats.record());
+  const std::vector<uint8_t> floatExpected = {0, 128, 255, 255, 1, 0, 255, 0};
+  EXPECT_EQ(fromFloat.pixels, floatExpected);
+}
+
+TEST(PreviewImageTest, TheHeatMapMarksChangedPixelsByTheirLargestChange) {
+  Rgba8Image before{3, 1, {100, 100, 100, 255, 10, 20, 30, 255, 0, 0, 0, 255}};
+  Rgba8Image after{3, 1, {100, 100, 100, 255, 11, 20, 30, 255, 255, 0, 0, 0}};
+  const Difference difference = HeatMap(before, after);
+  EXPECT_EQ(difference.changedPixels, 2);
+  EXPECT_EQ(difference.largest, 255);
+  const std::vector<uint8_t> expected = {
+      20,  20,  20,  255,  // unchanged: the before pixel dimmed to grey
+      144, 0,   0,   255,  // a change of 1: dark red
+      255, 255, 255, 255,  // 255: white
+  };
+  EXPECT_EQ(difference.heatMap.pixels, expected);
+  EXPECT_TRUE(HeatMap(before, Rgba8Image{1, 1, {0, 0, 0, 0}}).heatMap.pixels.empty());
+}
+
+TEST(PreviewImageTest, PngFilesCarryThePixelsExactly) {
+  // Alpha below 255 too: nothing is multiplied or divided by it.
+  Rgba8Image image{2, 2, {1, 2, 3, 4, 250, 251, 252, 253, 0, 0, 0, 0, 9, 8, 7, 255}};
+  const std::string png = EncodePng(image);
+  ASSERT_FALSE(png.empty());
+  const std::string path = testing::TempDir() + "tintora-studio-picture.png";
+  std::ofstream(path, std::ios::binary) << png;
+  host::ImageReadResult read = host::ReadImage(path);
+  std::remove(path.c_str());
+  ASSERT_EQ(read.error, "");
+  EXPECT_EQ(ToRgba8(*read.world.record()).pixels, image.pixels);
+  EXPECT_EQ(EncodePng(Rgba8Image{}), "");
+}
+
+}  // namespace
+}  // namespace tintora::studio

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# The studio's browser test as CTest runs it: installs chromium and
+# playwright-core when missing, then drives the page. Exit 77 (skipped) only
+# when chromium is still not there.
+set -uo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+if ! bash "$here/../../scripts/setup_browser.sh"; then
+  echo "Setting up the browser failed; the test is skipped if chromium is missing."
+fi
+exec node "$here/studio.spec.mjs" "$@"

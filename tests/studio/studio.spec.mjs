@@ -1,0 +1,309 @@
+// Drives `tintora studio` in Debian's chromium through Playwright and checks
+// after every edit that the page shows what the plug-in and the host say:
+// the preview equals a `tintora render` of the saved settings, the control
+// equals `tintora control`, the panel carries the plug-in's names and
+// greying, and the saved settings load back to the same values.
+//
+//   node studio.spec.mjs TINTORA [--screenshot PNG]
+//
+// Exits 77 (skipped) when there is no chromium to drive.
+import assert from 'node:assert/strict';
+import {execFileSync, spawn} from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+
+import {decodePng} from './png.mjs';
+
+const Skipped = 77;
+const tintora = path.resolve(process.argv[2] ?? '');
+const screenshotAt = process.argv.indexOf('--screenshot');
+const screenshot = screenshotAt > 0 ? path.resolve(process.argv[screenshotAt + 1]) : null;
+
+function onPath(name) {
+  for (const dir of (process.env.PATH ?? '').split(path.delimiter)) {
+    const candidate = path.join(dir, name);
+    try {
+      fs.accessSync(candidate, fs.constants.X_OK);
+      return candidate;
+    } catch {
+      // not here
+    }
+  }
+  return null;
+}
+
+const browserPath = onPath('chromium') ?? onPath('chromium-browser');
+if (!browserPath) {
+  console.log('SKIPPED: chromium is not installed and could not be installed');
+  process.exit(Skipped);
+}
+if (!fs.existsSync(tintora)) {
+  console.error(`usage: node studio.spec.mjs TINTORA (not found: "${tintora}")`);
+  process.exit(2);
+}
+const {chromium} = await import('playwright-core');
+
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'tintora-studio-test-'));
+const outDir = path.join(work, 'out');
+const run = (...args) => execFileSync(tintora, args, {encoding: 'utf8'});
+const readJson = (file) => JSON.parse(fs.readFileSync(file, 'utf8'));
+
+// The studio on a free port; resolves with its address once it prints it.
+function startStudio(args) {
+  const child = spawn(tintora, ['studio', ...args, '--port', '0'], {stdio: ['ignore', 'pipe', 'pipe']});
+  let printed = '';
+  const address = new Promise((resolve, reject) => {
+    child.stdout.on('data', (chunk) => {
+      printed += chunk;
+      const found = printed.match(/http:\/\/\S+/);
+      if (found) resolve(found[0]);
+    });
+    child.stderr.on('data', (chunk) => process.stderr.write(chunk));
+    child.on('exit', (code) => reject(new Error(`the studio ended early (${code}): ${printed}`)));
+  });
+  const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({code, signal})));
+  return {child, address, exited};
+}
+
+async function stopStudio(studio) {
+  studio.child.kill('SIGINT');
+  const {code} = await studio.exited;
+  assert.equal(code, 0, 'the studio stops cleanly on SIGINT');
+}
+
+// Where a hue sits on the control's bars (bar offset).
+function hueToBarX(hue) {
+  let h = hue;
+  if (h > 360) h -= 360 * (1 + Math.floor((h - 361) / 360));
+  if (h < 0) h += 360 * (1 + Math.floor((-h - 1) / 360));
+  const x = h <= 180 ? h * 0.7111111111111111 + 128 + 0.5 : (h - 180) * 0.7111111111111111 + 0.5;
+  return Math.trunc(x);
+}
+
+const failures = [];
+let steps = 0;
+async function step(name, body) {
+  ++steps;
+  try {
+    await body();
+    console.log(`ok: ${name}`);
+  } catch (e) {
+    failures.push(name);
+    console.log(`FAILED: ${name}\n${e.stack ?? e}`);
+  }
+}
+
+// -------------------------------------------------------------------------
+
+run('demo', path.join(work, 'demo'));
+const image = path.join(work, 'demo', 'chart.png');
+const studio = startStudio([image, '--out', outDir]);
+const url = await studio.address;
+
+const browser = await chromium.launch({
+  executablePath: browserPath,
+  headless: true,
+  // Playwright adds --no-sandbox itself when the sandbox is off.
+  chromiumSandbox: process.getuid() !== 0,
+});
+const page = await browser.newPage({viewport: {width: 1440, height: 900}});
+await page.goto(url);
+const idle = () => page.evaluate(() => window.studioIdle());
+await idle();
+
+// The picture the page shows, as RGBA.
+async function shown(selector) {
+  const bytes = await page.evaluate(async (s) => {
+    const response = await fetch(document.querySelector(s).src);
+    return Array.from(new Uint8Array(await response.arrayBuffer()));
+  }, selector);
+  return decodePng(Buffer.from(bytes));
+}
+
+const state = () => page.evaluate(async () => (await fetch('/api/state')).json());
+
+// The unadjusted preview, as the page shows it before the effect: the input
+// that `tintora render` gets, so that both work at the preview size.
+await page.check('input[name=view][value=before]');
+await idle();
+const beforeFile = path.join(work, 'preview-input.png');
+fs.writeFileSync(beforeFile, await page.evaluate(async () => {
+  const response = await fetch(document.getElementById('view').src);
+  return Array.from(new Uint8Array(await response.arrayBuffer()));
+}).then((bytes) => Buffer.from(bytes)));
+await page.check('input[name=view][value=after]');
+await idle();
+
+let saved = 0;
+async function saveFromPage(formId, name) {
+  await page.fill(`#${formId} input[name=name]`, name);
+  await page.click(`#${formId} button`);
+  await page.waitForFunction((n) => (document.getElementById('save-status').dataset.path ?? '').endsWith(n), name);
+  return path.join(outDir, name);
+}
+
+// After each edit: the panel, the preview, the control and the saved
+// settings agree with the plug-in run by the other commands.
+async function checkAgainstCommands(label, expectedPanel) {
+  await idle();
+  const panel = await page.$$eval('.control', (rows) => rows.map((row) => ({
+    index: Number(row.dataset.index),
+    title: row.dataset.title,
+    greyed: row.dataset.greyed === '1',
+  })));
+  for (const [index, title, greyed] of expectedPanel) {
+    const row = panel.find((r) => r.index === index);
+    assert.deepEqual({title: row.title, greyed: row.greyed}, {title, greyed},
+                     `${label}: parameter ${index}`);
+  }
+
+  const settings = await saveFromPage('save-settings', `step${++saved}.json`);
+  const rendered = path.join(work, `render${saved}.png`);
+  run('render', beforeFile, rendered, '--preset', settings);
+  const expected = decodePng(fs.readFileSync(rendered));
+  const preview = await shown('#view');
+  assert.equal(preview.width, 512);
+  assert.deepEqual([preview.width, preview.height], [expected.width, expected.height]);
+  assert.ok(preview.rgba.equals(expected.rgba), `${label}: the preview equals tintora render`);
+
+  const drawn = path.join(work, `control${saved}.png`);
+  run('control', drawn, '--preset', settings, '--scale', '1');
+  const control = await shown('#channel-range');
+  assert.ok(control.rgba.equals(decodePng(fs.readFileSync(drawn)).rgba),
+            `${label}: the control equals tintora control`);
+
+  // Loaded back by another command, the settings give the page's values.
+  const loaded = path.join(work, `loaded${saved}.json`);
+  run('edit', '--preset', settings, '--save', loaded);
+  assert.deepEqual(readJson(loaded), (await state()).preset, `${label}: settings load back`);
+  return settings;
+}
+
+const masterNames = [[1, 'Channel Control', false], [3, 'Master Hue', false],
+  [4, 'Master Saturation', false], [5, 'Master Lightness', false], [6, 'Colorize', false],
+  [7, 'Colorize Hue', true], [8, 'Colorize Saturation', true], [9, 'Colorize Lightness', true]];
+const redNames = [[1, 'Channel Control', false], [3, 'Red Hue', false],
+  [4, 'Red Saturation', false], [5, 'Red Lightness', false],
+  [7, 'Colorize Hue', true], [8, 'Colorize Saturation', true], [9, 'Colorize Lightness', true]];
+const colorizeOn = [[1, 'Channel Control', true], [3, 'Red Hue', true],
+  [4, 'Red Saturation', true], [5, 'Red Lightness', true],
+  [7, 'Colorize Hue', false], [8, 'Colorize Saturation', false], [9, 'Colorize Lightness', false]];
+
+await step('the page opens with the declared controls', async () => {
+  await checkAgainstCommands('opened', masterNames);
+});
+
+await step('picking Reds renames the channel controls', async () => {
+  await page.selectOption('.control[data-index="1"] select', '2');
+  await checkAgainstCommands('reds', redNames);
+});
+
+await step('the red hue moves to +40', async () => {
+  await page.fill('.control[data-index="3"] input[type=number]', '40');
+  await page.press('.control[data-index="3"] input[type=number]', 'Enter');
+  await idle();
+  assert.equal(await page.textContent('.control[data-index="3"] .text'), '40°');
+  assert.equal((await state()).preset.reds.hue, 40);
+  await checkAgainstCommands('hue', redNames);
+});
+
+const dragPixels = 12;
+await step(`dragging the reds rangeStart handle ${dragPixels} pixels gives what tintora edit gives`, async () => {
+  const before = (await state()).preset;
+  const start = hueToBarX(before.reds.rangeStart);
+  const box = await page.locator('#channel-range').boundingBox();
+  const scale = box.width / 256;
+  const at = (x) => [box.x + (x + 0.5) * scale, box.y + 19.5 * box.height / 38];
+  await page.mouse.move(...at(start));
+  await page.mouse.down();
+  for (let k = 1; k <= 4; ++k) await page.mouse.move(...at(start + dragPixels * k / 4));
+  await page.mouse.up();
+  const settings = await checkAgainstCommands('drag', redNames);
+
+  const previous = path.join(outDir, `step${saved - 1}.json`);
+  const edited = path.join(work, 'edited.json');
+  run('edit', '--preset', previous, '--drag', `reds.rangeStart=+${dragPixels}px`, '--save', edited);
+  const fromPage = readJson(path.join(work, `loaded${saved}.json`));
+  assert.deepEqual(readJson(edited), fromPage, 'the page drag and the tintora edit drag agree');
+  assert.notEqual(fromPage.reds.rangeStart, before.reds.rangeStart, 'the drag moved the endpoint');
+  assert.ok(fs.existsSync(settings));
+});
+
+await step('ticking Colorize greys the channel controls', async () => {
+  await page.check('.control[data-index="6"] input[type=checkbox]');
+  await checkAgainstCommands('colorize on', colorizeOn);
+});
+
+await step('unticking Colorize frees them again', async () => {
+  await page.uncheck('.control[data-index="6"] input[type=checkbox]');
+  await checkAgainstCommands('colorize off', redNames);
+});
+
+await step('the difference view marks the changed pixels', async () => {
+  await page.check('input[name=view][value=difference]');
+  await idle();
+  assert.match(await page.textContent('#view-status'), /pixels changed/);
+  await page.check('input[name=view][value=after]');
+  await idle();
+});
+
+await step('files are written only inside the output folder', async () => {
+  const post = (query) => page.evaluate(async (q) => {
+    const response = await fetch('/api/save?' + q, {method: 'POST'});
+    return {status: response.status, body: await response.json()};
+  }, query);
+  fs.symlinkSync(os.tmpdir(), path.join(outDir, 'elsewhere'));
+  for (const name of ['../escape.json', '/tmp/escape.json', 'a/b.json', '..', '', 'elsewhere',
+    'a\\b.json']) {
+    const reply = await post(new URLSearchParams({kind: 'settings', name}).toString());
+    assert.equal(reply.status, 400, `"${name}" is refused`);
+  }
+  assert.equal((await post('kind=render&name=full.png')).status, 200);
+  assert.deepEqual(decodePng(fs.readFileSync(path.join(outDir, 'full.png'))).width, 720);
+  assert.equal((await post('kind=preset&name=look.json')).status, 200);
+  assert.equal((await post('kind=nothing&name=x.json')).status, 400);
+});
+
+await step('bad requests get 400 and leave the server answering', async () => {
+  const statusOf = (p, method = 'POST') => page.evaluate(async ([u, m]) =>
+    (await fetch(u, {method: m})).status, [p, method]);
+  assert.equal(await statusOf('/api/param?index=3&value=x'), 400);
+  assert.equal(await statusOf('/api/param?index=2&value=1'), 400);
+  assert.equal(await statusOf('/api/param?index=4&value=1e9'), 400);
+  assert.equal(await statusOf('/api/control/move?x=a&y=1'), 400);
+  assert.equal(await statusOf('/api/image?view=sideways', 'GET'), 400);
+  assert.equal(await statusOf('/api/state', 'GET'), 200);
+});
+
+if (screenshot) {
+  await page.selectOption('.control[data-index="1"] select', '2');
+  await idle();
+  fs.mkdirSync(path.dirname(screenshot), {recursive: true});
+  await page.screenshot({path: screenshot, fullPage: true});
+  console.log(`screenshot: ${screenshot}`);
+}
+
+await step('a closed tab leaves the studio running', async () => {
+  await page.close();
+  const other = await browser.newPage();
+  await other.goto(url);
+  await other.evaluate(() => window.studioIdle());
+  await other.close();
+});
+
+await browser.close();
+await step('SIGINT stops the studio cleanly', () => stopStudio(studio));
+
+await step('the studio opens the saved settings with the same values', async () => {
+  const again = startStudio([image, '--out', outDir, '--preset', path.join(outDir, `step${saved}.json`)]);
+  const address = await again.address;
+  const reply = await fetch(address + 'api/state').then((r) => r.json());
+  assert.deepEqual(reply.preset, readJson(path.join(work, `loaded${saved}.json`)));
+  await stopStudio(again);
+});
+
+fs.rmSync(work, {recursive: true, force: true});
+const passed = steps - failures.length;
+console.log(`${passed} passed, ${failures.length} failed`);
+process.exit(failures.length === 0 ? 0 : 1);
