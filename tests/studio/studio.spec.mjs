@@ -279,6 +279,7 @@ await step('bad requests get 400 and leave the server answering', async () => {
 if (screenshot) {
   await page.selectOption('.control[data-index="1"] select', '2');
   await idle();
+  await page.evaluate(() => { document.getElementById('save-status').textContent = ''; });
   fs.mkdirSync(path.dirname(screenshot), {recursive: true});
   await page.screenshot({path: screenshot, fullPage: true});
   console.log(`screenshot: ${screenshot}`);
