@@ -52,19 +52,6 @@ double UserUnits(int32_t type, int32_t value) {
   return value;
 }
 
-std::vector<std::string> SplitItems(const std::string& items) {
-  std::vector<std::string> result;
-  size_t start = 0;
-  while (start <= items.size() && !items.empty()) {
-    const size_t bar = items.find('|', start);
-    result.push_back(
-        items.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
-    if (bar == std::string::npos) break;
-    start = bar + 1;
-  }
-  return result;
-}
-
 cairo_status_t AppendPngBytes(void* closure, const unsigned char* data, unsigned int length) {
   static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
   return CAIRO_STATUS_SUCCESS;
@@ -140,7 +127,13 @@ nlohmann::json StudioSession::StateLocked() {
         {"greyed", entry.Greyed()},
     };
     const ParamValue& declared = instance_.Params().Declaration(index);
-    if (entry.type == ParamTypePopup) param["items"] = SplitItems(entry.items);
+    if (entry.type == ParamTypePopup) {
+      std::vector<std::string> items;
+      for (int32_t choice = 1; choice <= declared.u.popup.numChoices; ++choice) {
+        items.push_back(host::PopupItem(entry.items, choice));
+      }
+      param["items"] = items;
+    }
     if (entry.type == ParamTypeSlider) {
       param["min"] = declared.u.slider.sliderMin / 65536.0;
       param["max"] = declared.u.slider.sliderMax / 65536.0;

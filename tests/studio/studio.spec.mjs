@@ -240,6 +240,22 @@ await step('unticking Colorize frees them again', async () => {
   await checkAgainstCommands('colorize off', redNames);
 });
 
+await step('a fast slider sends only where it got to', async () => {
+  let edits = 0;
+  const count = (request) => { if (request.url().includes('/api/param')) ++edits; };
+  page.on('request', count);
+  await page.$eval('.control[data-index="4"] input[type=range]', (range) => {
+    for (let v = 1; v <= 30; ++v) {
+      range.value = String(v);
+      range.dispatchEvent(new Event('input'));
+    }
+  });
+  await checkAgainstCommands('slider', redNames);
+  page.off('request', count);
+  assert.equal((await state()).preset.reds.saturation, 30);
+  assert.ok(edits < 30, `${edits} edits sent for 30 moves`);
+});
+
 await step('the difference view marks the changed pixels', async () => {
   await page.check('input[name=view][value=difference]');
   await idle();
