@@ -5,6 +5,7 @@
 #include <immintrin.h>
 
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -27,19 +28,73 @@ inline __m256 Select(__m256 mask, __m256 whenSet, __m256 otherwise) {
 
 // Lookups of single entries go through scalar loads: on the processor
 // measured (Zen 3) that beats the gather instruction by far, while for the
-// pairs below the gather still wins.
+// pairs below the gather still wins. The entries are inserted into the
+// register one by one, since a vector load of entries just stored one by
+// one waits for the stores to drain.
 inline __m256i Lookup(const int32_t* table, __m256i index) {
+  const __m128i low = _mm256_castsi256_si128(index);
+  const __m128i high = _mm256_extracti128_si256(index, 1);
+  const auto i01 = static_cast<uint64_t>(_mm_cvtsi128_si64(low));
+  const auto i23 = static_cast<uint64_t>(_mm_extract_epi64(low, 1));
+  const auto i45 = static_cast<uint64_t>(_mm_cvtsi128_si64(high));
+  const auto i67 = static_cast<uint64_t>(_mm_extract_epi64(high, 1));
+  __m128i a = _mm_cvtsi32_si128(table[static_cast<uint32_t>(i01)]);
+  __m128i b = _mm_cvtsi32_si128(table[static_cast<uint32_t>(i45)]);
+  a = _mm_insert_epi32(a, table[i01 >> 32], 1);
+  b = _mm_insert_epi32(b, table[i45 >> 32], 1);
+  a = _mm_insert_epi32(a, table[static_cast<uint32_t>(i23)], 2);
+  b = _mm_insert_epi32(b, table[static_cast<uint32_t>(i67)], 2);
+  a = _mm_insert_epi32(a, table[i23 >> 32], 3);
+  b = _mm_insert_epi32(b, table[i67 >> 32], 3);
+  return _mm256_set_m128i(b, a);
+}
+
+// Pairs of consecutive entries: table[i] and table[i + 1] for each lane,
+// one 64-bit load per lane; i + 1 must lie within the table.
+struct EntryPairs {
+  __m256i first, next;
+};
+
+inline EntryPairs LookupPairs(const int32_t* table, __m256i index) {
   alignas(32) int32_t at[8];
-  alignas(32) int32_t values[8];
   _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
-  for (int j = 0; j < 8; ++j) values[j] = table[at[j]];
-  return _mm256_load_si256(reinterpret_cast<const __m256i*>(values));
+  const auto pair = [table](int32_t i) {
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + i));
+  };
+  const __m128i p01 = _mm_unpacklo_epi64(pair(at[0]), pair(at[1]));
+  const __m128i p23 = _mm_unpacklo_epi64(pair(at[2]), pair(at[3]));
+  const __m128i p45 = _mm_unpacklo_epi64(pair(at[4]), pair(at[5]));
+  const __m128i p67 = _mm_unpacklo_epi64(pair(at[6]), pair(at[7]));
+  const __m256 a = _mm256_castsi256_ps(_mm256_set_m128i(p45, p01));
+  const __m256 b = _mm256_castsi256_ps(_mm256_set_m128i(p67, p23));
+  return {_mm256_castps_si256(_mm256_shuffle_ps(a, b, 0x88)),
+          _mm256_castps_si256(_mm256_shuffle_ps(a, b, 0xdd))};
 }
 
 // Pairs of consecutive u16 entries, table[i] in the low half and table[i + 1]
-// in the high half; i + 1 must lie within the table.
+// in the high half; i + 1 must lie within the table. Scalar loads again beat
+// the gather.
 inline __m256i LookupPairs(const uint16_t* table, __m256i index) {
-  return _mm256_i32gather_epi32(reinterpret_cast<const int*>(table), index, 2);
+  const __m128i low = _mm256_castsi256_si128(index);
+  const __m128i high = _mm256_extracti128_si256(index, 1);
+  const auto i01 = static_cast<uint64_t>(_mm_cvtsi128_si64(low));
+  const auto i23 = static_cast<uint64_t>(_mm_extract_epi64(low, 1));
+  const auto i45 = static_cast<uint64_t>(_mm_cvtsi128_si64(high));
+  const auto i67 = static_cast<uint64_t>(_mm_extract_epi64(high, 1));
+  const auto pair = [table](uint64_t i) {
+    int32_t v;
+    std::memcpy(&v, table + static_cast<uint32_t>(i), sizeof v);
+    return v;
+  };
+  __m128i a = _mm_cvtsi32_si128(pair(i01));
+  __m128i b = _mm_cvtsi32_si128(pair(i45));
+  a = _mm_insert_epi32(a, pair(i01 >> 32), 1);
+  b = _mm_insert_epi32(b, pair(i45 >> 32), 1);
+  a = _mm_insert_epi32(a, pair(i23), 2);
+  b = _mm_insert_epi32(b, pair(i67), 2);
+  a = _mm_insert_epi32(a, pair(i23 >> 32), 3);
+  b = _mm_insert_epi32(b, pair(i67 >> 32), 3);
+  return _mm256_set_m128i(b, a);
 }
 
 // trunc(v / 2^n) for signed v, rounding toward zero like C++ division.

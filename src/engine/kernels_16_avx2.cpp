@@ -75,8 +75,9 @@ inline __m256i CurveAt(const uint16_t* curve, __m256i v) {
 // A hue-indexed deep table at (ix, fr); with fr = 0 the formula gives the
 // entry itself.
 inline __m256i HueTableAt(const int32_t* table, __m256i ix, __m256i fr) {
-  const __m256i first = Lookup(table, ix);
-  const __m256i step = _mm256_sub_epi32(Lookup(table + 1, ix), first);
+  const EntryPairs entries = LookupPairs(table, ix);
+  const __m256i first = entries.first;
+  const __m256i step = _mm256_sub_epi32(entries.next, first);
   return _mm256_add_epi32(
       first, _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(step, fr), Splat(8)), 4));
 }
@@ -87,9 +88,10 @@ inline __m256i SignedLow16(__m256i v) {
 
 // The target hue, interpolated the short way round when fr is not 0.
 inline __m256i TargetHue(const int32_t* table, __m256i ix, __m256i fr) {
-  const __m256i exact = Lookup(table, ix);
+  const EntryPairs entries = LookupPairs(table, ix);
+  const __m256i exact = entries.first;
   __m256i t0 = exact;
-  __m256i delta = _mm256_sub_epi32(Lookup(table + 1, ix), t0);
+  __m256i delta = _mm256_sub_epi32(entries.next, t0);
   const __m256i forward = Greater(delta, Splat(18432));
   const __m256i backward = Greater(Splat(-18432), delta);
   t0 = _mm256_add_epi32(t0, _mm256_and_si256(forward, Splat(HueStepsDeep)));
@@ -177,10 +179,11 @@ void AdjustBlock16(const AdjustState& state, bool identityCurve, const Pixel16* 
   Pack(out, p.alpha, _mm256_and_si256(red, Splat(0xffff)), green, blue);
 }
 
+// Without an early exit, so that the whole check runs in vector registers.
 bool IsIdentityCurve(const uint16_t* curve) {
-  bool identity = true;
-  for (int i = 0; i < DeepCurveSize; ++i) identity = identity && curve[i] == 8 * i;
-  return identity;
+  int32_t difference = 0;
+  for (int32_t i = 0; i < DeepCurveSize; ++i) difference |= curve[i] ^ (8 * i);
+  return difference == 0;
 }
 
 }  // namespace
