@@ -7,4 +7,4 @@ here="$(cd "$(dirname "$0")" && pwd)"
 if ! bash "$here/../../scripts/setup_browser.sh"; then
   echo "Setting up the browser failed; the test is skipped if chromium is missing."
 fi
-exec node "$here/studio.spec.mjs" "$@"
+exec node "$here/studio_browser.mjs" "$@"

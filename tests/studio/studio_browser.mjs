@@ -4,7 +4,7 @@
 // equals `tintora control`, the panel carries the plug-in's names and
 // greying, and the saved settings load back to the same values.
 //
-//   node studio.spec.mjs TINTORA [--screenshot PNG]
+//   node studio_browser.mjs TINTORA [--screenshot PNG]
 //
 // Exits 77 (skipped) when there is no chromium to drive.
 import assert from 'node:assert/strict';
@@ -39,7 +39,7 @@ if (!browserPath) {
   process.exit(Skipped);
 }
 if (!fs.existsSync(tintora)) {
-  console.error(`usage: node studio.spec.mjs TINTORA (not found: "${tintora}")`);
+  console.error(`usage: node studio_browser.mjs TINTORA (not found: "${tintora}")`);
   process.exit(2);
 }
 const {chromium} = await import('playwright-core');
