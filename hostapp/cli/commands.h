@@ -15,5 +15,6 @@ void AddPanelCommand(CLI::App& app, int& exitCode);
 void AddEditCommand(CLI::App& app, int& exitCode);
 void AddControlCommand(CLI::App& app, int& exitCode);
 void AddStudioCommand(CLI::App& app, int& exitCode);
+void AddBenchCommand(CLI::App& app, int& exitCode);
 
 }  // namespace tintora::cli

@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
   tintora::cli::AddEditCommand(app, exitCode);
   tintora::cli::AddControlCommand(app, exitCode);
   tintora::cli::AddStudioCommand(app, exitCode);
+  tintora::cli::AddBenchCommand(app, exitCode);
   CLI11_PARSE(app, argc, argv);
   return exitCode;
 }
