@@ -14,28 +14,11 @@
 #include "runtime/instance_setup.h"
 #include "runtime/plugin_library.h"
 #include "runtime/settings_io.h"
+#include "support/run_program.h"
 
 namespace {
 
 using tintora::host::OwnedWorld;
-
-struct ProgramRun {
-  int status = -1;
-  std::string out;
-};
-
-// The program with `arguments`, its standard error folded into the output.
-ProgramRun Tintora(const std::string& arguments) {
-  ProgramRun run;
-  const std::string command = std::string(TINTORA_CLI_PATH) + " " + arguments + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  size_t n = 0;
-  while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0) run.out.append(buffer, n);
-  run.status = pclose(pipe);
-  return run;
-}
 
 class RenderProgramTest : public ::testing::Test {
  protected:

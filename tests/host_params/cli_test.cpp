@@ -7,26 +7,9 @@
 #include "runtime/preset_format.h"
 #include "runtime/settings_file.h"
 #include "runtime/settings_io.h"
+#include "support/run_program.h"
 
 namespace {
-
-struct ProgramRun {
-  int status = -1;
-  std::string out;
-};
-
-// The program with `arguments`, its standard error folded into the output.
-ProgramRun Tintora(const std::string& arguments) {
-  ProgramRun run;
-  const std::string command = std::string(TINTORA_CLI_PATH) + " " + arguments + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  size_t n = 0;
-  while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0) run.out.append(buffer, n);
-  run.status = pclose(pipe);
-  return run;
-}
 
 std::string Temp(const std::string& name) {
   return ::testing::TempDir() + "tintora_cli_" + name;
