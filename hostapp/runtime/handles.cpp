@@ -13,6 +13,7 @@ bool HandleStore::Trips(uint64_t& countdown) {
 
 HostHandle HandleStore::New(uint64_t bytes) {
   std::lock_guard<std::mutex> lock(mutex_);
+  ++newCalls_;
   if (Trips(failNew_) || bytes > MaxHandleBytes) return nullptr;
   try {
     auto block = std::make_unique<Block>();
@@ -35,6 +36,7 @@ void* HandleStore::Lock(HostHandle handle) {
     ++misuses_;
     return nullptr;
   }
+  ++lockCalls_;
   if (Trips(failLock_)) return nullptr;
   ++it->second->locks;
   return it->second->data;
@@ -92,6 +94,16 @@ void HandleStore::FailNthNew(uint64_t n) {
 void HandleStore::FailNthLock(uint64_t n) {
   std::lock_guard<std::mutex> lock(mutex_);
   failLock_ = n;
+}
+
+uint64_t HandleStore::NewCalls() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return newCalls_;
+}
+
+uint64_t HandleStore::LockCalls() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return lockCalls_;
 }
 
 }  // namespace tintora::host

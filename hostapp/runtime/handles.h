@@ -40,6 +40,10 @@ class HandleStore {
   // 0 turns the switch off.
   void FailNthNew(uint64_t n);
   void FailNthLock(uint64_t n);
+  // New / Lock calls the fault switches have seen, so that a test can find
+  // how many a clean run makes and fail each of them in turn.
+  uint64_t NewCalls() const;
+  uint64_t LockCalls() const;
 
   static constexpr uint64_t MaxHandleBytes = uint64_t{1} << 32;
 
@@ -58,6 +62,8 @@ class HandleStore {
   uint64_t misuses_ = 0;
   uint64_t failNew_ = 0;
   uint64_t failLock_ = 0;
+  uint64_t newCalls_ = 0;
+  uint64_t lockCalls_ = 0;
 };
 
 }  // namespace tintora::host

@@ -41,7 +41,14 @@ Outcome Instance::Send(int32_t command, void* extra) {
   }
   Outcome outcome = Run(command, params, &output_, extra);
   outcome.changeFlags = params_.AdoptChangedRecords();
-  if (command == CmdParamsSetup && outcome.error == 0) outcome.error = CopyArbitraryDefaults();
+  if (command == CmdParamsSetup && outcome.error == 0) {
+    outcome.error = CopyArbitraryDefaults();
+    // The user learns why, as from any command that fails.
+    if (outcome.error != 0 && !arbitraryMessage_.empty()) {
+      outcome.flags |= OutFlagShowMessage;
+      outcome.message = arbitraryMessage_;
+    }
+  }
   return outcome;
 }
 

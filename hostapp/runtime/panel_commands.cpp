@@ -4,16 +4,6 @@
 
 namespace tintora::host {
 
-int32_t CopyCustomValue(Instance& instance, int32_t index, HostHandle source, HostHandle* copy) {
-  *copy = nullptr;
-  ArbitraryDataRequest request{};
-  request.op = ArbCopy;
-  request.paramIndex = index;
-  request.slot1.handle = source;
-  request.slot2.pointer = copy;
-  return instance.Send(CmdArbitraryDataCallback, nullptr, nullptr, &request).error;
-}
-
 void DisposeCustomValue(Instance& instance, int32_t index, HostHandle handle) {
   if (handle == nullptr) return;
   ArbitraryDataRequest request{};
@@ -21,6 +11,31 @@ void DisposeCustomValue(Instance& instance, int32_t index, HostHandle handle) {
   request.paramIndex = index;
   request.slot1.handle = handle;
   instance.Send(CmdArbitraryDataCallback, nullptr, nullptr, &request);
+}
+
+namespace {
+
+// The copy's outcome, with the message the plug-in gave when it failed.
+Outcome CopyForCommand(Instance& instance, int32_t index, HostHandle source, HostHandle* copy) {
+  *copy = nullptr;
+  ArbitraryDataRequest request{};
+  request.op = ArbCopy;
+  request.paramIndex = index;
+  request.slot1.handle = source;
+  request.slot2.pointer = copy;
+  Outcome outcome = instance.Send(CmdArbitraryDataCallback, nullptr, nullptr, &request);
+  if (outcome.error != 0 && *copy != nullptr) {
+    // A copy that failed half-way may already hold a new handle.
+    DisposeCustomValue(instance, index, *copy);
+    *copy = nullptr;
+  }
+  return outcome;
+}
+
+}  // namespace
+
+int32_t CopyCustomValue(Instance& instance, int32_t index, HostHandle source, HostHandle* copy) {
+  return CopyForCommand(instance, index, source, copy).error;
 }
 
 Outcome SendParamCommand(Instance& instance, int32_t command, EffectWorld* output, void* extra) {
@@ -33,11 +48,10 @@ Outcome SendParamCommand(Instance& instance, int32_t command, EffectWorld* outpu
     record = store.Value(i);
     record.id = 0;
     if (record.type != ParamTypeArbitrary || record.u.arbitrary.value == nullptr) continue;
-    if (int32_t err = CopyCustomValue(instance, i, record.u.arbitrary.value, &copies[size_t(i)])) {
+    Outcome copied = CopyForCommand(instance, i, record.u.arbitrary.value, &copies[size_t(i)]);
+    if (copied.error != 0) {
       for (int32_t k = 0; k < i; ++k) DisposeCustomValue(instance, k, copies[size_t(k)]);
-      Outcome failed;
-      failed.error = err;
-      return failed;
+      return copied;
     }
     record.u.arbitrary.value = copies[size_t(i)];
   }

@@ -195,6 +195,7 @@ int32_t ParamStore::Checkout(int32_t index, int32_t time, int32_t /*timeStep*/, 
                              ParamValue* out) {
   if (out == nullptr) return ErrNullArgument;
   if (!Has(index)) return ErrParameter;
+  ++checkoutCalls_;
   if (failCheckout_ != 0 && --failCheckout_ == 0) return failError_;
   ParamValue value = values_[size_t(index)];
   if (Animated(index)) {

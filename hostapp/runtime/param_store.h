@@ -91,6 +91,8 @@ class ParamStore {
   int64_t OutstandingCheckouts() const { return outstanding_; }
   // The k-th checkout from now on fails with `error` (1 = the next); 0: off.
   void FailNthCheckout(uint64_t k, int32_t error);
+  // Checkout calls the fault switch has seen.
+  uint64_t CheckoutCalls() const { return checkoutCalls_; }
 
   // Disposes every arbitrary value the store holds: values, defaults,
   // keyframes, and handles still checked out.
@@ -123,6 +125,7 @@ class ParamStore {
   std::vector<CheckedOutHandle> checkedOut_;
   int64_t outstanding_ = 0;
   uint64_t failCheckout_ = 0;
+  uint64_t checkoutCalls_ = 0;
   int32_t failError_ = ErrParameter;
 };
 

@@ -19,6 +19,7 @@ int32_t SuiteRegistry::Acquire(const char* name, int32_t version, const void** s
   *suite = nullptr;
   if (name == nullptr) return ErrMissingSuite;
   std::lock_guard<std::mutex> lock(mutex_);
+  ++acquireCalls_;
   if (failAcquire_ != 0 && --failAcquire_ == 0) return ErrMissingSuite;
   auto it = suites_.find({name, version});
   if (it == suites_.end() || it->second.table == nullptr) return ErrMissingSuite;
@@ -58,6 +59,11 @@ int64_t SuiteRegistry::Held() const {
 void SuiteRegistry::FailNthAcquire(uint64_t k) {
   std::lock_guard<std::mutex> lock(mutex_);
   failAcquire_ = k;
+}
+
+uint64_t SuiteRegistry::AcquireCalls() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return acquireCalls_;
 }
 
 }  // namespace tintora::host

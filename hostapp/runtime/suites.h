@@ -28,6 +28,8 @@ class SuiteRegistry {
 
   // The k-th acquisition from now on fails (1 = the next one); 0: off.
   void FailNthAcquire(uint64_t k);
+  // Acquire calls the fault switch has seen.
+  uint64_t AcquireCalls() const;
 
  private:
   using Key = std::pair<std::string, int32_t>;
@@ -40,6 +42,7 @@ class SuiteRegistry {
   mutable std::mutex mutex_;
   std::map<Key, Entry> suites_;
   uint64_t failAcquire_ = 0;
+  uint64_t acquireCalls_ = 0;
 };
 
 }  // namespace tintora::host
