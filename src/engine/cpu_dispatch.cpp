@@ -8,7 +8,9 @@ namespace {
 constexpr KernelSet ScalarKernels{AdjustPixels8Scalar,     ColorizePixels8Scalar,
                                   AdjustPixels16Scalar,    ColorizePixels16Scalar,
                                   AdjustPixelsFloatScalar, ColorizePixelsFloatScalar};
-constexpr KernelSet Sse41Kernels = ScalarKernels;
+constexpr KernelSet Sse41Kernels{AdjustPixels8Sse41,     ColorizePixels8Sse41,
+                                 AdjustPixels16Sse41,    ColorizePixels16Sse41,
+                                 AdjustPixelsFloatSse41, ColorizePixelsFloatSse41};
 constexpr KernelSet Avx2Kernels{AdjustPixels8Avx2,     ColorizePixels8Avx2,
                                 AdjustPixels16Avx2,    ColorizePixels16Avx2,
                                 AdjustPixelsFloatAvx2, ColorizePixelsFloatAvx2};

@@ -50,6 +50,15 @@ int32_t AdjustPixelsFloatScalar(void* context, int32_t x, int32_t y, PixelFloat*
 int32_t ColorizePixelsFloatScalar(void* context, int32_t x, int32_t y, PixelFloat* in,
                                   PixelFloat* out);
 
+int32_t AdjustPixels8Sse41(void* context, int32_t x, int32_t y, Pixel8* in, Pixel8* out);
+int32_t ColorizePixels8Sse41(void* context, int32_t x, int32_t y, Pixel8* in, Pixel8* out);
+int32_t AdjustPixels16Sse41(void* context, int32_t x, int32_t y, Pixel16* in, Pixel16* out);
+int32_t ColorizePixels16Sse41(void* context, int32_t x, int32_t y, Pixel16* in, Pixel16* out);
+int32_t AdjustPixelsFloatSse41(void* context, int32_t x, int32_t y, PixelFloat* in,
+                               PixelFloat* out);
+int32_t ColorizePixelsFloatSse41(void* context, int32_t x, int32_t y, PixelFloat* in,
+                                 PixelFloat* out);
+
 int32_t AdjustPixels8Avx2(void* context, int32_t x, int32_t y, Pixel8* in, Pixel8* out);
 int32_t ColorizePixels8Avx2(void* context, int32_t x, int32_t y, Pixel8* in, Pixel8* out);
 int32_t AdjustPixels16Avx2(void* context, int32_t x, int32_t y, Pixel16* in, Pixel16* out);
