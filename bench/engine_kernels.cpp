@@ -221,8 +221,7 @@ void CopyFrame(benchmark::State& bench, const std::vector<Pixel>& frame) {
 template <typename Pixel>
 void RegisterFrame(const char* name, int32_t (*kernel)(void*, int32_t, int32_t, Pixel*, Pixel*),
                    const std::vector<Pixel>& (*frame)()) {
-  // SSE4.1 has no kernels of its own yet: it runs the scalar ones.
-  for (KernelIsa isa : {KernelIsa::Scalar, KernelIsa::Avx2}) {
+  for (KernelIsa isa : {KernelIsa::Scalar, KernelIsa::Sse41, KernelIsa::Avx2}) {
     if (!KernelIsaSupported(isa)) continue;
     const std::string full = std::string("BM_Frame") + name + "/" + KernelIsaName(isa);
     benchmark::RegisterBenchmark(full.c_str(), [=](benchmark::State& s) {
