@@ -11,14 +11,12 @@
 
 #include "engine/colorize_math.h"
 #include "engine/cpu_dispatch.h"
+#include "engine/float_kernel_setup.h"
 #include "engine/kernel_blocks.h"
 #include "engine/sse41_lanes.h"
 #include "engine/table_math.h"
 
 namespace {
-
-constexpr float OneThird = 1.0f / 3.0f;
-constexpr float TwoThirds = 2.0f / 3.0f;
 
 inline __m128 Splat(float v) {
   return _mm_set1_ps(v);
@@ -170,23 +168,6 @@ inline __m128 TargetHue(const int32_t* table, const PositionFloat& pos) {
   return InDouble(th, [](__m128d x) { return _mm_mul_pd(x, _mm_set1_pd(1.0 / 24576.0)); });
 }
 
-// The smallest float t with t * 6 >= k in double precision, for k = 1..5:
-// the rows of the reconstruction start there.
-struct SixthStarts {
-  float start[5];
-};
-
-SixthStarts FindSixthStarts() {
-  SixthStarts s{};
-  for (int k = 1; k <= 5; ++k) {
-    float t = static_cast<float>(k / 6.0);
-    while (static_cast<double>(t) * 6.0 >= k) t = std::nextafter(t, -1.0f);
-    while (static_cast<double>(t) * 6.0 < k) t = std::nextafter(t, 2.0f);
-    s.start[k - 1] = t;
-  }
-  return s;
-}
-
 struct RgbFloat {
   __m128 red, green, blue;
 };
@@ -244,20 +225,6 @@ void AdjustBlockFloat(const AdjustState& state, const LightnessStep& step,
 
   const RgbFloat rgb = ColorOfHue(starts, TargetHue(state.hueTableDeep, pos), base, c);
   Pack(out, {p.alpha, rgb.red, rgb.green, rgb.blue});
-}
-
-// The red intensity of hue position t (turns), as the scalar kernel has it
-// (std::min and std::max spelt out: their comparisons settle -0 and NaN).
-float HueIntensity(float t) {
-  const auto u = static_cast<float>(t > 0.5f ? t - 2.0 / 3.0 : 1.0 / 3.0 - t);
-  const float scaled = 6.0f * u;
-  const float low = 0.0f < scaled ? scaled : 0.0f;
-  return low < 1.0f ? low : 1.0f;
-}
-
-float NextThird(float t) {
-  const float next = t - OneThird;
-  return next < 0.0f ? next + 1.0f : next;
 }
 
 }  // namespace
