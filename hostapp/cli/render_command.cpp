@@ -1,10 +1,12 @@
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "commands.h"
 #include "render_files.h"
+#include "render_interrupt.h"
 #include "render_progress.h"
 #include "render_session.h"
 #include "render_settings.h"
@@ -25,6 +27,7 @@ struct RenderOptions {
   int32_t outDepth = 0;
   std::string frames;
   int threads = 0;
+  int64_t maxPixels = host::DefaultMaxImagePixels;
   bool classic = false;
   bool force = false;
   std::string pluginPath;
@@ -95,11 +98,19 @@ int RunRender(const RenderOptions& options) {
   fileOptions.outDepth = options.outDepth;
   fileOptions.path = options.classic ? host::RenderPath::Classic : host::RenderPath::Smart;
   fileOptions.force = options.force;
+  fileOptions.maxPixels = options.maxPixels;
 
   const int32_t first = plan.sequence ? plan.range.first : 0;
   const int32_t last = plan.sequence ? plan.range.last : 0;
   RenderProgress progress(session->GetHost(), last - first + 1);
+  InterruptWatch interrupt;
   for (int32_t frame = first; frame <= last; ++frame) {
+    if (interrupt.Requested()) {
+      progress.Clear();
+      Fail("interrupted before " + host::ExpandFramePattern(plan.input, frame) +
+           "; the frames before it are written");
+      return InterruptedExitCode;
+    }
     const std::string input = host::ExpandFramePattern(plan.input, frame);
     const std::string output = host::ExpandFramePattern(plan.output, frame);
     progress.StartFrame(frame - first, input);
@@ -148,6 +159,11 @@ void AddRenderCommand(CLI::App& app, int& exitCode) {
                      "Frames A-B (or one frame A) of a sequence, each rendered at time = frame");
   render->add_option("--threads", options->threads, "Threads to render with; 0 uses every core")
       ->check(CLI::NonNegativeNumber)
+      ->capture_default_str();
+  render
+      ->add_option("--max-pixels", options->maxPixels,
+                   "Refuse input images of more pixels than this (width x height)")
+      ->check(CLI::Range(int64_t{1}, std::numeric_limits<int64_t>::max()))
       ->capture_default_str();
   render->add_flag("--classic", options->classic,
                    "Render with the classic render command instead of the smart pair");

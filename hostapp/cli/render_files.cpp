@@ -24,6 +24,7 @@ std::string RenderImageFile(host::Instance& instance, const std::string& input,
   }
   host::ReadImageOptions readOptions;
   readOptions.depth = options.depth;
+  readOptions.maxPixels = options.maxPixels;
   host::ImageReadResult read = host::ReadImage(input, readOptions);
   if (!read.error.empty()) return read.error;
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "runtime/frame_render.h"
+#include "runtime/image_io.h"
 #include "runtime/instance.h"
 
 namespace tintora::cli {
@@ -15,6 +16,7 @@ struct FileRenderOptions {
   host::RenderPath path = host::RenderPath::Smart;
   bool force = false;  // allows writing over the input
   int32_t time = 0;
+  int64_t maxPixels = host::DefaultMaxImagePixels;  // larger inputs are refused
 };
 
 // True when both names lead to one file (an output that does not exist yet

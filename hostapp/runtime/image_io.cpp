@@ -30,10 +30,11 @@ std::string Quoted(const std::string& text) {
 
 // OpenImageIO keeps a pending error per thread and complains at exit about
 // any left unread, so every failure reads it, even when it adds nothing.
+// The library's first complaint: errors are reported on one line, and the
+// first names the cause; the rest mostly follow from it.
 std::string Detail(std::string message) {
-  while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) {
-    message.pop_back();
-  }
+  message = message.substr(0, message.find('\n'));
+  while (!message.empty() && message.back() == ' ') message.pop_back();
   return message.empty() ? std::string() : ": " + message;
 }
 
@@ -296,9 +297,13 @@ ImageReadResult ReadImage(const std::string& path, const ReadImageOptions& optio
     result.error = "cannot read " + name + ": not enough memory for its pixels";
     return result;
   }
-  if (!input->read_image(0, 0, 0, channels, readType, buffer.data())) {
+  // Some readers give up on a damaged strip, leave its pixels zero and still
+  // report success: only their error text tells.
+  const bool read = input->read_image(0, 0, 0, channels, readType, buffer.data());
+  const std::string problems = input->geterror();
+  if (!read || !problems.empty()) {
     result.error =
-        "cannot read " + name + ": the pixels are damaged or cut short" + Detail(input->geterror());
+        "cannot read " + name + ": the pixels are damaged or cut short" + Detail(problems);
     return result;
   }
   input->close();
