@@ -89,7 +89,9 @@ Outcome Instance::Run(int32_t command, ParamValue** params, EffectWorld* output,
   }
 
   // The host takes over whatever handles the plug-in left in its output.
-  globalData = out_.globalData;
+  // Instances of one effect share its global data and may run at once: only
+  // a command that changed it writes the shared slot.
+  if (globalData != out_.globalData) globalData = out_.globalData;
   sequenceData_ = out_.sequenceData;
   numParams_ = out_.numParams;
 
