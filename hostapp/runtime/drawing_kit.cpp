@@ -3,82 +3,92 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <mutex>
-#include <unordered_map>
 
 namespace tintora::host {
 
-enum class KitKind { Draw, Supplier, Surface, Pen, Path };
+enum class KitKind : uint8_t { Draw, Supplier, Surface, Pen, Path };
+enum class SlotState : uint8_t { Free, Live, Released };
 
 struct PathStep {
   enum Kind { Move, Line, Rect } kind;
   double x, y, width, height;
 };
 
-// What every reference handed out points to.
+// What every reference names.
 struct KitObject {
   KitKind kind = KitKind::Draw;
+  SlotState state = SlotState::Live;
+  uint32_t generation = 0;  // of the slot, part of the reference
   DrawingKit* kit = nullptr;
-  bool released = false;
+  uintptr_t reference = 0;            // the one that names this object
   ControlSurface* surface = nullptr;  // Draw and Surface
-  KitObject* supplier = nullptr;      // Draw
-  KitObject* surfaceRef = nullptr;    // Draw
+  uintptr_t supplier = 0;             // Draw
+  uintptr_t surfaceRef = 0;           // Draw
   std::array<uint8_t, 4> colour{};    // Pen: R, G, B, A as the kit paints them
   double width = 0;                   // Pen
   std::vector<PathStep> steps;        // Path
+  // Surface: one Cairo context for every stroke, made on the first. Its
+  // source is the colour of the last pen it stroked with.
+  cairo_t* cairo = nullptr;
+  bool sourceSet = false;
 };
 
 namespace {
 
-// Every live reference of every kit. The suite functions look a reference up
-// here before touching it.
-struct Registry {
+// A reference, from the top bit down: a tag no user-space address has, the
+// kit's table slot and generation, the object's slot generation and index.
+constexpr uintptr_t ReferenceTag = 0xa5;
+constexpr int TagShift = 56;
+constexpr int KitSlotShift = 44;
+constexpr int KitGenerationShift = 32;
+constexpr int ObjectGenerationShift = 20;
+constexpr uint32_t KitSlots = 1u << 12;
+constexpr uint32_t GenerationMask = (1u << 12) - 1;
+constexpr uint32_t ObjectSlots = 1u << 20;
+
+static_assert(sizeof(uintptr_t) == 8, "references need 64 bits");
+
+uintptr_t EncodeReference(uint32_t kitSlot, uint32_t kitGeneration, uint32_t objectGeneration,
+                          uint32_t index) {
+  return ReferenceTag << TagShift | uintptr_t{kitSlot} << KitSlotShift |
+         uintptr_t{kitGeneration} << KitGenerationShift |
+         uintptr_t{objectGeneration} << ObjectGenerationShift | index;
+}
+
+// Every kit alive, by slot. Slots are claimed and given back under the lock;
+// the drawing path only loads the pointer.
+struct KitTable {
   std::mutex lock;
-  std::unordered_map<const void*, KitObject*> objects;
+  std::array<std::atomic<DrawingKit*>, KitSlots> kits{};
+  std::array<uint32_t, KitSlots> generations{};
 };
 
-Registry& TheRegistry() {
-  static Registry registry;
-  return registry;
-}
-
-void Register(KitObject* object) {
-  Registry& registry = TheRegistry();
-  std::lock_guard guard(registry.lock);
-  registry.objects[object] = object;
-}
-
-void Unregister(const KitObject* object) {
-  Registry& registry = TheRegistry();
-  std::lock_guard guard(registry.lock);
-  registry.objects.erase(object);
+KitTable& TheKits() {
+  static KitTable table;
+  return table;
 }
 
 KitObject* Find(const void* reference) {
-  if (reference == nullptr) return nullptr;
-  Registry& registry = TheRegistry();
-  std::lock_guard guard(registry.lock);
-  auto found = registry.objects.find(reference);
-  return found == registry.objects.end() ? nullptr : found->second;
+  const auto bits = reinterpret_cast<uintptr_t>(reference);
+  if (bits >> TagShift != ReferenceTag) return nullptr;
+  const uint32_t kitSlot = (bits >> KitSlotShift) & (KitSlots - 1);
+  DrawingKit* kit = TheKits().kits[kitSlot].load(std::memory_order_acquire);
+  return kit == nullptr ? nullptr : kit->Resolve(bits);
 }
 
-// A registered, unreleased object of the given kind, or null.
+// A known, unreleased object of the given kind, or null.
 KitObject* FindLive(const void* reference, KitKind kind) {
   KitObject* object = Find(reference);
-  if (object == nullptr || object->kind != kind || object->released) return nullptr;
+  if (object == nullptr || object->kind != kind || object->state != SlotState::Live) return nullptr;
   return object;
 }
 
 bool Finite(double value) {
   return std::isfinite(value);
-}
-
-std::unique_ptr<KitObject> NewObject(KitKind kind) {
-  auto object = std::make_unique<KitObject>();
-  object->kind = kind;
-  return object;
 }
 
 }  // namespace
@@ -265,28 +275,75 @@ const void* FindDrawingKitSuite(const char* name, int32_t version) {
 // DrawingKit
 // ---------------------------------------------------------------------------
 
-DrawingKit::DrawingKit() = default;
-
-DrawingKit::~DrawingKit() {
-  for (const auto& object : objects_) Unregister(object.get());
+DrawingKit::DrawingKit() {
+  KitTable& table = TheKits();
+  std::lock_guard guard(table.lock);
+  for (uint32_t slot = 0; slot < KitSlots; ++slot) {
+    if (table.kits[slot].load(std::memory_order_relaxed) != nullptr) continue;
+    slot_ = static_cast<int32_t>(slot);
+    generation_ = table.generations[slot] = (table.generations[slot] + 1) & GenerationMask;
+    table.kits[slot].store(this, std::memory_order_release);
+    return;
+  }
 }
 
-KitObject* DrawingKit::Keep(std::unique_ptr<KitObject> object) {
-  object->kit = this;
-  objects_.push_back(std::move(object));
-  Register(objects_.back().get());
-  return objects_.back().get();
+DrawingKit::~DrawingKit() {
+  for (KitObject& object : objects_) {
+    if (object.cairo != nullptr) cairo_destroy(object.cairo);
+  }
+  if (slot_ < 0) return;
+  KitTable& table = TheKits();
+  std::lock_guard guard(table.lock);
+  table.kits[static_cast<size_t>(slot_)].store(nullptr, std::memory_order_release);
+}
+
+KitObject* DrawingKit::Resolve(uintptr_t reference) {
+  const uint32_t kitGeneration = (reference >> KitGenerationShift) & GenerationMask;
+  const uint32_t objectGeneration = (reference >> ObjectGenerationShift) & GenerationMask;
+  const uint32_t index = reference & (ObjectSlots - 1);
+  if (kitGeneration != generation_ || index >= objects_.size()) return nullptr;
+  KitObject& object = objects_[index];
+  if (object.state == SlotState::Free || object.generation != objectGeneration) return nullptr;
+  return &object;
+}
+
+KitObject* DrawingKit::Keep(KitKind kind, uintptr_t* reference) {
+  uint32_t index = 0;
+  if (!freeSlots_.empty()) {
+    index = freeSlots_.back();
+    freeSlots_.pop_back();
+  } else if (slot_ >= 0 && objects_.size() < ObjectSlots) {
+    index = static_cast<uint32_t>(objects_.size());
+    objects_.emplace_back();
+  } else {
+    return nullptr;
+  }
+  KitObject& object = objects_[index];
+  // A reused slot keeps its path storage (empty) and its generation.
+  object.kind = kind;
+  object.state = SlotState::Live;
+  object.kit = this;
+  object.surface = nullptr;
+  object.colour = {};
+  object.width = 0;
+  object.reference =
+      EncodeReference(static_cast<uint32_t>(slot_), generation_, object.generation, index);
+  *reference = object.reference;
+  return &object;
 }
 
 _VELLUM_DrawRef* DrawingKit::AttachSurface(ControlSurface& surface) {
-  auto supplier = NewObject(KitKind::Supplier);
-  auto surfaceRef = NewObject(KitKind::Surface);
-  surfaceRef->surface = &surface;
-  auto draw = NewObject(KitKind::Draw);
+  uintptr_t supplier = 0, surfaceRef = 0, reference = 0;
+  if (Keep(KitKind::Supplier, &supplier) == nullptr) return nullptr;
+  KitObject* target = Keep(KitKind::Surface, &surfaceRef);
+  if (target == nullptr) return nullptr;
+  target->surface = &surface;
+  KitObject* draw = Keep(KitKind::Draw, &reference);
+  if (draw == nullptr) return nullptr;
   draw->surface = &surface;
-  draw->supplier = Keep(std::move(supplier));
-  draw->surfaceRef = Keep(std::move(surfaceRef));
-  return reinterpret_cast<_VELLUM_DrawRef*>(Keep(std::move(draw)));
+  draw->supplier = supplier;
+  draw->surfaceRef = surfaceRef;
+  return reinterpret_cast<_VELLUM_DrawRef*>(reference);
 }
 
 void DrawingKit::FailCall(KitCall call, int32_t nth, int32_t code) {
@@ -304,11 +361,13 @@ int32_t DrawingKit::TakeFault(KitCall call) {
 }
 
 void DrawingKit::DiscardReleased() {
-  std::erase_if(objects_, [](const std::unique_ptr<KitObject>& object) {
-    if (!object->released) return false;
-    Unregister(object.get());
-    return true;
-  });
+  for (uint32_t index : releasedSlots_) {
+    KitObject& object = objects_[index];
+    object.state = SlotState::Free;
+    object.generation = (object.generation + 1) & GenerationMask;
+    freeSlots_.push_back(index);
+  }
+  releasedSlots_.clear();
 }
 
 int32_t DrawingKit::GetSupplier(KitObject* draw, _VELLUM_SupplierRef** out) {
@@ -326,11 +385,13 @@ int32_t DrawingKit::GetSurface(KitObject* draw, _VELLUM_SurfaceRef** out) {
 int32_t DrawingKit::CreatePen(const VELLUM_ColorRGB* colour, float width, _VELLUM_PenRef** out) {
   if (int32_t fault = TakeFault(KitCall::CreatePen)) return fault;
   if (!Finite(width) || width < 0) return KitErrBadArgument;
-  auto pen = NewObject(KitKind::Pen);
+  uintptr_t reference = 0;
+  KitObject* pen = Keep(KitKind::Pen, &reference);
+  if (pen == nullptr) return ErrOutOfMemory;
   pen->colour = {ColourChannel8(colour->red), ColourChannel8(colour->green),
                  ColourChannel8(colour->blue), ColourChannel8(colour->alpha)};
   pen->width = width;
-  *out = reinterpret_cast<_VELLUM_PenRef*>(Keep(std::move(pen)));
+  *out = reinterpret_cast<_VELLUM_PenRef*>(reference);
   ++livePens_;
   ++pensMade_;
   return ErrNone;
@@ -338,21 +399,23 @@ int32_t DrawingKit::CreatePen(const VELLUM_ColorRGB* colour, float width, _VELLU
 
 int32_t DrawingKit::CreatePath(_VELLUM_PathRef** out) {
   if (int32_t fault = TakeFault(KitCall::CreatePath)) return fault;
-  auto path = NewObject(KitKind::Path);
-  *out = reinterpret_cast<_VELLUM_PathRef*>(Keep(std::move(path)));
+  uintptr_t reference = 0;
+  if (Keep(KitKind::Path, &reference) == nullptr) return ErrOutOfMemory;
+  *out = reinterpret_cast<_VELLUM_PathRef*>(reference);
   ++livePaths_;
   ++pathsMade_;
   return ErrNone;
 }
 
 int32_t DrawingKit::Release(KitObject* object) {
-  if (object->released) {
+  if (object->state == SlotState::Released) {
     ++badReleases_;
     return KitErrBadReference;
   }
   if (int32_t fault = TakeFault(KitCall::ReleaseRef)) return fault;
-  object->released = true;
+  object->state = SlotState::Released;
   object->steps.clear();
+  releasedSlots_.push_back(static_cast<uint32_t>(object - objects_.data()));
   --(object->kind == KitKind::Pen ? livePens_ : livePaths_);
   return ErrNone;
 }
@@ -382,24 +445,34 @@ int32_t DrawingKit::AddRect(KitObject* path, const VELLUM_FloatRect* rect) {
 
 int32_t DrawingKit::DrawingReference(KitObject* draw, _VELLUM_DrawRef** out) {
   if (int32_t fault = TakeFault(KitCall::GetDrawingReference)) return fault;
-  *out = reinterpret_cast<_VELLUM_DrawRef*>(draw);
+  *out = reinterpret_cast<_VELLUM_DrawRef*>(draw->reference);
   return ErrNone;
 }
 
 int32_t DrawingKit::Stroke(KitObject* surface, KitObject* pen, KitObject* path) {
   if (int32_t fault = TakeFault(KitCall::StrokeWithPen)) return fault;
-  cairo_t* cr = cairo_create(surface->surface->Cairo());
-  // Without antialiasing a pixel is painted exactly when its centre lies in
-  // the stroke, so a width-1 line through pixel centres paints one row or
-  // column in the pen's colour. Square caps and mitred joins make a line from
-  // one pixel centre to another cover both end pixels and outline corners.
-  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  if (surface->cairo == nullptr) {
+    surface->cairo = cairo_create(surface->surface->Cairo());
+    // Without antialiasing a pixel is painted exactly when its centre lies
+    // in the stroke, so a width-1 line through pixel centres paints one row
+    // or column in the pen's colour. Square caps and mitred joins make a
+    // line from one pixel centre to another cover both end pixels and
+    // outline corners.
+    cairo_set_antialias(surface->cairo, CAIRO_ANTIALIAS_NONE);
+    cairo_set_line_cap(surface->cairo, CAIRO_LINE_CAP_SQUARE);
+    cairo_set_line_join(surface->cairo, CAIRO_LINE_JOIN_MITER);
+    surface->sourceSet = false;
+  }
+  cairo_t* cr = surface->cairo;
   cairo_set_line_width(cr, pen->width);
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
-  cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
-  // Channels given as n/255 come out of Cairo's conversion as n exactly.
-  cairo_set_source_rgba(cr, pen->colour[0] / 255.0, pen->colour[1] / 255.0, pen->colour[2] / 255.0,
-                        pen->colour[3] / 255.0);
+  // Neighbouring columns often share a colour; a new source is a new pattern.
+  if (!surface->sourceSet || surface->colour != pen->colour) {
+    // Channels given as n/255 come out of Cairo's conversion as n exactly.
+    cairo_set_source_rgba(cr, pen->colour[0] / 255.0, pen->colour[1] / 255.0,
+                          pen->colour[2] / 255.0, pen->colour[3] / 255.0);
+    surface->colour = pen->colour;
+    surface->sourceSet = true;
+  }
   for (const PathStep& step : path->steps) {
     switch (step.kind) {
       case PathStep::Move:
@@ -414,10 +487,12 @@ int32_t DrawingKit::Stroke(KitObject* surface, KitObject* pen, KitObject* path) 
     }
   }
   cairo_stroke(cr);
-  const cairo_status_t status = cairo_status(cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(surface->surface->Cairo());
-  if (status != CAIRO_STATUS_SUCCESS) return KitErrUnsupported;
+  if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
+    // A context in error stays so: the next stroke starts a new one.
+    cairo_destroy(cr);
+    surface->cairo = nullptr;
+    return KitErrUnsupported;
+  }
   ++strokes_;
   return ErrNone;
 }

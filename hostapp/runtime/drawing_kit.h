@@ -2,15 +2,17 @@
 // stroking, plus the custom-UI and overlay-theme suites that lead a control to
 // its drawing reference and its handle colour.
 //
-// Every reference the suites hand out is a host object owned by a DrawingKit.
-// The suite functions find the object through a registry of live references,
-// so a reference that is unknown, of the wrong kind or already released is
-// answered with an error instead of being dereferenced.
+// Every reference the suites hand out names a host object owned by a
+// DrawingKit. A reference is not an address but a tagged number: the kit's
+// slot in a process-wide table and the object's index in the kit, each with
+// a generation. The suite functions decode it and check every part, so a
+// reference that is unknown, of the wrong kind or already released is
+// answered with an error instead of being dereferenced, without a lock or a
+// map lookup on the drawing path.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "host/drawing_kit.h"
@@ -60,6 +62,7 @@ enum class KitCall {
 constexpr int KitCallCount = 10;
 
 struct KitObject;
+enum class KitKind : uint8_t;
 
 // Owns the drawing references of attached surfaces and every pen and path
 // made through them.
@@ -92,8 +95,12 @@ class DrawingKit {
   // known, so that releasing it twice is counted and answered with an error.
   void DiscardReleased();
 
-  // The operations behind the suite entries, on references the registry has
-  // already checked to belong to this kit.
+  // The object `reference` names if it is one of this kit's, else null.
+  // Objects released but not yet discarded are still found.
+  KitObject* Resolve(uintptr_t reference);
+
+  // The operations behind the suite entries, on references already checked
+  // to belong to this kit.
   int32_t GetSupplier(KitObject* draw, _VELLUM_SupplierRef** out);
   int32_t GetSurface(KitObject* draw, _VELLUM_SurfaceRef** out);
   int32_t CreatePen(const VELLUM_ColorRGB* colour, float width, _VELLUM_PenRef** out);
@@ -113,9 +120,17 @@ class DrawingKit {
 
   // 0, or the forced code when this call is the one to fail.
   int32_t TakeFault(KitCall call);
-  KitObject* Keep(std::unique_ptr<KitObject> object);
+  // A fresh live object of `kind` in a free slot and its reference in
+  // `reference`; null when the kit cannot hold another object.
+  KitObject* Keep(KitKind kind, uintptr_t* reference);
 
-  std::vector<std::unique_ptr<KitObject>> objects_;
+  int32_t slot_ = -1;  // in the process-wide table of kits; -1: none was free
+  uint32_t generation_ = 0;
+  // Slots are reused, never freed before the kit: a drawing makes and
+  // releases hundreds of pens and paths, and reuse keeps their storage.
+  std::vector<KitObject> objects_;
+  std::vector<uint32_t> freeSlots_;
+  std::vector<uint32_t> releasedSlots_;
   std::array<Fault, KitCallCount> faults_{};
   int32_t livePens_ = 0;
   int32_t livePaths_ = 0;
