@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 namespace tintora::host {
 
@@ -89,6 +90,51 @@ KitObject* FindLive(const void* reference, KitKind kind) {
 
 bool Finite(double value) {
   return std::isfinite(value);
+}
+
+// The area a stroke with square caps covers when its path is a single
+// horizontal or vertical segment and that area has whole-pixel edges. Filling
+// such a box paints exactly the pixels the stroke paints (each pixel whose
+// centre lies inside), through Cairo's much cheaper path for aligned boxes.
+struct Box {
+  double x, y, width, height;
+};
+
+std::optional<Box> AlignedStrokeBox(const std::vector<PathStep>& steps, double width) {
+  if (steps.size() != 2 || steps[0].kind != PathStep::Move || steps[1].kind != PathStep::Line) {
+    return std::nullopt;
+  }
+  const PathStep& from = steps[0];
+  const PathStep& to = steps[1];
+  const bool upright = from.x == to.x && from.y != to.y;
+  const bool level = from.y == to.y && from.x != to.x;
+  if (!(upright || level) || !(width > 0)) return std::nullopt;
+  const double half = width / 2;
+  const Box box{std::min(from.x, to.x) - half, std::min(from.y, to.y) - half,
+                std::abs(to.x - from.x) + width, std::abs(to.y - from.y) + width};
+  // Far from the origin Cairo's fixed-point coordinates saturate; leave
+  // those to the stroker.
+  constexpr double Reach = 1 << 20;
+  for (double edge : {box.x, box.y, box.x + box.width, box.y + box.height}) {
+    if (edge != std::floor(edge) || std::abs(edge) > Reach) return std::nullopt;
+  }
+  return box;
+}
+
+void AddPath(cairo_t* cr, const std::vector<PathStep>& steps) {
+  for (const PathStep& step : steps) {
+    switch (step.kind) {
+      case PathStep::Move:
+        cairo_move_to(cr, step.x, step.y);
+        break;
+      case PathStep::Line:
+        cairo_line_to(cr, step.x, step.y);
+        break;
+      case PathStep::Rect:
+        cairo_rectangle(cr, step.x, step.y, step.width, step.height);
+        break;
+    }
+  }
 }
 
 }  // namespace
@@ -464,7 +510,6 @@ int32_t DrawingKit::Stroke(KitObject* surface, KitObject* pen, KitObject* path) 
     surface->sourceSet = false;
   }
   cairo_t* cr = surface->cairo;
-  cairo_set_line_width(cr, pen->width);
   // Neighbouring columns often share a colour; a new source is a new pattern.
   if (!surface->sourceSet || surface->colour != pen->colour) {
     // Channels given as n/255 come out of Cairo's conversion as n exactly.
@@ -473,20 +518,14 @@ int32_t DrawingKit::Stroke(KitObject* surface, KitObject* pen, KitObject* path) 
     surface->colour = pen->colour;
     surface->sourceSet = true;
   }
-  for (const PathStep& step : path->steps) {
-    switch (step.kind) {
-      case PathStep::Move:
-        cairo_move_to(cr, step.x, step.y);
-        break;
-      case PathStep::Line:
-        cairo_line_to(cr, step.x, step.y);
-        break;
-      case PathStep::Rect:
-        cairo_rectangle(cr, step.x, step.y, step.width, step.height);
-        break;
-    }
+  if (const std::optional<Box> box = AlignedStrokeBox(path->steps, pen->width)) {
+    cairo_rectangle(cr, box->x, box->y, box->width, box->height);
+    cairo_fill(cr);
+  } else {
+    cairo_set_line_width(cr, pen->width);
+    AddPath(cr, path->steps);
+    cairo_stroke(cr);
   }
-  cairo_stroke(cr);
   if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
     // A context in error stays so: the next stroke starts a new one.
     cairo_destroy(cr);
