@@ -1,6 +1,7 @@
 #include "ui/channel_range_drawing.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 
 #include "engine/adjust_state.h"
@@ -54,22 +55,39 @@ Channels16 From16(const Pixel16& p) {
   return {std::min(2 * p.red, 65535), std::min(2 * p.green, 65535), std::min(2 * p.blue, 65535)};
 }
 
-Channels16 InputColour(const AdjustState& state, int32_t column) {
-  return state.tableDepth == 16 ? From16(RampPixel16(column)) : From8(RampPixel8(column));
+// The colour of every bar column.
+using BarColours = std::array<Channels16, BarWidth>;
+
+BarColours InputColours(const AdjustState& state) {
+  BarColours colours;
+  for (int32_t column = 0; column < BarWidth; ++column) {
+    colours[column] =
+        state.tableDepth == 16 ? From16(RampPixel16(column)) : From8(RampPixel8(column));
+  }
+  return colours;
 }
 
-Channels16 OutputColour(const AdjustState& state, int32_t column) {
-  KernelContext context{&state, 1};
+// The ramp through the effect's kernel, in one run of the whole bar.
+template <typename Pixel, typename Kernel, typename RampPixel, typename Widen>
+BarColours KernelColours(const AdjustState& state, Kernel kernel, RampPixel ramp, Widen widen) {
+  std::array<Pixel, BarWidth> in;
+  std::array<Pixel, BarWidth> out{};
+  for (int32_t column = 0; column < BarWidth; ++column) in[column] = ramp(column);
+  KernelContext context{&state, static_cast<uint32_t>(BarWidth)};
+  kernel(&context, 0, 0, in.data(), out.data());
+  BarColours colours;
+  for (int32_t column = 0; column < BarWidth; ++column) colours[column] = widen(out[column]);
+  return colours;
+}
+
+BarColours OutputColours(const AdjustState& state) {
+  const bool colorize = state.colorize == 1;
   if (state.tableDepth == 16) {
-    Pixel16 in = RampPixel16(column);
-    Pixel16 out{};
-    (state.colorize == 1 ? ColorizePixels16 : AdjustPixels16)(&context, 0, 0, &in, &out);
-    return From16(out);
+    return KernelColours<Pixel16>(state, colorize ? ColorizePixels16 : AdjustPixels16, RampPixel16,
+                                  From16);
   }
-  Pixel8 in = RampPixel8(column);
-  Pixel8 out{};
-  (state.colorize == 1 ? ColorizePixels8 : AdjustPixels8)(&context, 0, 0, &in, &out);
-  return From8(out);
+  return KernelColours<Pixel8>(state, colorize ? ColorizePixels8 : AdjustPixels8, RampPixel8,
+                               From8);
 }
 
 // What every figure needs: the suites and the two references of the drawing.
@@ -90,15 +108,14 @@ float PixelCentre(int16_t position) {
   return static_cast<float>(position) + 0.5f;
 }
 
-template <typename ColourOfColumn>
 void DrawBar(const DrawingSuites& suites, _VELLUM_DrawRef* drawRef, const UiEventRecord& event,
-             int32_t top, int32_t bottom, ColourOfColumn colourOf) {
+             int32_t top, int32_t bottom, const BarColours& colours) {
   Canvas canvas = OpenCanvas(suites, drawRef);
   const int32_t left = event.frame.left;
   const float y0 = PixelCentre(Position16(event.frame.top, top));
   const float y1 = PixelCentre(Position16(event.frame.top, bottom));
   for (int32_t column = 0; column < BarWidth; ++column) {
-    const Channels16 c = colourOf(column);
+    const Channels16& c = colours[column];
     const PenColour colour = ColourOf16(c.red, c.green, c.blue);
     VELLUM_PenP pen(suites.supplier, canvas.supplier, colour.rgba, 1.0f);
     VELLUM_PathP path(suites.supplier, canvas.supplier);
@@ -209,12 +226,10 @@ void DrawChannelRange(HostInput* in, HostOutput* out, EffectWorld* output, UiEve
   if (!IsEffectControlsWindow(*event)) return;
 
   const AdjustState& s = *state;
-  DrawBar(suites, drawRef, *event, InputBarTop, InputBarBottom,
-          [&](int32_t column) { return InputColour(s, column); });
+  DrawBar(suites, drawRef, *event, InputBarTop, InputBarBottom, InputColours(s));
   if (s.colorize == 0 && s.channelControl >= ChannelReds && s.channelControl <= ChannelMagentas) {
     DrawRangeHandles(suites, drawRef, *event, s.ranges[s.channelControl - ChannelReds],
                      themeColour);
   }
-  DrawBar(suites, drawRef, *event, OutputBarTop, OutputBarBottom,
-          [&](int32_t column) { return OutputColour(s, column); });
+  DrawBar(suites, drawRef, *event, OutputBarTop, OutputBarBottom, OutputColours(s));
 }
