@@ -121,6 +121,35 @@ std::optional<Box> AlignedStrokeBox(const std::vector<PathStep>& steps, double w
   return box;
 }
 
+// Paints `box` in an opaque colour straight into the surface's pixels, which
+// is what Cairo's fill gives: nothing shows through, and a channel n/255
+// becomes n. False when the surface is not a sound ARGB32 image.
+bool FillOpaqueBox(cairo_surface_t* target, const Box& box, const std::array<uint8_t, 4>& colour) {
+  if (colour[3] != 255 || cairo_surface_status(target) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32) {
+    return false;
+  }
+  const double width = cairo_image_surface_get_width(target);
+  const double height = cairo_image_surface_get_height(target);
+  const int left = static_cast<int>(std::clamp(box.x, 0.0, width));
+  const int right = static_cast<int>(std::clamp(box.x + box.width, 0.0, width));
+  const int top = static_cast<int>(std::clamp(box.y, 0.0, height));
+  const int bottom = static_cast<int>(std::clamp(box.y + box.height, 0.0, height));
+  if (left >= right || top >= bottom) return true;
+  cairo_surface_flush(target);
+  unsigned char* data = cairo_image_surface_get_data(target);
+  const int stride = cairo_image_surface_get_stride(target);
+  const uint32_t word =
+      0xff000000u | uint32_t{colour[0]} << 16 | uint32_t{colour[1]} << 8 | uint32_t{colour[2]};
+  for (int y = top; y < bottom; ++y) {
+    uint32_t* row = reinterpret_cast<uint32_t*>(data + ptrdiff_t{y} * stride);
+    std::fill(row + left, row + right, word);
+  }
+  cairo_surface_mark_dirty_rectangle(target, left, top, right - left, bottom - top);
+  return true;
+}
+
 void AddPath(cairo_t* cr, const std::vector<PathStep>& steps) {
   for (const PathStep& step : steps) {
     switch (step.kind) {
@@ -518,7 +547,12 @@ int32_t DrawingKit::Stroke(KitObject* surface, KitObject* pen, KitObject* path) 
     surface->colour = pen->colour;
     surface->sourceSet = true;
   }
-  if (const std::optional<Box> box = AlignedStrokeBox(path->steps, pen->width)) {
+  const std::optional<Box> box = AlignedStrokeBox(path->steps, pen->width);
+  if (box && FillOpaqueBox(surface->surface->Cairo(), *box, pen->colour)) {
+    ++strokes_;
+    return ErrNone;
+  }
+  if (box) {
     cairo_rectangle(cr, box->x, box->y, box->width, box->height);
     cairo_fill(cr);
   } else {

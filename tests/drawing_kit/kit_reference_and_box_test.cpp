@@ -64,10 +64,19 @@ Drawing Open(DrawingKit& kit, ControlSurface& surface) {
 TEST(KitStrokeTest, PaintsWhatTheStrokerPaints) {
   const VELLUM_ColorRGB red = {1, 0, 0, 1};
   const VELLUM_ColorRGB faint = {0.2f, 0.6f, 1.0f, 0.4f};
+  // 16-bit channel values as the control computes them.
+  const VELLUM_ColorRGB mixed = {51400 * 1.5259022e-5f, 257 * 1.5259022e-5f, 32896 * 1.5259022e-5f,
+                                 1.0f};
+  const VELLUM_ColorRGB odd = {0.3f, 0.77f, 0.01f, 1.0f};
   const Segment segments[] = {
       {10.5f, 2.5f, 10.5f, 20.5f, 1, red},     // upright, whole-pixel box
       {10.5f, 20.5f, 10.5f, 2.5f, 1, red},     // the same, drawn upwards
       {3.5f, 7.5f, 50.5f, 7.5f, 1, faint},     // level, blended
+      {3.5f, 9.5f, 50.5f, 9.5f, 1, mixed},     // level, opaque
+      {33.5f, 1.5f, 33.5f, 22.5f, 1, odd},     // upright, colour between steps
+      {-5.5f, 0.5f, 70.5f, 0.5f, 1, mixed},    // beyond both side edges
+      {62.5f, -3.5f, 62.5f, 30.5f, 1, odd},    // beyond top and bottom
+      {-0.5f, 2.5f, -0.5f, 20.5f, 1, red},     // wholly outside
       {50.5f, 7.5f, 3.5f, 7.5f, 1, faint},     // level, drawn leftwards
       {20.0f, 3.0f, 20.0f, 15.0f, 2, red},     // width 2 on pixel edges
       {30.5f, 4.5f, 30.5f, 9.5f, 3, faint},    // width 3
