@@ -166,6 +166,32 @@ void AddPath(cairo_t* cr, const std::vector<PathStep>& steps) {
   }
 }
 
+// The surface's Cairo context, made on first use, with `colour` as source.
+cairo_t* CairoOf(KitObject& surface, const std::array<uint8_t, 4>& colour) {
+  if (surface.cairo == nullptr) {
+    surface.cairo = cairo_create(surface.surface->Cairo());
+    // Without antialiasing a pixel is painted exactly when its centre lies
+    // in the stroke, so a width-1 line through pixel centres paints one row
+    // or column in the pen's colour. Square caps and mitred joins make a
+    // line from one pixel centre to another cover both end pixels and
+    // outline corners.
+    cairo_set_antialias(surface.cairo, CAIRO_ANTIALIAS_NONE);
+    cairo_set_line_cap(surface.cairo, CAIRO_LINE_CAP_SQUARE);
+    cairo_set_line_join(surface.cairo, CAIRO_LINE_JOIN_MITER);
+    surface.sourceSet = false;
+  }
+  // A new source is a new pattern: keep the one of the last pen if it is
+  // the same colour.
+  if (!surface.sourceSet || surface.colour != colour) {
+    // Channels given as n/255 come out of Cairo's conversion as n exactly.
+    cairo_set_source_rgba(surface.cairo, colour[0] / 255.0, colour[1] / 255.0, colour[2] / 255.0,
+                          colour[3] / 255.0);
+    surface.colour = colour;
+    surface.sourceSet = true;
+  }
+  return surface.cairo;
+}
+
 }  // namespace
 
 uint8_t ColourChannel8(float value) {
@@ -526,32 +552,12 @@ int32_t DrawingKit::DrawingReference(KitObject* draw, _VELLUM_DrawRef** out) {
 
 int32_t DrawingKit::Stroke(KitObject* surface, KitObject* pen, KitObject* path) {
   if (int32_t fault = TakeFault(KitCall::StrokeWithPen)) return fault;
-  if (surface->cairo == nullptr) {
-    surface->cairo = cairo_create(surface->surface->Cairo());
-    // Without antialiasing a pixel is painted exactly when its centre lies
-    // in the stroke, so a width-1 line through pixel centres paints one row
-    // or column in the pen's colour. Square caps and mitred joins make a
-    // line from one pixel centre to another cover both end pixels and
-    // outline corners.
-    cairo_set_antialias(surface->cairo, CAIRO_ANTIALIAS_NONE);
-    cairo_set_line_cap(surface->cairo, CAIRO_LINE_CAP_SQUARE);
-    cairo_set_line_join(surface->cairo, CAIRO_LINE_JOIN_MITER);
-    surface->sourceSet = false;
-  }
-  cairo_t* cr = surface->cairo;
-  // Neighbouring columns often share a colour; a new source is a new pattern.
-  if (!surface->sourceSet || surface->colour != pen->colour) {
-    // Channels given as n/255 come out of Cairo's conversion as n exactly.
-    cairo_set_source_rgba(cr, pen->colour[0] / 255.0, pen->colour[1] / 255.0,
-                          pen->colour[2] / 255.0, pen->colour[3] / 255.0);
-    surface->colour = pen->colour;
-    surface->sourceSet = true;
-  }
   const std::optional<Box> box = AlignedStrokeBox(path->steps, pen->width);
   if (box && FillOpaqueBox(surface->surface->Cairo(), *box, pen->colour)) {
     ++strokes_;
     return ErrNone;
   }
+  cairo_t* cr = CairoOf(*surface, pen->colour);
   if (box) {
     cairo_rectangle(cr, box->x, box->y, box->width, box->height);
     cairo_fill(cr);
