@@ -91,7 +91,8 @@ class DrawingKit {
   void FailCall(KitCall call, int32_t nth, int32_t code = ErrOutOfMemory);
   void ClearFaults();
 
-  // Frees released pens and paths. Until then a released reference stays
+  // Gives the slots of released pens and paths back for reuse; their
+  // references are unknown from then on. Until then a released reference stays
   // known, so that releasing it twice is counted and answered with an error.
   void DiscardReleased();
 
