@@ -26,27 +26,33 @@ inline __m256 Select(__m256 mask, __m256 whenSet, __m256 otherwise) {
   return _mm256_blendv_ps(otherwise, whenSet, mask);
 }
 
-// Lookups of single entries go through scalar loads: on the processor
-// measured (Zen 3) that beats the gather instruction by far, while for the
-// pairs below the gather still wins. The entries are inserted into the
-// register one by one, since a vector load of entries just stored one by
-// one waits for the stores to drain.
-inline __m256i Lookup(const int32_t* table, __m256i index) {
+// Eight lanes, each loaded by its own index: every load is broadcast
+// straight from memory and blended into its lane. On the processor measured
+// (Zen 3) the broadcasts are plain loads and the blends run on any vector
+// port, which beats both the gather instruction and inserting scalars (those
+// queue on the shuffle ports); a vector load of entries just stored one by
+// one would wait for the stores to drain.
+template <typename Load>
+inline __m256i LoadLanes(__m256i index, Load load) {
   const __m128i low = _mm256_castsi256_si128(index);
   const __m128i high = _mm256_extracti128_si256(index, 1);
   const auto i01 = static_cast<uint64_t>(_mm_cvtsi128_si64(low));
   const auto i23 = static_cast<uint64_t>(_mm_extract_epi64(low, 1));
   const auto i45 = static_cast<uint64_t>(_mm_cvtsi128_si64(high));
   const auto i67 = static_cast<uint64_t>(_mm_extract_epi64(high, 1));
-  __m128i a = _mm_cvtsi32_si128(table[static_cast<uint32_t>(i01)]);
-  __m128i b = _mm_cvtsi32_si128(table[static_cast<uint32_t>(i45)]);
-  a = _mm_insert_epi32(a, table[i01 >> 32], 1);
-  b = _mm_insert_epi32(b, table[i45 >> 32], 1);
-  a = _mm_insert_epi32(a, table[static_cast<uint32_t>(i23)], 2);
-  b = _mm_insert_epi32(b, table[static_cast<uint32_t>(i67)], 2);
-  a = _mm_insert_epi32(a, table[i23 >> 32], 3);
-  b = _mm_insert_epi32(b, table[i67 >> 32], 3);
-  return _mm256_set_m128i(b, a);
+  const auto lane = [&load](uint64_t i) {
+    return _mm256_set1_epi32(load(static_cast<uint32_t>(i)));
+  };
+  const __m256i v01 = _mm256_blend_epi32(lane(i01), lane(i01 >> 32), 0x02);
+  const __m256i v23 = _mm256_blend_epi32(lane(i23), lane(i23 >> 32), 0x08);
+  const __m256i v45 = _mm256_blend_epi32(lane(i45), lane(i45 >> 32), 0x20);
+  const __m256i v67 = _mm256_blend_epi32(lane(i67), lane(i67 >> 32), 0x80);
+  return _mm256_blend_epi32(_mm256_blend_epi32(v01, v23, 0x0c), _mm256_blend_epi32(v45, v67, 0xc0),
+                            0xf0);
+}
+
+inline __m256i Lookup(const int32_t* table, __m256i index) {
+  return LoadLanes(index, [table](uint32_t i) { return table[i]; });
 }
 
 // Pairs of consecutive entries: table[i] and table[i + 1] for each lane,
@@ -72,29 +78,13 @@ inline EntryPairs LookupPairs(const int32_t* table, __m256i index) {
 }
 
 // Pairs of consecutive u16 entries, table[i] in the low half and table[i + 1]
-// in the high half; i + 1 must lie within the table. Scalar loads again beat
-// the gather.
+// in the high half; i + 1 must lie within the table.
 inline __m256i LookupPairs(const uint16_t* table, __m256i index) {
-  const __m128i low = _mm256_castsi256_si128(index);
-  const __m128i high = _mm256_extracti128_si256(index, 1);
-  const auto i01 = static_cast<uint64_t>(_mm_cvtsi128_si64(low));
-  const auto i23 = static_cast<uint64_t>(_mm_extract_epi64(low, 1));
-  const auto i45 = static_cast<uint64_t>(_mm_cvtsi128_si64(high));
-  const auto i67 = static_cast<uint64_t>(_mm_extract_epi64(high, 1));
-  const auto pair = [table](uint64_t i) {
+  return LoadLanes(index, [table](uint32_t i) {
     int32_t v;
-    std::memcpy(&v, table + static_cast<uint32_t>(i), sizeof v);
+    std::memcpy(&v, table + i, sizeof v);
     return v;
-  };
-  __m128i a = _mm_cvtsi32_si128(pair(i01));
-  __m128i b = _mm_cvtsi32_si128(pair(i45));
-  a = _mm_insert_epi32(a, pair(i01 >> 32), 1);
-  b = _mm_insert_epi32(b, pair(i45 >> 32), 1);
-  a = _mm_insert_epi32(a, pair(i23), 2);
-  b = _mm_insert_epi32(b, pair(i67), 2);
-  a = _mm_insert_epi32(a, pair(i23 >> 32), 3);
-  b = _mm_insert_epi32(b, pair(i67 >> 32), 3);
-  return _mm256_set_m128i(b, a);
+  });
 }
 
 // trunc(v / 2^n) for signed v, rounding toward zero like C++ division.

@@ -59,17 +59,34 @@ inline __m256i Channel16(__m256i v) {
   return _mm256_min_epi32(v, Splat(DeepFullScale));
 }
 
-// A 4097-entry table on the 0..32768 scale at v, interpolated between
-// entries. v = 32768 is taken as entry 4095 plus eight eighths of the step to
-// 4096, which gives entry 4096 exactly without reading past the table.
-inline __m256i CurveAt(const uint16_t* curve, __m256i v) {
+// Where v (0..32768) falls on a 4097-entry curve: the entry below and the
+// weights (8 - f) and f of it and the next one, as 16-bit halves. v = 32768
+// is entry 4095 with all the weight on 4096, so nothing past the table is
+// read.
+struct CurvePosition {
+  __m256i index, weights;
+};
+
+inline CurvePosition CurvePositionOf(__m256i v) {
   const __m256i i = _mm256_min_epi32(_mm256_srli_epi32(v, 3), Splat(DeepCurveSize - 2));
   const __m256i f = _mm256_sub_epi32(v, _mm256_slli_epi32(i, 3));
-  const __m256i pair = LookupPairs(curve, i);
-  const __m256i first = _mm256_and_si256(pair, Splat(0xffff));
-  const __m256i step = _mm256_sub_epi32(_mm256_srli_epi32(pair, 16), first);
-  return _mm256_add_epi32(
-      first, _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(step, f), Splat(4)), 3));
+  return {i, _mm256_or_si256(_mm256_sub_epi32(Splat(8), f), _mm256_slli_epi32(f, 16))};
+}
+
+// T[i] + (((T[i+1] - T[i]) f + 4) >> 3) as (T[i] (8 - f) + T[i+1] f + 4) >> 3,
+// one multiply-add of the pair. The entries are taken less 32768 so that
+// every 16-bit value fits the signed multiply; 8 * 32768 puts it back.
+inline __m256i Interpolate(__m256i pair, __m256i weights) {
+  const __m256i centred = _mm256_xor_si256(pair, Splat(static_cast<int32_t>(0x80008000u)));
+  const __m256i sum = _mm256_madd_epi16(centred, weights);
+  return _mm256_srai_epi32(_mm256_add_epi32(sum, Splat(8 * 32768 + 4)), 3);
+}
+
+// A 4097-entry table on the 0..32768 scale at v, interpolated between
+// entries.
+inline __m256i CurveAt(const uint16_t* curve, __m256i v) {
+  const CurvePosition at = CurvePositionOf(v);
+  return Interpolate(LookupPairs(curve, at.index), at.weights);
 }
 
 // A hue-indexed deep table at (ix, fr); with fr = 0 the formula gives the
@@ -202,15 +219,17 @@ int32_t AdjustPixels16Avx2(void* context, int32_t /*x*/, int32_t /*y*/, Pixel16*
 int32_t ColorizePixels16Avx2(void* context, int32_t /*x*/, int32_t /*y*/, Pixel16* in,
                              Pixel16* out) {
   const auto& run = *static_cast<const KernelContext*>(context);
-  const AdjustState& state = *run.state;
+  const auto& tables = run.state->colorizeTableDeep;
   RunInBlocks<8>(in, out, run.count, [&](const Pixel16* blockIn, Pixel16* blockOut) {
     const Lanes16 p = Unpack(blockIn);
     const __m256i r = Channel16(p.red), g = Channel16(p.green), b = Channel16(p.blue);
     const __m256i mx = _mm256_max_epi32(r, _mm256_max_epi32(g, b));
     const __m256i mn = _mm256_min_epi32(r, _mm256_min_epi32(g, b));
-    const __m256i l = _mm256_srli_epi32(_mm256_add_epi32(mx, mn), 1);
-    Pack(blockOut, p.alpha, _mm256_and_si256(CurveAt(state.colorizeTableDeep[0], l), Splat(0xffff)),
-         CurveAt(state.colorizeTableDeep[1], l), CurveAt(state.colorizeTableDeep[2], l));
+    // One position serves all three tables.
+    const CurvePosition at = CurvePositionOf(_mm256_srli_epi32(_mm256_add_epi32(mx, mn), 1));
+    Pack(blockOut, p.alpha, Interpolate(LookupPairs(tables[0], at.index), at.weights),
+         Interpolate(LookupPairs(tables[1], at.index), at.weights),
+         Interpolate(LookupPairs(tables[2], at.index), at.weights));
   });
   return 0;
 }
