@@ -125,6 +125,23 @@ TEST_F(KernelIsaMatch, SixteenBitKernelsOnRandomPixelsAndSettings) {
   }
 }
 
+// Whatever the sequence data holds, the colourise tables are read as
+// unsigned 16-bit entries: the full range, its ends and the steps between
+// them at their largest.
+TEST_F(KernelIsaMatch, SixteenBitColorizeOnAnyTableContents) {
+  std::mt19937 rng(31);
+  std::uniform_int_distribution<int> any(0, 65535), pick(0, 3);
+  auto state = BuiltState([](AdjustState&) {});
+  for (auto& table : state->colorizeTableDeep) {
+    for (uint16_t& entry : table) {
+      const int kind = pick(rng);
+      entry = kind == 0 ? 0 : kind == 1 ? 65535 : kind == 2 ? 32768 : uint16_t(any(rng));
+    }
+  }
+  ExpectEveryIsaMatchesScalar<Pixel16>(ColorizePixels16, *state, RandomPixels16(rng, 1 << 17),
+                                       "ColorizePixels16");
+}
+
 TEST_F(KernelIsaMatch, EightBitKernelsOnRandomSettings) {
   std::mt19937 rng(77);
   std::vector<Pixel8> pixels(1 << 16);
