@@ -27,11 +27,11 @@ struct ColorRange {
 static_assert(sizeof(HslAmounts) == 12);
 static_assert(sizeof(ColorRange) == 28);
 
-constexpr int RangeCount = 6;            // reds, yellows, greens, cyans, blues, magentas
-constexpr int HueSteps8 = 1530;          // 8-bit hue index: 255 per sixth
-constexpr int HueStepsDeep = 24576;      // deep hue: 4096 per sixth
-constexpr int HueTableSize = 1537;       // entries of the three hue-indexed tables
-constexpr int DeepCurveSize = 4097;      // deep curve: entry i is the output for 8*i
+constexpr int RangeCount = 6;        // reds, yellows, greens, cyans, blues, magentas
+constexpr int HueSteps8 = 1530;      // 8-bit hue index: 255 per sixth
+constexpr int HueStepsDeep = 24576;  // deep hue: 4096 per sixth
+constexpr int HueTableSize = 1537;   // entries of the three hue-indexed tables
+constexpr int DeepCurveSize = 4097;  // deep curve: entry i is the output for 8*i
 constexpr int DeepFullScale = 32768;
 
 // Channel numbers of the "Channel Control" popup.

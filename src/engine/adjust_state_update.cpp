@@ -58,7 +58,9 @@ int32_t ReadParams(HostInput& in, ParamReadout* readout) {
 
 // The whole part of a 16.16 value, dropped toward minus infinity, as the
 // control's 16-bit integer.
-int32_t WholePart(int32_t raw) { return static_cast<int16_t>(raw >> 16); }
+int32_t WholePart(int32_t raw) {
+  return static_cast<int16_t>(raw >> 16);
+}
 
 int32_t HueInTurn(int32_t hue) {
   if (hue >= 360) return hue % 360;

@@ -43,10 +43,10 @@ struct VELLUM_DrawSuite1 {
 
 struct VELLUM_SupplierSuite1 {
   int32_t (*CreatePen)(_VELLUM_SupplierRef* supplier, const VELLUM_ColorRGB* colour, float width,
-                       _VELLUM_PenRef** out);  // 0
-  VellumUnusedEntry unused1[5];                // 1..5
+                       _VELLUM_PenRef** out);                                   // 0
+  VellumUnusedEntry unused1[5];                                                 // 1..5
   int32_t (*CreatePath)(_VELLUM_SupplierRef* supplier, _VELLUM_PathRef** out);  // 6
-  VellumUnusedEntry unused7[5];                                                  // 7..11
+  VellumUnusedEntry unused7[5];                                                 // 7..11
   int32_t (*ReleaseRef)(void* reference);  // 12: a pen or a path
 };
 
@@ -57,9 +57,9 @@ struct VELLUM_SurfaceSuite2 {
 };
 
 struct VELLUM_PathSuite1 {
-  int32_t (*PathMoveTo)(_VELLUM_PathRef* path, float x, float y);  // 0
-  int32_t (*PathLineTo)(_VELLUM_PathRef* path, float x, float y);  // 1
-  VellumUnusedEntry unused2;                                       // 2
+  int32_t (*PathMoveTo)(_VELLUM_PathRef* path, float x, float y);               // 0
+  int32_t (*PathLineTo)(_VELLUM_PathRef* path, float x, float y);               // 1
+  VellumUnusedEntry unused2;                                                    // 2
   int32_t (*PathAddRect)(_VELLUM_PathRef* path, const VELLUM_FloatRect* rect);  // 3
 };
 

@@ -106,10 +106,10 @@ struct EffectWorld {
   int32_t width;
   int32_t height;
   EffectRect extent;
-  int32_t rowBytes;       // host: bytes from one row to the next
-  uint32_t pixelFormat;   // host: one of the PixelFormat codes
-  void* data;             // host: first pixel of row 0
-  void* hostReserved;     // host: owner bookkeeping
+  int32_t rowBytes;      // host: bytes from one row to the next
+  uint32_t pixelFormat;  // host: one of the PixelFormat codes
+  void* data;            // host: first pixel of row 0
+  void* hostReserved;    // host: owner bookkeeping
 };
 
 // ---------------------------------------------------------------------------
@@ -411,7 +411,7 @@ constexpr int32_t UiOutFlagHandled = 1;
 
 struct UiEventRecord {
   UiContextHandle context;
-  int32_t kind;  // UiEventKind
+  int32_t kind;       // UiEventKind
   int32_t modifiers;  // host: not read by the plug-in
   int32_t mouseX;
   int32_t mouseY;
@@ -435,8 +435,8 @@ constexpr int32_t RegistrationKindEffect = 0x65464B54;  // "TKFe"
 
 typedef int32_t (*RegistrationCallback)(void* hostData, const char* displayNameKey,
                                         const char* matchName, const char* categoryKey,
-                                        const char* entryPointName, int32_t kind,
-                                        int32_t majorCode, int32_t minorCode, int32_t reserved);
+                                        const char* entryPointName, int32_t kind, int32_t majorCode,
+                                        int32_t minorCode, int32_t reserved);
 
 typedef int32_t (*PluginDataEntryFn)(void* hostData, RegistrationCallback callback);
 

@@ -8,7 +8,6 @@
 
 int32_t SequenceSetup(HostInput* in, HostOutput* out, ParamValue** params, EffectWorld* output);
 // Frees any sequence data, then sets it up afresh (command 6, and on demand).
-int32_t ResetSequenceData(HostInput* in, HostOutput* out, ParamValue** params,
-                          EffectWorld* output);
+int32_t ResetSequenceData(HostInput* in, HostOutput* out, ParamValue** params, EffectWorld* output);
 // Commands 7 and 8: frees the sequence data.
 int32_t SequenceFree(HostInput* in, HostOutput* out);
