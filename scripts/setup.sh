@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config libopenimageio-dev libcairo2-dev
           libcli11-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
-          libcpp-httplib-dev)
+          libcpp-httplib-dev clang-format)
 # The fuzzers (scripts/fuzz.sh) also need clang and its libFuzzer runtime.
 if [ "${1:-}" = "fuzz" ]; then
   packages+=(clang-14 libclang-rt-14-dev)

@@ -9,6 +9,7 @@ bash scripts/setup.sh
 # The studio's browser test needs chromium and playwright-core; without them
 # it reports itself skipped rather than failed.
 bash scripts/setup_browser.sh || echo "Browser set-up failed; the studio's browser test will be skipped."
+bash scripts/check_format.sh
 bash scripts/build.sh build
 bash scripts/fuzz.sh "$fuzz_seconds"
 bash scripts/sanitize.sh all
