@@ -95,3 +95,5 @@ inline __m256i DivideTruncPow2(__m256i v) {
 }
 
 }  // namespace
+
+#include "engine/sixth_select.h"

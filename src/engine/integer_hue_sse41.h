@@ -58,16 +58,8 @@ inline IntegerRgbLanes ColorOfHueLanes(__m128i th, __m128i base, __m128i c, Scal
       Select(odd, _mm_sub_epi32(_mm_add_epi32(start, Splat(Sixth)), th), _mm_sub_epi32(th, start));
   const __m128i ramp = _mm_add_epi32(base, scale(v, c));
 
-  __m128i red = Select(m1, ramp, top);
-  red = Select(m2, base, red);
-  red = Select(m4, ramp, red);
-  red = Select(m5, top, red);
-  __m128i green = Select(m1, top, ramp);
-  green = Select(m3, ramp, green);
-  green = Select(m4, base, green);
-  __m128i blue = Select(m2, ramp, base);
-  blue = Select(m3, top, blue);
-  blue = Select(m5, ramp, blue);
+  const __m128i past[5] = {m1, m2, m3, m4, m5};
+  const auto [red, green, blue] = ChannelsBySixth(past, base, top, ramp);
   return {red, green, blue};
 }
 

@@ -102,16 +102,8 @@ void AdjustBlock8(const AdjustState& state, const int32_t* curve, bool identityC
                            _mm256_sub_epi32(th, k255));
   const __m256i ramp = _mm256_add_epi32(base, Scale8(v, c));
 
-  __m256i red = Select(m1, ramp, top);
-  red = Select(m2, base, red);
-  red = Select(m4, ramp, red);
-  red = Select(m5, top, red);
-  __m256i green = Select(m1, top, ramp);
-  green = Select(m3, ramp, green);
-  green = Select(m4, base, green);
-  __m256i blue = Select(m2, ramp, base);
-  blue = Select(m3, top, blue);
-  blue = Select(m5, ramp, blue);
+  const __m256i past[5] = {m1, m2, m3, m4, m5};
+  const auto [red, green, blue] = ChannelsBySixth(past, base, top, ramp);
   Pack(out, p.alpha, red, green, blue);
 }
 

@@ -187,16 +187,7 @@ inline RgbFloat ColorOfHue(const SixthStarts& starts, __m128 t, __m128 base, __m
     return _mm_add_pd(_mm_mul_pd(xc, _mm_set1_pd(6.0)), b);
   });
 
-  __m128 red = Select(m[0], ramp, top);
-  red = Select(m[1], base, red);
-  red = Select(m[3], ramp, red);
-  red = Select(m[4], top, red);
-  __m128 green = Select(m[0], top, ramp);
-  green = Select(m[2], ramp, green);
-  green = Select(m[3], base, green);
-  __m128 blue = Select(m[1], ramp, base);
-  blue = Select(m[2], top, blue);
-  blue = Select(m[4], ramp, blue);
+  const auto [red, green, blue] = ChannelsBySixth(m, base, top, ramp);
   return {red, green, blue};
 }
 

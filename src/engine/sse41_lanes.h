@@ -90,3 +90,5 @@ inline __m128 HighHalf(__m128 v) {
 }
 
 }  // namespace
+
+#include "engine/sixth_select.h"
