@@ -3,7 +3,7 @@
 # (`setup.sh fuzz`: also those of the fuzzers).
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config libopenimageio-dev libcairo2-dev
-          libcli11-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
+          openimageio-tools libcli11-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
           libcpp-httplib-dev clang-format)
 # The fuzzers (scripts/fuzz.sh) also need clang and its libFuzzer runtime.
 if [ "${1:-}" = "fuzz" ]; then

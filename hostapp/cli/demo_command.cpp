@@ -58,7 +58,7 @@ int RunDemo(const DemoOptions& options) {
     if (error = ApplySetOption(instance, setting); !error.empty()) return Fail(error);
   }
   if (error = host::SavePreset(instance, presetPath); !error.empty()) return Fail(error);
-  if (error = RenderImageFile(instance, chartPath, resultPath, {}); !error.empty()) {
+  if (error = RenderImageFile(instance, chartPath, resultPath, {}).error; !error.empty()) {
     return Fail(error);
   }
 

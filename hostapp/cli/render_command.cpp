@@ -1,6 +1,10 @@
+#include <algorithm>
+#include <charconv>
+#include <climits>
 #include <cstdio>
 #include <limits>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +32,12 @@ struct RenderOptions {
   std::string frames;
   int threads = 0;
   int64_t maxPixels = host::DefaultMaxImagePixels;
+  int64_t maxMemory = host::DefaultMemoryBudget();
+  bool anyFormat = false;
+  std::string layer;
+  std::string subimage = "all";
+  std::string compression;
+  int32_t quality = 0;
   bool classic = false;
   bool force = false;
   std::string pluginPath;
@@ -36,6 +46,25 @@ struct RenderOptions {
 int Fail(const std::string& message) {
   std::fprintf(stderr, "tintora render: %s\n", message.c_str());
   return 1;
+}
+
+void Note(const std::string& message) {
+  std::fprintf(stderr, "tintora render: note: %s\n", message.c_str());
+}
+
+// "all" or a subimage's number from 0.
+std::string ParseSubimage(const std::string& text, int32_t* subimage) {
+  if (text == "all") {
+    *subimage = AllSubimages;
+    return "";
+  }
+  int32_t value = -1;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < 0) {
+    return "--subimage " + text + ": expected all or a subimage number from 0";
+  }
+  *subimage = value;
+  return "";
 }
 
 // The frames to render and the names of their files. A single image is
@@ -94,32 +123,57 @@ int RunRender(const RenderOptions& options) {
   if (error = ApplySettings(session->GetInstance(), options); !error.empty()) return Fail(error);
 
   FileRenderOptions fileOptions;
+  if (error = ParseSubimage(options.subimage, &fileOptions.subimage); !error.empty()) {
+    return Fail(error);
+  }
+  fileOptions.layer = options.layer;
+  fileOptions.limits.maxPixels = options.maxPixels;
+  fileOptions.limits.maxMemoryBytes = options.maxMemory;
+  fileOptions.limits.anyFormat = options.anyFormat;
+  fileOptions.encoding.compression = options.compression;
+  fileOptions.encoding.quality = options.quality;
   fileOptions.depth = options.depth;
   fileOptions.outDepth = options.outDepth;
   fileOptions.path = options.classic ? host::RenderPath::Classic : host::RenderPath::Smart;
   fileOptions.force = options.force;
-  fileOptions.maxPixels = options.maxPixels;
 
-  const int32_t first = plan.sequence ? plan.range.first : 0;
-  const int32_t last = plan.sequence ? plan.range.last : 0;
-  RenderProgress progress(session->GetHost(), last - first + 1);
+  // 64 bits, so that a range ending at the largest frame number ends.
+  const int64_t first = plan.sequence ? plan.range.first : 0;
+  const int64_t last = plan.sequence ? plan.range.last : 0;
+  RenderProgress progress(session->GetHost(),
+                          int32_t(std::min<int64_t>(last - first + 1, INT32_MAX)));
   InterruptWatch interrupt;
-  for (int32_t frame = first; frame <= last; ++frame) {
+  std::set<std::string> noted;
+  for (int64_t frame = first; frame <= last; ++frame) {
+    const int32_t number = int32_t(frame);
     if (interrupt.Requested()) {
       progress.Clear();
-      Fail("interrupted before " + host::ExpandFramePattern(plan.input, frame) +
-           "; the frames before it are written");
-      return InterruptedExitCode;
+      Fail(std::string(interrupt.Reason()) + " before " +
+           host::ExpandFramePattern(plan.input, number) + "; the frames before it are written");
+      return interrupt.ExitCode();
     }
-    const std::string input = host::ExpandFramePattern(plan.input, frame);
-    const std::string output = host::ExpandFramePattern(plan.output, frame);
-    progress.StartFrame(frame - first, input);
-    fileOptions.time = frame;
-    error = RenderImageFile(session->GetInstance(), input, output, fileOptions);
-    if (!error.empty()) {
+    const std::string input = host::ExpandFramePattern(plan.input, number);
+    const std::string output = host::ExpandFramePattern(plan.output, number);
+    progress.StartFrame(int32_t(frame - first), input);
+    fileOptions.time = number;
+    FileRenderResult rendered = RenderImageFile(session->GetInstance(), input, output, fileOptions);
+    for (const std::string& note : rendered.notes) {
+      // A sequence says each once, not once a frame.
+      const std::string key = plan.sequence ? note.substr(note.find(": ") + 2) : note;
+      if (noted.insert(key).second) {
+        progress.Clear();
+        Note(note);
+      }
+    }
+    if (!rendered.error.empty()) {
       progress.Clear();
-      return Fail(error);
+      return Fail(rendered.error);
     }
+  }
+  if (interrupt.Requested()) {
+    progress.Clear();
+    Fail(std::string(interrupt.Reason()) + " after the last frame; every frame is written");
+    return interrupt.ExitCode();
   }
   return 0;
 }
@@ -153,7 +207,7 @@ void AddRenderCommand(CLI::App& app, int& exitCode) {
       ->check(CLI::IsMember({8, 16, 32}));
   render
       ->add_option("--out-depth", options->outDepth,
-                   "Bits per channel to write (32 = float); by default as the input file")
+                   "Bits per colour channel to write (32 = float); by default as the input file")
       ->check(CLI::IsMember({8, 16, 32}));
   render->add_option("--frames", options->frames,
                      "Frames A-B (or one frame A) of a sequence, each rendered at time = frame");
@@ -165,6 +219,32 @@ void AddRenderCommand(CLI::App& app, int& exitCode) {
                    "Refuse input images of more pixels than this (width x height)")
       ->check(CLI::Range(int64_t{1}, std::numeric_limits<int64_t>::max()))
       ->capture_default_str();
+  render
+      ->add_option("--max-memory", options->maxMemory,
+                   "Refuse input files that would need more memory than this to render "
+                   "(bytes, or with KB, MB, GB); by default half the physical memory")
+      ->transform(CLI::AsSizeValue(false))
+      ->check(CLI::Range(int64_t{1}, std::numeric_limits<int64_t>::max()))
+      ->capture_default_str();
+  render->add_flag("--any-format", options->anyFormat,
+                   "Read files with any reader the image library has, found by content; by "
+                   "default only OpenEXR, TIFF, PNG, JPEG, DPX, Cineon, Targa and HDR files "
+                   "are read, each by the reader of its extension");
+  render->add_option("--layer", options->layer,
+                     "Render the layer's channels LAYER.R, LAYER.G, LAYER.B (and LAYER.A) "
+                     "instead of R, G, B");
+  render
+      ->add_option("--subimage", options->subimage,
+                   "Render only subimage (part, page) N, from 0; other subimages are copied "
+                   "through. By default every subimage that has the colour channels")
+      ->capture_default_str();
+  render->add_option("--compression", options->compression,
+                     "NAME[:LEVEL]: the output's compression (zip, piz, dwaa:45, lzw, ...); by "
+                     "default the input's where the format is the same");
+  render
+      ->add_option("--quality", options->quality,
+                   "JPEG or WebP quality 1-100; by default the input's where it is a JPEG file")
+      ->check(CLI::Range(1, 100));
   render->add_flag("--classic", options->classic,
                    "Render with the classic render command instead of the smart pair");
   render->add_flag("--force", options->force, "Allow the output to overwrite the input");

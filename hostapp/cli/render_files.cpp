@@ -3,10 +3,60 @@
 #include <filesystem>
 #include <system_error>
 
-#include "runtime/image_io.h"
+#include "runtime/image_channels.h"
+#include "runtime/subimage_update.h"
 #include "runtime/world.h"
 
 namespace tintora::cli {
+
+namespace {
+
+// Two worlds of four floats per pixel: the render's input and output.
+constexpr int64_t RenderWorldBytesPerPixel = 2 * 4 * sizeof(float);
+
+std::string Quoted(const std::string& text) {
+  return "\"" + text + "\"";
+}
+
+// Renders the subimage's top level into its colour channels.
+std::string RenderSubimage(host::Instance& instance, const std::string& input, int32_t index,
+                           const host::ColourChannels& channels, const FileRenderOptions& options,
+                           const host::SubimageUpdate& update, host::ImageSubimage& subimage,
+                           std::vector<std::string>* notes) {
+  const std::string where = Quoted(input) + (index > 0 ? " subimage " + std::to_string(index) : "");
+  const host::ImageLevel& top = subimage.levels.front();
+  const int32_t depth =
+      options.depth != 0 ? options.depth : host::DepthOf(host::SamplesOf(top.spec, channels));
+  host::OwnedWorld source;
+  if (int32_t error = host::ExtractWorld(top, channels, depth, source)) {
+    return "cannot render " + where + ": no world for its pixels (error " + std::to_string(error) +
+           ")";
+  }
+  host::OwnedWorld result;
+  const EffectWorld& in = *source.record();
+  if (int32_t error = host::OwnedWorld::Make(in.width, in.height, in.pixelFormat, result)) {
+    return "cannot render " + where + ": no world for its pixels (error " + std::to_string(error) +
+           ")";
+  }
+  host::FrameRender frame;
+  frame.input = &in;
+  frame.output = result.record();
+  frame.time = options.time;
+  frame.path = options.path;
+  host::Outcome outcome = host::RenderFrameAt(instance, frame);
+  if (outcome.error != 0) {
+    return "cannot render " + where + ": the effect failed with error " +
+           std::to_string(outcome.error) + (outcome.ShowsMessage() ? ": " + outcome.message : "");
+  }
+  source = host::OwnedWorld();
+  if (std::string note = host::StoreRenderedWorld(*result.record(), channels, subimage, update);
+      !note.empty()) {
+    notes->push_back(Quoted(input) + ": " + note);
+  }
+  return "";
+}
+
+}  // namespace
 
 bool SameFile(const std::string& a, const std::string& b) {
   std::error_code error;
@@ -17,41 +67,57 @@ bool SameFile(const std::string& a, const std::string& b) {
   return !error && canonicalA == canonicalB;
 }
 
-std::string RenderImageFile(host::Instance& instance, const std::string& input,
-                            const std::string& output, const FileRenderOptions& options) {
+FileRenderResult RenderImageFile(host::Instance& instance, const std::string& input,
+                                 const std::string& output, const FileRenderOptions& options) {
+  FileRenderResult result;
   if (!options.force && SameFile(input, output)) {
-    return "will not write " + output + " over its input (use --force to allow it)";
+    result.error = "will not write " + output + " over its input (use --force to allow it)";
+    return result;
   }
-  host::ReadImageOptions readOptions;
-  readOptions.depth = options.depth;
-  readOptions.maxPixels = options.maxPixels;
-  host::ImageReadResult read = host::ReadImage(input, readOptions);
-  if (!read.error.empty()) return read.error;
-
-  const EffectWorld& source = *read.world.record();
-  host::OwnedWorld result;
-  if (int32_t error =
-          host::OwnedWorld::Make(source.width, source.height, source.pixelFormat, result)) {
-    return "cannot render " + input + ": no world for its pixels (error " + std::to_string(error) +
-           ")";
+  host::ImageReadLimits limits = options.limits;
+  limits.worldBytesPerPixel = RenderWorldBytesPerPixel;
+  host::ImageFileResult read = host::ReadImageFile(input, limits);
+  if (!read.error.empty()) {
+    result.error = read.error;
+    return result;
   }
-
-  host::FrameRender frame;
-  frame.input = &source;
-  frame.output = result.record();
-  frame.time = options.time;
-  frame.path = options.path;
-  host::Outcome outcome = host::RenderFrameAt(instance, frame);
-  if (outcome.error != 0) {
-    return "cannot render " + input + ": the effect failed with error " +
-           std::to_string(outcome.error) + (outcome.ShowsMessage() ? ": " + outcome.message : "");
+  host::ImageFile& file = read.file;
+  const int32_t count = int32_t(file.subimages.size());
+  if (options.subimage != AllSubimages && options.subimage >= count) {
+    result.error = "cannot render " + Quoted(input) + ": it has " + std::to_string(count) +
+                   " subimage(s), no subimage " + std::to_string(options.subimage);
+    return result;
   }
-
-  host::WriteImageOptions writeOptions;
-  writeOptions.depth = options.outDepth;
-  writeOptions.source = &read.info;
-  writeOptions.force = options.force;
-  return host::WriteImage(*result.record(), output, writeOptions);
+  host::SubimageUpdate update;
+  update.format = host::FileFormatForBits(options.outDepth);
+  update.mixedTypesHeld = host::FormatHoldsMixedTypes(output);
+  int32_t rendered = 0;
+  std::string firstProblem;
+  for (int32_t s = 0; s < count; ++s) {
+    if (options.subimage != AllSubimages && s != options.subimage) continue;
+    host::ImageSubimage& subimage = file.subimages[size_t(s)];
+    host::ColourChannelsResult found =
+        host::FindColourChannels(subimage.levels.front().spec, options.layer);
+    if (!found.error.empty()) {
+      if (firstProblem.empty()) {
+        firstProblem = (count > 1 ? "subimage " + std::to_string(s) + ": " : "") + found.error;
+      }
+      continue;  // copied through as it is
+    }
+    result.error = RenderSubimage(instance, input, s, found.channels, options, update, subimage,
+                                  &result.notes);
+    if (!result.error.empty()) return result;
+    ++rendered;
+  }
+  if (rendered == 0) {
+    result.error = "cannot render " + Quoted(input) + ": " + firstProblem;
+    return result;
+  }
+  host::ImageWriteResult written = host::WriteImageFile(file, output, options.encoding);
+  result.error = written.error;
+  for (const std::string& note : written.notes)
+    result.notes.push_back(Quoted(output) + ": " + note);
+  return result;
 }
 
 }  // namespace tintora::cli

@@ -6,31 +6,48 @@ namespace tintora::cli {
 
 namespace {
 
-volatile std::sig_atomic_t interrupted = 0;
-struct sigaction previous {};
+constexpr int WatchedSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-void OnInterrupt(int) {
-  interrupted = 1;
+volatile std::sig_atomic_t received = 0;
+struct sigaction previous[3]{};
+
+void OnSignal(int number) {
+  if (received == 0) received = number;
 }
 
 }  // namespace
 
 InterruptWatch::InterruptWatch() {
-  interrupted = 0;
+  received = 0;
   struct sigaction action {};
-  action.sa_handler = OnInterrupt;
+  action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
-  // The first Ctrl-C asks; a second one is not caught.
+  // The first signal asks; a second one of the same kind is not caught.
   action.sa_flags = SA_RESETHAND;
-  sigaction(SIGINT, &action, &previous);
+  for (int i = 0; i < 3; ++i) sigaction(WatchedSignals[i], &action, &previous[i]);
 }
 
 InterruptWatch::~InterruptWatch() {
-  sigaction(SIGINT, &previous, nullptr);
+  for (int i = 0; i < 3; ++i) sigaction(WatchedSignals[i], &previous[i], nullptr);
 }
 
 bool InterruptWatch::Requested() const {
-  return interrupted != 0;
+  return received != 0;
+}
+
+int InterruptWatch::ExitCode() const {
+  return 128 + received;
+}
+
+const char* InterruptWatch::Reason() const {
+  switch (received) {
+    case SIGTERM:
+      return "terminated";
+    case SIGHUP:
+      return "hung up";
+    default:
+      return "interrupted";
+  }
 }
 
 }  // namespace tintora::cli

@@ -1,11 +1,13 @@
-// Ctrl-C during a render: the frame being rendered is finished and written
-// whole, then the run stops, so no output is left half-written.
+// Ctrl-C, SIGTERM or SIGHUP during a render: the frame being rendered is
+// finished and written whole, then the run stops, so no output is left
+// half-written and no temporary file is left behind.
 #pragma once
 
 namespace tintora::cli {
 
-// Installs the handler for the life of the object; a second Ctrl-C ends the
-// program at once as usual.
+// Installs the handlers for the life of the object; a second signal of the
+// same kind ends the program at once as usual (a later run of the same output
+// removes the temporary file that may leave).
 class InterruptWatch {
  public:
   InterruptWatch();
@@ -14,9 +16,11 @@ class InterruptWatch {
   InterruptWatch& operator=(const InterruptWatch&) = delete;
 
   bool Requested() const;
+  // 128 + the signal's number, as shells report a process that a signal
+  // ended: 130 for SIGINT, 143 for SIGTERM, 129 for SIGHUP.
+  int ExitCode() const;
+  // "interrupted", "terminated" or "hung up".
+  const char* Reason() const;
 };
-
-// The exit status of a run stopped by SIGINT.
-constexpr int InterruptedExitCode = 130;
 
 }  // namespace tintora::cli

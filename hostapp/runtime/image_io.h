@@ -1,36 +1,32 @@
-// Image files in and out of host worlds through OpenImageIO. Files are RGBA
-// (or grey, or without alpha), worlds ARGB; channel values travel exactly as
-// the file stores them, never premultiplied or divided by alpha. Failures are
-// returned as texts naming the file, never thrown.
+// One image of a file as a host world, and back. ReadImage takes the first
+// subimage with colour channels of a file read whole (image_file.h);
+// WriteImage writes the file it came from again with the world in that
+// subimage's colour channels, every other channel, subimage and attribute
+// as read. Failures are returned as texts naming the file, never thrown.
 #pragma once
 
-#include <OpenImageIO/paramlist.h>
-
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "runtime/image_channels.h"
+#include "runtime/image_file.h"
 #include "runtime/world.h"
 
 namespace tintora::host {
 
-// Enough for 16K by 8K; a header claiming more is refused before anything is
-// allocated.
-constexpr int64_t DefaultMaxImagePixels = int64_t{1} << 27;
-
-// How a file stores its channel values.
-enum class FileSamples { UInt8, UInt16, Half, Float };
-
-// What ReadImage learnt about a file, and what a later WriteImage carries over
-// from it.
+// What ReadImage learnt about a file, and what a later WriteImage writes
+// back from it.
 struct ImageFileInfo {
   std::string path;
   int32_t width = 0;
   int32_t height = 0;
-  int32_t channels = 0;   // as stored; beyond four only the first four are read
-  bool hasAlpha = false;  // 2 channels (grey and alpha) or 4 and more
+  bool hasAlpha = false;  // the file's alpha channel is among the colour channels
   FileSamples samples = FileSamples::UInt8;
-  // Resolution, colour space and descriptive attributes, carried to outputs.
-  OIIO::ParamValueList metadata;
+  std::shared_ptr<const ImageFile> file;
+  int32_t subimage = 0;
+  ColourChannels channels;
 };
 
 struct ReadImageOptions {
@@ -38,7 +34,8 @@ struct ReadImageOptions {
   // 16-bit at 16, half and float at 32; other integer kinds are read as 16);
   // otherwise 8, 16 or 32.
   int32_t depth = 0;
-  int64_t maxPixels = DefaultMaxImagePixels;
+  std::string layer;  // colour channels LAYER.R, LAYER.G, LAYER.B
+  ImageReadLimits limits;
 };
 
 struct ImageReadResult {
@@ -52,21 +49,28 @@ struct ImageReadResult {
 ImageReadResult ReadImage(const std::string& path, const ReadImageOptions& options = {});
 
 struct WriteImageOptions {
-  // Bits per channel in the file: 8, 16 or 32 (float); 0 keeps the source
-  // file's kind when there is a source, else follows the world's depth.
+  // Bits per channel of the colour channels in the file: 8, 16 or 32 (float);
+  // 0 keeps the source file's type when there is a source, else follows the
+  // world's depth.
   int32_t depth = 0;
-  // The file the world came from: its metadata is carried over, and alpha is
-  // written only if it had alpha. Without a source alpha is always written
-  // (where the format can hold it). Grey sources are written as RGB.
+  // The file the world came from: written again with the world in place of
+  // its colour channels. Without a source the file holds RGBA.
   const ImageFileInfo* source = nullptr;
+  ImageEncoding encoding;
   // Allows writing over the source file.
   bool force = false;
 };
 
-// The format follows the file name's extension. The file is written beside
-// its final name and renamed into place, so a failure leaves no partial file.
-// Returns an empty text on success, else the error.
+struct WriteImageResult {
+  std::string error;
+  std::vector<std::string> notes;  // what the output could not hold, one line each
+};
+
+// The format follows the file name's extension. Returns an empty text on
+// success, else the error; notes are dropped (WriteImageWithNotes keeps them).
 std::string WriteImage(const EffectWorld& world, const std::string& path,
                        const WriteImageOptions& options = {});
+WriteImageResult WriteImageWithNotes(const EffectWorld& world, const std::string& path,
+                                     const WriteImageOptions& options = {});
 
 }  // namespace tintora::host

@@ -300,7 +300,7 @@ TEST_F(ImageIoTest, ReadingFailuresNameTheFileAndTheProblem) {
     std::string problem;
   };
   ReadImageOptions small;
-  small.maxPixels = 64 * 64 - 1;
+  small.limits.maxPixels = 64 * 64 - 1;
   ReadImageOptions badDepth;
   badDepth.depth = 12;
   const Case cases[] = {

@@ -1,0 +1,517 @@
+#include "runtime/image_file.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <limits>
+#include <new>
+#include <system_error>
+
+#include "runtime/jpeg_markers.h"
+#include "runtime/jpeg_quality.h"
+#include "runtime/safe_write.h"
+
+namespace tintora::host {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* StandardFormats[] = {"openexr", "tiff",   "png",   "jpeg",
+                                           "dpx",     "cineon", "targa", "hdr"};
+
+// No tile of a sound file comes near this; a header claiming more is damaged
+// or hostile, and the reader would allocate it before any pixel is checked.
+constexpr int64_t MaxTileBytes = int64_t{256} << 20;
+
+std::string Quoted(const std::string& text) {
+  return "\"" + text + "\"";
+}
+
+// The library's first complaint: errors are reported on one line, and the
+// first names the cause; the rest mostly follow from it. It keeps a pending
+// error per thread and complains at exit about any left unread, so every
+// failure reads it, even when it adds nothing.
+std::string Detail(std::string message) {
+  message = message.substr(0, message.find('\n'));
+  while (!message.empty() && message.back() == ' ') message.pop_back();
+  return message.empty() ? std::string() : ": " + message;
+}
+
+std::string Megabytes(int64_t bytes) {
+  return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MB";
+}
+
+// The format OpenImageIO reads files of this extension with, or "".
+std::string FormatOfExtension(const std::string& path) {
+  std::string extension = fs::path(path).extension().string();
+  if (extension.size() < 2) return "";
+  extension = OIIO::Strutil::lower(extension.substr(1));
+  std::string list;
+  OIIO::getattribute("extension_list", list);
+  for (const auto& entry : OIIO::Strutil::splitsv(list, ";")) {
+    const size_t colon = entry.find(':');
+    if (colon == std::string::npos) continue;
+    for (const auto& known : OIIO::Strutil::splitsv(entry.substr(colon + 1), ",")) {
+      if (known == extension) return std::string(entry.substr(0, colon));
+    }
+  }
+  return "";
+}
+
+std::unique_ptr<OIIO::ImageInput> OpenInput(const std::string& path, const ImageReadLimits& limits,
+                                            std::string* error) {
+  OIIO::ImageSpec config;
+  config.attribute("oiio:UnassociatedAlpha", 1);
+  const std::string format = FormatOfExtension(path);
+  if (format.empty() && !limits.anyFormat) {
+    *error = "its extension names no image format read here (--any-format tries every reader)";
+    return nullptr;
+  }
+  if (!format.empty() && !limits.anyFormat && !IsStandardImageFormat(format)) {
+    *error = format + " files are read only with --any-format";
+    return nullptr;
+  }
+  std::unique_ptr<OIIO::ImageInput> input;
+  if (format.empty()) {
+    input = OIIO::ImageInput::open(path, &config);
+    if (!input) *error = "no reader knows its content" + Detail(OIIO::geterror());
+    return input;
+  }
+  input = OIIO::ImageInput::create(format, false);
+  if (!input) {
+    *error = "the " + format + " reader is not available" + Detail(OIIO::geterror());
+    return nullptr;
+  }
+  OIIO::ImageSpec spec;
+  if (!input->open(path, spec, config)) {
+    *error = "not an image file of the " + std::string(input->format_name()) + " format" +
+             Detail(input->geterror());
+    OIIO::geterror();
+    return nullptr;
+  }
+  return input;
+}
+
+std::string CheckLevel(const OIIO::ImageSpec& spec) {
+  if (spec.deep) return "it holds deep data, which is not read here";
+  if (spec.width <= 0 || spec.height <= 0 || spec.nchannels <= 0) return "it holds no image";
+  if (spec.depth > 1) return "it holds a volume, not a flat image";
+  if (spec.tile_width > 0) {
+    const int64_t tile = int64_t{spec.tile_width} * std::max(spec.tile_height, 1) *
+                         std::max(spec.tile_depth, 1) *
+                         static_cast<int64_t>(spec.pixel_bytes(true));
+    if (tile > MaxTileBytes || spec.tile_width > 65536 || spec.tile_height > 65536) {
+      return "its tiles of " + std::to_string(spec.tile_width) + "x" +
+             std::to_string(spec.tile_height) + " are larger than any sound file's";
+    }
+  }
+  if (LevelBytes(spec) < 0) return "its pixels would not fit in memory";
+  return "";
+}
+
+std::string Where(int subimage, int level) {
+  std::string where;
+  if (subimage > 0) where += " subimage " + std::to_string(subimage);
+  if (level > 0) where += " level " + std::to_string(level);
+  return where.empty() ? where : where.substr(1) + ": ";
+}
+
+}  // namespace
+
+bool IsStandardImageFormat(const std::string& format) {
+  return std::find(std::begin(StandardFormats), std::end(StandardFormats), format) !=
+         std::end(StandardFormats);
+}
+
+int64_t DefaultMemoryBudget() {
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long pageSize = sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || pageSize <= 0) return int64_t{4} << 30;
+  return static_cast<int64_t>(pages) * pageSize / 2;
+}
+
+int64_t LevelBytes(const OIIO::ImageSpec& spec) {
+  if (spec.width < 0 || spec.height < 0 || spec.depth < 0) return -1;
+  const uint64_t pixels =
+      uint64_t(spec.width) * uint64_t(spec.height) * uint64_t(std::max(spec.depth, 1));
+  const uint64_t pixelBytes = spec.pixel_bytes(true);
+  if (pixelBytes != 0 && pixels > uint64_t(std::numeric_limits<int64_t>::max()) / pixelBytes) {
+    return -1;
+  }
+  return static_cast<int64_t>(pixels * pixelBytes);
+}
+
+size_t ChannelOffset(const OIIO::ImageSpec& spec, int channel) {
+  return spec.pixel_bytes(0, channel, true);
+}
+
+ImageLevel RelayoutLevel(const ImageLevel& level, const std::vector<int>& sources,
+                         const std::vector<std::string>& names,
+                         const std::vector<OIIO::TypeDesc>& formats) {
+  ImageLevel out;
+  out.spec = level.spec;
+  out.spec.nchannels = static_cast<int>(sources.size());
+  out.spec.channelnames = names;
+  out.spec.channelformats = formats;
+  out.spec.alpha_channel = -1;
+  out.spec.z_channel = -1;
+  for (size_t c = 0; c < sources.size(); ++c) {
+    if (sources[c] >= 0 && sources[c] == level.spec.alpha_channel) out.spec.alpha_channel = int(c);
+    if (sources[c] >= 0 && sources[c] == level.spec.z_channel) out.spec.z_channel = int(c);
+  }
+  // One type for every channel is kept as the plain format, as readers give it.
+  const bool uniform = std::all_of(formats.begin(), formats.end(),
+                                   [&](OIIO::TypeDesc f) { return f == formats.front(); });
+  if (!formats.empty()) out.spec.format = formats.front();
+  if (uniform) out.spec.channelformats.clear();
+  out.pixels.assign(static_cast<size_t>(LevelBytes(out.spec)), 0);
+
+  const size_t pixels = size_t(level.spec.width) * level.spec.height;
+  const size_t inStride = level.spec.pixel_bytes(true);
+  const size_t outStride = out.spec.pixel_bytes(true);
+  for (size_t c = 0; c < sources.size(); ++c) {
+    if (sources[c] < 0) continue;
+    const OIIO::TypeDesc from = level.spec.channelformat(sources[c]);
+    const OIIO::TypeDesc to = out.spec.channelformat(int(c));
+    const unsigned char* in = level.pixels.data() + ChannelOffset(level.spec, sources[c]);
+    unsigned char* dst = out.pixels.data() + ChannelOffset(out.spec, int(c));
+    if (from == to) {
+      for (size_t p = 0; p < pixels; ++p)
+        std::memcpy(dst + p * outStride, in + p * inStride, from.size());
+    } else {
+      OIIO::convert_image(1, level.spec.width, level.spec.height, 1, in, from, inStride,
+                          inStride * level.spec.width, OIIO::AutoStride, dst, to, outStride,
+                          outStride * level.spec.width, OIIO::AutoStride);
+    }
+  }
+  return out;
+}
+
+ImageFileResult ReadImageFile(const std::string& path, const ImageReadLimits& limits) {
+  ImageFileResult result;
+  const std::string name = Quoted(path);
+  auto fail = [&](const std::string& reason) {
+    result.error = "cannot read " + name + ": " + reason;
+    result.file = ImageFile();
+    return std::move(result);
+  };
+  std::error_code status;
+  if (!fs::exists(path, status)) return fail("no such file");
+  if (fs::is_directory(path, status)) return fail("it is a folder, not an image file");
+  const int64_t budget = limits.maxMemoryBytes > 0 ? limits.maxMemoryBytes : DefaultMemoryBudget();
+  // The library's own limits stop a reader before it allocates for a header
+  // that claims more than the budget.
+  OIIO::attribute("limits:imagesize_MB", int(std::clamp<int64_t>(budget >> 20, 1, 1 << 30)));
+  OIIO::attribute("limits:channels", 1024);
+
+  try {
+    std::string error;
+    std::unique_ptr<OIIO::ImageInput> input = OpenInput(path, limits, &error);
+    if (!input) return fail(error);
+    ImageFile& file = result.file;
+    file.path = path;
+    file.format = input->format_name();
+
+    // The headers first, so that nothing is allocated for a file that would
+    // not fit.
+    int64_t needed = 0;
+    for (int s = 0; input->seek_subimage(s, 0); ++s) {
+      ImageSubimage& subimage = file.subimages.emplace_back();
+      for (int m = 0; input->seek_subimage(s, m); ++m) {
+        const OIIO::ImageSpec& spec = input->spec();
+        if (std::string problem = CheckLevel(spec); !problem.empty()) {
+          return fail(Where(s, m) + problem);
+        }
+        if (m == 0 && int64_t(spec.width) * spec.height > limits.maxPixels) {
+          return fail(Where(s, m) + std::to_string(spec.width) + "x" + std::to_string(spec.height) +
+                      " is larger than the limit of " + std::to_string(limits.maxPixels) +
+                      " pixels");
+        }
+        subimage.levels.push_back(ImageLevel{spec, {}});
+        needed += LevelBytes(spec);
+        if (m == 0) needed += int64_t(spec.width) * spec.height * limits.worldBytesPerPixel;
+        if (needed > budget) {
+          return fail("it needs about " + Megabytes(needed) + " to render, more than the " +
+                      Megabytes(budget) + " memory limit (--max-memory)");
+        }
+      }
+    }
+    input->geterror();
+    if (file.subimages.empty()) return fail("it holds no image" + Detail(input->geterror()));
+
+    for (size_t s = 0; s < file.subimages.size(); ++s) {
+      for (size_t m = 0; m < file.subimages[s].levels.size(); ++m) {
+        ImageLevel& level = file.subimages[s].levels[m];
+        try {
+          level.pixels.resize(static_cast<size_t>(LevelBytes(level.spec)));
+        } catch (const std::bad_alloc&) {
+          return fail(Where(int(s), int(m)) + "not enough memory for its pixels");
+        }
+        // Some readers give up on a damaged strip, leave its pixels zero and
+        // still report success: only their error text tells.
+        const bool read = input->read_image(int(s), int(m), 0, level.spec.nchannels,
+                                            OIIO::TypeUnknown, level.pixels.data());
+        const std::string problems = input->geterror();
+        if (!read || !problems.empty()) {
+          return fail(Where(int(s), int(m)) + "the pixels are damaged or cut short" +
+                      Detail(problems));
+        }
+      }
+    }
+    input->close();
+    input->geterror();
+    if (file.format == "jpeg") file.jpegQuality = JpegQualityOfFile(path);
+    return result;
+  } catch (const std::exception& e) {
+    OIIO::geterror();
+    return fail(std::string("the image library failed: ") + e.what());
+  } catch (...) {
+    OIIO::geterror();
+    return fail("the image library failed");
+  }
+}
+
+namespace {
+
+// Formats that hold only so many channels whatever their names.
+int MaxChannelsOf(const std::string& format) {
+  if (format == "jpeg" || format == "hdr" || format == "pnm") return 3;
+  if (format == "png" || format == "bmp" || format == "targa" || format == "webp" ||
+      format == "gif" || format == "jpeg2000" || format == "ico") {
+    return 4;
+  }
+  return 1024;
+}
+
+// The channels a format of few channels keeps: the colour and alpha first.
+std::vector<int> KeptChannels(const OIIO::ImageSpec& spec, int limit) {
+  std::vector<int> kept;
+  for (const char* name : {"R", "G", "B", "Y", "A"}) {
+    const int c = spec.channelindex(name);
+    if (c >= 0) kept.push_back(c);
+  }
+  for (int c = 0; c < spec.nchannels && int(kept.size()) < limit; ++c) {
+    if (std::find(kept.begin(), kept.end(), c) == kept.end()) kept.push_back(c);
+  }
+  if (int(kept.size()) > limit) kept.resize(size_t(limit));
+  std::sort(kept.begin(), kept.end());
+  return kept;
+}
+
+OIIO::TypeDesc CommonFormat(const OIIO::ImageSpec& spec) {
+  OIIO::TypeDesc common = spec.channelformat(0);
+  for (int c = 1; c < spec.nchannels; ++c) {
+    const OIIO::TypeDesc f = spec.channelformat(c);
+    const bool floating = f.is_floating_point(), commonFloating = common.is_floating_point();
+    if ((floating && !commonFloating) || (floating == commonFloating && f.size() > common.size())) {
+      common = f;
+    }
+  }
+  return common;
+}
+
+std::string ChannelList(const OIIO::ImageSpec& spec, const std::vector<int>& channels) {
+  std::string list;
+  for (int c : channels) list += (list.empty() ? "" : ", ") + std::string(spec.channel_name(c));
+  return list;
+}
+
+// The level as the output format can hold it; what it cannot is said in
+// `notes` (once per kind of loss).
+ImageLevel Prepare(const ImageLevel& level, OIIO::ImageOutput& output, const std::string& format,
+                   std::vector<std::string>* notes) {
+  const OIIO::ImageSpec& spec = level.spec;
+  auto note = [&](const std::string& text) {
+    if (std::find(notes->begin(), notes->end(), text) == notes->end()) notes->push_back(text);
+  };
+  std::vector<int> kept(size_t(spec.nchannels));
+  for (int c = 0; c < spec.nchannels; ++c) kept[size_t(c)] = c;
+  if (spec.alpha_channel >= 0 && !output.supports("alpha")) {
+    kept.erase(std::find(kept.begin(), kept.end(), spec.alpha_channel));
+    note(format + " holds no alpha: channel " + std::string(spec.channel_name(spec.alpha_channel)) +
+         " left out");
+  }
+  const int limit = MaxChannelsOf(format);
+  if (int(kept.size()) > limit) {
+    std::vector<int> chosen = KeptChannels(spec, limit);
+    std::vector<int> dropped;
+    for (int c : kept)
+      if (std::find(chosen.begin(), chosen.end(), c) == chosen.end()) dropped.push_back(c);
+    kept = chosen;
+    note(format + " holds at most " + std::to_string(limit) +
+         " channels: " + ChannelList(spec, dropped) + " left out");
+  }
+  bool mixed = false;
+  for (int c : kept) mixed |= spec.channelformat(c) != spec.channelformat(kept.front());
+  const OIIO::TypeDesc common = CommonFormat(spec);
+  const bool relayout =
+      int(kept.size()) != spec.nchannels || (mixed && !output.supports("channelformats"));
+  ImageLevel prepared;
+  if (relayout) {
+    std::vector<std::string> names;
+    std::vector<OIIO::TypeDesc> formats;
+    for (int c : kept) {
+      names.push_back(spec.channel_name(c));
+      formats.push_back(mixed && !output.supports("channelformats") ? common
+                                                                    : spec.channelformat(c));
+    }
+    if (mixed && !output.supports("channelformats")) {
+      note(format + " holds one type for all channels: every channel written as " +
+           std::string(common.c_str()));
+    }
+    prepared = RelayoutLevel(level, kept, names, formats);
+  } else {
+    prepared.spec = spec;
+  }
+  OIIO::ImageSpec& out = prepared.spec;
+  if ((out.x != 0 || out.y != 0) && !output.supports("origin")) {
+    note(format + " holds no data window offset: the image is written at 0,0");
+  }
+  if ((out.full_x != out.x || out.full_y != out.y || out.full_width != out.width ||
+       out.full_height != out.height) &&
+      !output.supports("displaywindow")) {
+    note(format + " holds no display window apart from the data window");
+  }
+  if (!output.supports("tiles")) out.tile_width = out.tile_height = out.tile_depth = 0;
+  out.attribute("oiio:UnassociatedAlpha", 1);
+  return prepared;
+}
+
+void SetEncoding(OIIO::ImageSpec& spec, const ImageFile& image, const std::string& format,
+                 const ImageEncoding& encoding) {
+  const bool sameFormat = format == image.format;
+  if (!sameFormat) {
+    // Encoding choices of another format mean nothing here, or something else.
+    for (const char* attribute : {"compression", "Compression", "CompressionQuality",
+                                  "oiio:BitsPerSample", "openexr:dwaCompressionLevel"}) {
+      spec.erase_attribute(attribute);
+    }
+  }
+  if (!encoding.compression.empty()) spec.attribute("compression", encoding.compression);
+  if (encoding.quality > 0) {
+    spec.attribute("CompressionQuality", encoding.quality);
+  } else if (sameFormat && image.jpegQuality > 0) {
+    spec.attribute("CompressionQuality", image.jpegQuality);
+  }
+  spec.erase_attribute("oiio:subimages");
+}
+
+// The encoder writes into an anonymous in-memory file, named to it through
+// /proc, and the bytes are then written out by WriteFileSafely: no writer
+// ever touches the destination folder, and a full disk or a codec's failure
+// cannot leave a partial file. (The library's memory proxy would do the same,
+// but its TIFF and multi-part OpenEXR writers drop subimages or bypass it.)
+class EncodeTarget {
+ public:
+  EncodeTarget() : fd_(memfd_create("tintora-encode", MFD_CLOEXEC)) {}
+  ~EncodeTarget() {
+    if (fd_ >= 0) close(fd_);
+  }
+  EncodeTarget(const EncodeTarget&) = delete;
+  EncodeTarget& operator=(const EncodeTarget&) = delete;
+
+  bool usable() const { return fd_ >= 0; }
+  std::string name() const { return "/proc/self/fd/" + std::to_string(fd_); }
+  // The encoded file.
+  bool Collect(std::vector<unsigned char>* bytes) const {
+    const off_t size = lseek(fd_, 0, SEEK_END);
+    if (size < 0) return false;
+    bytes->resize(size_t(size));
+    size_t done = 0;
+    while (done < bytes->size()) {
+      const ssize_t got = pread(fd_, bytes->data() + done, bytes->size() - done, off_t(done));
+      if (got <= 0) return false;
+      done += size_t(got);
+    }
+    return true;
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+ImageWriteResult WriteImageFile(const ImageFile& image, const std::string& path,
+                                const ImageEncoding& encoding) {
+  ImageWriteResult result;
+  const std::string name = Quoted(path);
+  auto fail = [&](const std::string& reason) {
+    OIIO::geterror();
+    result.error = "cannot write " + name + ": " + reason;
+    return result;
+  };
+  if (image.subimages.empty() || image.subimages.front().levels.empty()) {
+    return fail("there is no image to write");
+  }
+  try {
+    auto output = OIIO::ImageOutput::create(path);
+    if (!output) return fail("no known image format has its extension" + Detail(OIIO::geterror()));
+    const std::string format = output->format_name();
+
+    size_t subimages = image.subimages.size();
+    if (subimages > 1 && !output->supports("multiimage")) {
+      result.notes.push_back(format + " holds one image: " + std::to_string(subimages - 1) +
+                             " further subimage(s) of the input left out");
+      subimages = 1;
+    }
+    std::vector<std::vector<ImageLevel>> levels(subimages);
+    std::vector<OIIO::ImageSpec> specs;
+    for (size_t s = 0; s < subimages; ++s) {
+      const auto& source = image.subimages[s].levels;
+      size_t count = source.size();
+      if (count > 1 && !output->supports("mipmap")) {
+        result.notes.push_back(format + " holds no MIP levels: only the full-size image written");
+        count = 1;
+      }
+      for (size_t m = 0; m < count; ++m) {
+        ImageLevel prepared = Prepare(source[m], *output, format, &result.notes);
+        SetEncoding(prepared.spec, image, format, encoding);
+        levels[s].push_back(std::move(prepared));
+      }
+      specs.push_back(levels[s].front().spec);
+    }
+    if (format == "jpeg") {
+      if (std::string problem = FitJpegMarkers(specs.front(), &result.notes); !problem.empty()) {
+        return fail(problem);
+      }
+      levels[0][0].spec = specs.front();
+    }
+
+    EncodeTarget target;
+    if (!target.usable()) return fail("no memory to encode it in");
+    const std::string encodeName = target.name();
+    auto pixelsOf = [&](size_t s, size_t m) -> const unsigned char* {
+      const ImageLevel& level = levels[s][m];
+      return level.pixels.empty() ? image.subimages[s].levels[m].pixels.data()
+                                  : level.pixels.data();
+    };
+    bool ok = output->open(encodeName, int(subimages), specs.data());
+    for (size_t s = 0; ok && s < subimages; ++s) {
+      for (size_t m = 0; ok && m < levels[s].size(); ++m) {
+        if (s > 0 || m > 0) {
+          ok = output->open(
+              encodeName, levels[s][m].spec,
+              m == 0 ? OIIO::ImageOutput::AppendSubimage : OIIO::ImageOutput::AppendMIPLevel);
+        }
+        if (ok) ok = output->write_image(OIIO::TypeUnknown, pixelsOf(s, m));
+      }
+    }
+    const bool closed = output->close();
+    if (!ok || !closed) return fail("encoding failed" + Detail(output->geterror()));
+    std::vector<unsigned char> bytes;
+    if (!target.Collect(&bytes)) return fail("the encoded image cannot be read back");
+    result.error = WriteFileSafely(path, bytes);
+    return result;
+  } catch (const std::exception& e) {
+    return fail(std::string("the image library failed: ") + e.what());
+  } catch (...) {
+    return fail("the image library failed");
+  }
+}
+
+}  // namespace tintora::host

@@ -1,0 +1,96 @@
+// An image file held whole in memory as OpenImageIO reads it: every
+// subimage (part, page), every MIP level, every channel in its own type, the
+// data and display windows, tiling and every metadata attribute. The effect
+// changes the colour channels of some levels; everything else is written
+// back as it was read.
+#pragma once
+
+#include <OpenImageIO/imageio.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tintora::host {
+
+// One level of one subimage. `pixels` holds the data window, pixel after
+// pixel, each channel in the type spec.channelformat(c) gives.
+struct ImageLevel {
+  OIIO::ImageSpec spec;
+  std::vector<unsigned char> pixels;
+};
+
+struct ImageSubimage {
+  std::vector<ImageLevel> levels;  // levels[0] is the full-resolution image
+};
+
+struct ImageFile {
+  std::string path;
+  std::string format;       // OpenImageIO's name of the format read: "openexr", "png", ...
+  int32_t jpegQuality = 0;  // for JPEG files, the quality their tables were made with
+  std::vector<ImageSubimage> subimages;
+};
+
+// The formats read without --any-format: those compositing and finishing
+// work exchanges.
+bool IsStandardImageFormat(const std::string& format);
+
+// Enough for 16K by 8K.
+constexpr int64_t DefaultMaxImagePixels = int64_t{1} << 27;
+
+struct ImageReadLimits {
+  int64_t maxPixels = DefaultMaxImagePixels;  // of any one image in the file
+  // Refuses a file whose pixels, with the worlds a render makes of them,
+  // would need more than this.
+  int64_t maxMemoryBytes = 0;  // 0: DefaultMemoryBudget()
+  bool anyFormat = false;      // read with any reader OpenImageIO has, by content
+  // Bytes of host world per file pixel the caller will add on top of the
+  // file's own (two worlds of four floats for a render).
+  int64_t worldBytesPerPixel = 32;
+};
+
+// Half of the physical memory: room for the program and the rest of the
+// machine.
+int64_t DefaultMemoryBudget();
+
+struct ImageFileResult {
+  ImageFile file;
+  std::string error;  // empty on success, else one line naming the file
+};
+
+ImageFileResult ReadImageFile(const std::string& path, const ImageReadLimits& limits = {});
+
+// How the output file is encoded; empty and 0 keep what the input had
+// where the output format is the input's.
+struct ImageEncoding {
+  std::string compression;  // "zip", "dwaa:45", "piz", "lzw", ...
+  int32_t quality = 0;      // 1..100 for JPEG and WebP
+};
+
+struct ImageWriteResult {
+  std::string error;               // empty on success
+  std::vector<std::string> notes;  // what the output format could not hold, one line each
+};
+
+// Encodes `image` in memory in the format of `path`'s extension and writes it
+// with WriteFileSafely. Subimages, levels, channels, windows and metadata the
+// format cannot hold are left out and named in `notes`.
+ImageWriteResult WriteImageFile(const ImageFile& image, const std::string& path,
+                                const ImageEncoding& encoding = {});
+
+// Bytes of one level's pixels, checked against overflow; -1 when they do not
+// fit in memory at all.
+int64_t LevelBytes(const OIIO::ImageSpec& spec);
+
+// Byte offset of channel `channel` within a pixel.
+size_t ChannelOffset(const OIIO::ImageSpec& spec, int channel);
+
+// The level rebuilt with the channels `sources` names (indices into the old
+// channel list, or -1 for a new channel) under `names` in `formats`; values
+// of kept channels are converted if their type changes, new channels are
+// zero.
+ImageLevel RelayoutLevel(const ImageLevel& level, const std::vector<int>& sources,
+                         const std::vector<std::string>& names,
+                         const std::vector<OIIO::TypeDesc>& formats);
+
+}  // namespace tintora::host

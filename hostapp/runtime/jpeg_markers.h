@@ -1,0 +1,18 @@
+// The JPEG library ends the process when a header segment is too long (each
+// holds at most 65533 bytes), so metadata bound for a JPEG file is fitted to
+// its segments before the library sees it.
+#pragma once
+
+#include <OpenImageIO/imageio.h>
+
+#include <string>
+#include <vector>
+
+namespace tintora::host {
+
+// Leaves out attributes of `spec` too long for the file's segments, naming
+// each in `notes`. Returns an error text when the image itself cannot be a
+// JPEG file (larger than 65500 pixels a side).
+std::string FitJpegMarkers(OIIO::ImageSpec& spec, std::vector<std::string>* notes);
+
+}  // namespace tintora::host

@@ -1,0 +1,13 @@
+// MIP levels below a rendered top level: their colour channels are made
+// again from the level above by averaging, so that every level shows the
+// effect; their other channels stay as the file had them.
+#pragma once
+
+#include "runtime/image_channels.h"
+#include "runtime/image_file.h"
+
+namespace tintora::host {
+
+void RebuildColourLevels(ImageSubimage& subimage, const ColourChannels& channels);
+
+}  // namespace tintora::host
