@@ -4,6 +4,8 @@
 #include <set>
 #include <vector>
 
+#include <OpenImageIO/parallel.h>
+
 #include "runtime/image_io_samples.h"
 
 namespace tintora::host {
@@ -146,24 +148,34 @@ const Pixel* WorldRow(const EffectWorld& world, int32_t y) {
                                         static_cast<ptrdiff_t>(y) * world.rowBytes);
 }
 
+// Rows are converted in bands on the image library's threads: the
+// conversions are independent per row, and a whole frame's worth is too much
+// for one core between a decode and an encode that both use them all.
+constexpr int64_t RowsPerBand = 32;
+
 template <class Value, class Pixel>
 void ExtractRows(const ImageLevel& level, const ColourChannels& channels, OwnedWorld& world) {
   const OIIO::TypeDesc transfer = OIIO::BaseTypeFromC<Value>::value;
-  std::vector<Value> row(size_t(level.spec.width) * 4);
-  for (int32_t y = 0; y < level.spec.height; ++y) {
-    RowToTransfer(level, channels, y, transfer, reinterpret_cast<unsigned char*>(row.data()));
-    TransferRowToWorld(row.data(), channels.alpha >= 0, world.Row<Pixel>(y), level.spec.width);
-  }
+  OIIO::parallel_for_chunked(0, level.spec.height, RowsPerBand, [&](int64_t begin, int64_t end) {
+    std::vector<Value> row(size_t(level.spec.width) * 4);
+    for (int32_t y = int32_t(begin); y < int32_t(end); ++y) {
+      RowToTransfer(level, channels, y, transfer, reinterpret_cast<unsigned char*>(row.data()));
+      TransferRowToWorld(row.data(), channels.alpha >= 0, world.Row<Pixel>(y), level.spec.width);
+    }
+  });
 }
 
 template <class Value, class Pixel>
 void StoreRows(const EffectWorld& world, const ColourChannels& channels, ImageLevel& level) {
   const OIIO::TypeDesc transfer = OIIO::BaseTypeFromC<Value>::value;
-  std::vector<Value> row(size_t(level.spec.width) * 4);
-  for (int32_t y = 0; y < level.spec.height; ++y) {
-    WorldRowToTransfer(WorldRow<Pixel>(world, y), level.spec.width, row.data());
-    TransferToRow(reinterpret_cast<const unsigned char*>(row.data()), transfer, channels, y, level);
-  }
+  OIIO::parallel_for_chunked(0, level.spec.height, RowsPerBand, [&](int64_t begin, int64_t end) {
+    std::vector<Value> row(size_t(level.spec.width) * 4);
+    for (int32_t y = int32_t(begin); y < int32_t(end); ++y) {
+      WorldRowToTransfer(WorldRow<Pixel>(world, y), level.spec.width, row.data());
+      TransferToRow(reinterpret_cast<const unsigned char*>(row.data()), transfer, channels, y,
+                    level);
+    }
+  });
 }
 
 template <class Value>

@@ -287,17 +287,20 @@ int MaxChannelsOf(const std::string& format) {
   return 1024;
 }
 
-// The channels a format of few channels keeps: the colour and alpha first.
-std::vector<int> KeptChannels(const OIIO::ImageSpec& spec, int limit) {
+// The channels of `candidates` a format of few channels keeps: the colour
+// and alpha first, then the others in order.
+std::vector<int> KeptChannels(const OIIO::ImageSpec& spec, const std::vector<int>& candidates,
+                              int limit) {
   std::vector<int> kept;
-  for (const char* name : {"R", "G", "B", "Y", "A"}) {
-    const int c = spec.channelindex(name);
-    if (c >= 0) kept.push_back(c);
-  }
-  for (int c = 0; c < spec.nchannels && int(kept.size()) < limit; ++c) {
-    if (std::find(kept.begin(), kept.end(), c) == kept.end()) kept.push_back(c);
-  }
-  if (int(kept.size()) > limit) kept.resize(size_t(limit));
+  auto keep = [&](int c) {
+    if (int(kept.size()) < limit && c >= 0 &&
+        std::find(candidates.begin(), candidates.end(), c) != candidates.end() &&
+        std::find(kept.begin(), kept.end(), c) == kept.end()) {
+      kept.push_back(c);
+    }
+  };
+  for (const char* name : {"R", "G", "B", "Y", "A"}) keep(spec.channelindex(name));
+  for (int c : candidates) keep(c);
   std::sort(kept.begin(), kept.end());
   return kept;
 }
@@ -337,7 +340,7 @@ ImageLevel Prepare(const ImageLevel& level, OIIO::ImageOutput& output, const std
   }
   const int limit = MaxChannelsOf(format);
   if (int(kept.size()) > limit) {
-    std::vector<int> chosen = KeptChannels(spec, limit);
+    std::vector<int> chosen = KeptChannels(spec, kept, limit);
     std::vector<int> dropped;
     for (int c : kept)
       if (std::find(chosen.begin(), chosen.end(), c) == chosen.end()) dropped.push_back(c);
@@ -498,7 +501,12 @@ ImageWriteResult WriteImageFile(const ImageFile& image, const std::string& path,
               encodeName, levels[s][m].spec,
               m == 0 ? OIIO::ImageOutput::AppendSubimage : OIIO::ImageOutput::AppendMIPLevel);
         }
-        if (ok) ok = output->write_image(OIIO::TypeUnknown, pixelsOf(s, m));
+        // A buffer of one type is handed over as that type, so that the
+        // writer converts it if it stores another; mixed types only go to
+        // writers that hold them as they are.
+        const OIIO::ImageSpec& spec = levels[s][m].spec;
+        const OIIO::TypeDesc given = spec.channelformats.empty() ? spec.format : OIIO::TypeUnknown;
+        if (ok) ok = output->write_image(given, pixelsOf(s, m));
       }
     }
     const bool closed = output->close();

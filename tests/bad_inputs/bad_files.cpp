@@ -1,5 +1,7 @@
 #include "bad_files.h"
 
+#include "runtime/safe_write.h"
+
 #include <sys/mount.h>
 
 #include <fstream>
@@ -82,7 +84,11 @@ std::vector<std::string> TemporaryFiles(const std::string& dir) {
   if (!fs::is_directory(dir, error)) return found;
   for (const auto& entry : fs::directory_iterator(dir, error)) {
     const std::string name = entry.path().filename().string();
-    if (name.find(".tmp-") != std::string::npos) found.push_back(name);
+    // Any hidden file counts: the writer's own prefix, or any other name a
+    // writer might have left.
+    if (name.starts_with(tintora::host::TemporaryPrefix) || name.starts_with(".")) {
+      found.push_back(name);
+    }
   }
   return found;
 }
