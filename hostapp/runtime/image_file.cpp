@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -394,7 +395,18 @@ void SetEncoding(OIIO::ImageSpec& spec, const ImageFile& image, const std::strin
       spec.erase_attribute(attribute);
     }
   }
-  if (!encoding.compression.empty()) spec.attribute("compression", encoding.compression);
+  if (!encoding.compression.empty()) {
+    spec.attribute("compression", encoding.compression);
+  } else if (sameFormat) {
+    // The EXR writer takes a DWA level only as part of the compression's
+    // name, and the reader gives it apart.
+    const std::string compression = spec.get_string_attribute("compression");
+    const int level =
+        int(std::lround(spec.get_float_attribute("openexr:dwaCompressionLevel", 0.0f)));
+    if (compression.starts_with("dwa") && compression.find(':') == std::string::npos && level > 0) {
+      spec.attribute("compression", compression + ":" + std::to_string(level));
+    }
+  }
   if (encoding.quality > 0) {
     spec.attribute("CompressionQuality", encoding.quality);
   } else if (sameFormat && image.jpegQuality > 0) {
@@ -511,8 +523,12 @@ ImageWriteResult WriteImageFile(const ImageFile& image, const std::string& path,
     }
     const bool closed = output->close();
     if (!ok || !closed) return fail("encoding failed" + Detail(output->geterror()));
+    // Some writers (tiled MIP-mapped OpenEXR) write the end of the file only
+    // when they are destroyed.
+    output.reset();
     std::vector<unsigned char> bytes;
     if (!target.Collect(&bytes)) return fail("the encoded image cannot be read back");
+    if (bytes.empty()) return fail("the encoder wrote nothing");
     result.error = WriteFileSafely(path, bytes);
     return result;
   } catch (const std::exception& e) {

@@ -52,7 +52,8 @@ std::vector<float> BoxDownsample(const std::vector<float>& from, int fromWidth, 
 }  // namespace
 
 void RebuildColourLevels(ImageSubimage& subimage, const ColourChannels& channels) {
-  std::vector<int> colour = {channels.red, channels.green, channels.blue, channels.alpha};
+  // Alpha is not the effect's to change: the file's own levels of it stay.
+  std::vector<int> colour = {channels.red, channels.green, channels.blue};
   std::sort(colour.begin(), colour.end());
   colour.erase(std::unique(colour.begin(), colour.end()), colour.end());
   colour.erase(std::remove(colour.begin(), colour.end(), -1), colour.end());

@@ -1,6 +1,6 @@
-// MIP levels below a rendered top level: their colour channels are made
+// MIP levels below a rendered top level: their red, green and blue are made
 // again from the level above by averaging, so that every level shows the
-// effect; their other channels stay as the file had them.
+// effect; their other channels, alpha included, stay as the file had them.
 #pragma once
 
 #include "runtime/image_channels.h"
