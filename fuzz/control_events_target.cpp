@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -34,9 +36,15 @@ struct Control {
   int64_t continuation[4] = {};
 };
 
+// Mostly a point on or near the control, which lies from `origin` on; else
+// anywhere. A frame from a confused host can lie at the ends of the int32_t
+// range, where "near" is held inside it.
 int32_t Coordinate(FuzzInput& input, int32_t origin) {
   const uint8_t choice = input.Byte();
-  if (choice < 200) return origin + static_cast<int32_t>(input.Below(300)) - 20;
+  if (choice < 200) {
+    const int64_t near = int64_t{origin} + input.Below(300) - 20;
+    return static_cast<int32_t>(std::clamp<int64_t>(near, INT32_MIN, INT32_MAX));
+  }
   return input.Take<int32_t>();
 }
 

@@ -9,12 +9,18 @@ std::string Quoted(std::string_view text) {
   return "\"" + std::string(text) + "\"";
 }
 
+bool AllDigits(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+enum class FrameNumber { Ok, NotANumber, Negative, TooLarge };
+
 // Digits only, no sign, no spaces, within int32_t.
-bool ParseFrameNumber(std::string_view text, int32_t& value) {
-  if (text.empty() || text.front() < '0' || text.front() > '9') return false;
-  const char* end = text.data() + text.size();
-  const auto [stop, status] = std::from_chars(text.data(), end, value);
-  return status == std::errc() && stop == end;
+FrameNumber ParseFrameNumber(std::string_view text, int32_t& value) {
+  if (!text.empty() && text[0] == '-' && AllDigits(text.substr(1))) return FrameNumber::Negative;
+  if (!AllDigits(text)) return FrameNumber::NotANumber;
+  const auto [stop, status] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return status == std::errc() ? FrameNumber::Ok : FrameNumber::TooLarge;
 }
 
 }  // namespace
@@ -61,24 +67,40 @@ std::string ExpandFramePattern(const FramePattern& pattern, int32_t frame) {
   const bool negative = frame < 0;
   std::string digits = std::to_string(negative ? -int64_t{frame} : int64_t{frame});
   // printf counts the sign within the width: %04d of -5 is "-005".
-  const size_t wanted = static_cast<size_t>(pattern.width) - (negative ? 1 : 0);
-  if (pattern.width > 0 && digits.size() < wanted) {
-    digits.insert(0, wanted - digits.size(), '0');
+  const int64_t wanted = int64_t{pattern.width} - (negative ? 1 : 0);
+  if (wanted > static_cast<int64_t>(digits.size())) {
+    digits.insert(0, static_cast<size_t>(wanted) - digits.size(), '0');
   }
   return pattern.prefix + (negative ? "-" : "") + digits + pattern.suffix;
 }
 
+int64_t FrameCount(const FrameRange& range) {
+  return int64_t{range.last} - int64_t{range.first} + 1;
+}
+
 FrameRangeResult ParseFrameRange(std::string_view text) {
   FrameRangeResult result;
-  const size_t dash = text.find('-');
+  // A leading '-' is a negative first frame, not the separator.
+  const size_t dash = text.find('-', 1);
   const std::string_view firstText = text.substr(0, dash);
   const std::string_view lastText =
       dash == std::string_view::npos ? firstText : text.substr(dash + 1);
-  if (!ParseFrameNumber(firstText, result.range.first) ||
-      !ParseFrameNumber(lastText, result.range.last)) {
-    result.error = "the frame range " + Quoted(text) +
-                   " is not a frame number or two numbers joined by '-' (such as 1-100)";
-    return result;
+  FrameNumber status = ParseFrameNumber(firstText, result.range.first);
+  if (status == FrameNumber::Ok) status = ParseFrameNumber(lastText, result.range.last);
+  switch (status) {
+    case FrameNumber::Ok:
+      break;
+    case FrameNumber::NotANumber:
+      result.error = "the frame range " + Quoted(text) +
+                     " is not a frame number or two numbers joined by '-' (such as 1-100)";
+      return result;
+    case FrameNumber::Negative:
+      result.error = "the frame range " + Quoted(text) + " has a negative frame number";
+      return result;
+    case FrameNumber::TooLarge:
+      result.error = "the frame range " + Quoted(text) + " has a frame number above " +
+                     std::to_string(INT32_MAX);
+      return result;
   }
   if (result.range.last < result.range.first) {
     result.error = "the frame range " + Quoted(text) + " ends before it starts";

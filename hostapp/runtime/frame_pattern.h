@@ -35,12 +35,18 @@ struct FrameRange {
   int32_t last = 0;  // inclusive, not below first
 };
 
+// How many frames the range holds, up to 2^31 for 0-2147483647, more than an
+// int32_t counts.
+int64_t FrameCount(const FrameRange& range);
+
 struct FrameRangeResult {
   FrameRange range;
   std::string error;  // empty on success
 };
 
-// "A" or "A-B" with non-negative decimal numbers and A <= B.
+// "A" or "A-B" with decimal numbers from 0 to 2147483647 and A <= B; the
+// error tells a negative or a too large number from one that is not a
+// number at all.
 FrameRangeResult ParseFrameRange(std::string_view text);
 
 }  // namespace tintora::host

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "runtime/reader_messages.h"
+
 namespace tintora::host {
 
 namespace {
@@ -67,7 +69,7 @@ void CheckKeys(const json& object, const char* const (&known)[N], const std::str
   for (const auto& item : object.items()) {
     bool found = false;
     for (const char* key : known) found = found || item.key() == key;
-    if (!found) throw PresetError{prefix + item.key() + ": unknown key"};
+    if (!found) throw PresetError{prefix + ShownText(item.key()) + ": unknown key"};
   }
 }
 
@@ -190,6 +192,8 @@ ParseResult<Preset> ParsePreset(std::string_view text, std::string_view sourceNa
   } catch (const json::out_of_range&) {
     // Valid syntax, but a number beyond what a double holds (such as 1e400).
     return {std::nullopt, source + ": a number is too large"};
+  } catch (const std::exception& e) {
+    return {std::nullopt, UnforeseenReadError(source, e)};
   }
 }
 

@@ -1,8 +1,12 @@
 #include "runtime/settings_file.h"
 
+#include "runtime/safe_write.h"
+
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
+
+#include "runtime/reader_messages.h"
 
 namespace tintora::host {
 
@@ -55,17 +59,15 @@ void CheckKeys(const json& object, std::initializer_list<const char*> known,
   for (const auto& item : object.items()) {
     bool found = false;
     for (const char* key : known) found = found || item.key() == key;
-    if (!found) throw SettingsError{path + item.key() + ": unknown key"};
+    if (!found) throw SettingsError{path + ShownText(item.key()) + ": unknown key"};
   }
 }
 
 // A value as an error message shows it: lists and objects by their kind (a
-// deeply nested one would take the printer deep too), long texts cut.
+// deeply nested one would take the printer deep too), texts cut short.
 std::string Shown(const json& value) {
   if (value.is_structured()) return value.is_array() ? "a list" : "an object";
-  if (value.is_string() && value.get_ref<const std::string&>().size() > 40) {
-    return json(value.get_ref<const std::string&>().substr(0, 40)).dump() + "...";
-  }
+  if (value.is_string()) return QuotedText(value.get_ref<const std::string&>());
   return value.dump();
 }
 
@@ -249,6 +251,8 @@ ParseResult<InstanceSettings> ParseSettings(std::string_view text, std::string_v
   } catch (const json::out_of_range&) {
     // Valid syntax, but a number beyond what a double holds (such as 1e400).
     return {std::nullopt, file + ": a number is too large"};
+  } catch (const std::exception& e) {
+    return {std::nullopt, UnforeseenReadError(file, e)};
   }
 }
 
@@ -279,23 +283,27 @@ ParseResult<FlatRange> FlatRangeFromHexText(std::string_view hex, std::string_vi
     return {FlatRangeFromHex(json(std::string(hex)), std::string(sourceName)), {}};
   } catch (const SettingsError& e) {
     return {std::nullopt, e.message};
+  } catch (const std::exception& e) {
+    return {std::nullopt, UnforeseenReadError(sourceName, e)};
   }
 }
 
 ParseResult<InstanceSettings> ReadSettingsFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return {std::nullopt, path + ": cannot be opened"};
-  const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  std::string text;
+  try {
+    text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  } catch (const std::exception&) {
+    // Out of memory, or beyond what a string holds.
+    return {std::nullopt, path + ": too large to read"};
+  }
   if (file.bad()) return {std::nullopt, path + ": cannot be read"};
   return ParseSettings(text, path);
 }
 
 std::string WriteSettingsFile(const std::string& path, const InstanceSettings& settings) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file << SettingsToJson(settings);
-  file.close();
-  if (!file) return path + ": cannot be written";
-  return {};
+  return WriteFileSafely(path, std::string_view(SettingsToJson(settings)));
 }
 
 }  // namespace tintora::host

@@ -1,11 +1,14 @@
 #include "runtime/settings_io.h"
 
+#include "runtime/safe_write.h"
+
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <vector>
 
 #include "runtime/param_store.h"
+#include "runtime/reader_messages.h"
 
 namespace tintora::host {
 
@@ -151,17 +154,18 @@ std::string Prefixed(const std::string& source, const std::string& error) {
 std::string ReadTextFile(const std::string& path, std::string* text) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return path + ": cannot be opened";
-  text->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  try {
+    text->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  } catch (const std::exception&) {
+    // Out of memory, or beyond what a string holds.
+    return path + ": too large to read";
+  }
   if (file.bad()) return path + ": cannot be read";
   return {};
 }
 
 std::string WriteTextFile(const std::string& path, const std::string& text) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file << text;
-  file.close();
-  if (!file) return path + ": cannot be written";
-  return {};
+  return WriteFileSafely(path, std::string_view(text));
 }
 
 std::string CaptureSettings(Instance& instance, InstanceSettings* out) {
@@ -364,22 +368,46 @@ std::string LoadPreset(Instance& instance, const std::string& path) {
   return ApplyPreset(instance, *read.value, path);
 }
 
-SettingsKind KindOfText(std::string_view text) {
+namespace {
+
+struct TextKind {
+  SettingsKind kind = SettingsKind::Preset;
+  bool json = false;
+};
+
+// Parsing without exceptions still allocates, and an allocation can throw.
+TextKind KindAndSyntax(std::string_view text) {
   const nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
   const bool settings = document.is_object() && document.contains("format");
-  return settings ? SettingsKind::Settings : SettingsKind::Preset;
+  return {settings ? SettingsKind::Settings : SettingsKind::Preset, !document.is_discarded()};
+}
+
+}  // namespace
+
+SettingsKind KindOfText(std::string_view text) {
+  try {
+    return KindAndSyntax(text).kind;
+  } catch (const std::exception&) {
+    // The preset reader, the more forgiving one, then says what is wrong.
+    return SettingsKind::Preset;
+  }
 }
 
 std::string LoadSettingsOrPreset(Instance& instance, const std::string& path, SettingsKind* kind) {
   std::string text;
   if (std::string error = ReadTextFile(path, &text); !error.empty()) return error;
-  const SettingsKind found = KindOfText(text);
-  if (kind != nullptr) *kind = found;
-  if (found == SettingsKind::Preset && nlohmann::json::parse(text, nullptr, false).is_discarded()) {
+  TextKind found;
+  try {
+    found = KindAndSyntax(text);
+  } catch (const std::exception& e) {
+    return UnforeseenReadError(path, e);
+  }
+  if (kind != nullptr) *kind = found.kind;
+  if (!found.json) {
     // Not JSON at all: the settings reader says best what is wrong with it.
     return ParseSettings(text, path).error;
   }
-  if (found == SettingsKind::Settings) {
+  if (found.kind == SettingsKind::Settings) {
     const ParseResult<InstanceSettings> read = ParseSettings(text, path);
     if (!read.ok()) return read.error;
     return ApplySettings(instance, *read.value, path);

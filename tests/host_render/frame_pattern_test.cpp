@@ -20,6 +20,11 @@ TEST(FramePattern, ExpandsFrameNumbersAsPrintfWould) {
       {"100%%_%02d.tif", 3, "100%_03.tif"},
       {"still.png", 9, "still.png"},
       {"%%d.png", 9, "%d.png"},
+      {"%09d.exr", 2147483647, "2147483647.exr"},
+      {"%09d.exr", -2147483647 - 1, "-2147483648.exr"},
+      {"%01d.exr", -1, "-1.exr"},
+      {"%02d.exr", -1, "-1.exr"},
+      {"%09d.exr", -1, "-00000001.exr"},
   };
   for (const Case& c : cases) {
     const FramePatternResult parsed = ParseFramePattern(c.pattern);
@@ -42,8 +47,10 @@ TEST(FrameRange, ParsesOneFrameOrAnInclusiveRange) {
     const char* text;
     int32_t first, last;
   };
-  for (const Case& c : {Case{"7", 7, 7}, Case{"1-100", 1, 100}, Case{"0-0", 0, 0},
-                        Case{"2147483647", 2147483647, 2147483647}}) {
+  for (const Case& c :
+       {Case{"7", 7, 7}, Case{"1-100", 1, 100}, Case{"0-0", 0, 0},
+        Case{"2147483647", 2147483647, 2147483647}, Case{"1-2147483647", 1, 2147483647},
+        Case{"0-2147483647", 0, 2147483647}, Case{"0002147483647", 2147483647, 2147483647}}) {
     const FrameRangeResult parsed = ParseFrameRange(c.text);
     ASSERT_EQ(parsed.error, "") << c.text;
     EXPECT_EQ(parsed.range.first, c.first);
@@ -52,6 +59,47 @@ TEST(FrameRange, ParsesOneFrameOrAnInclusiveRange) {
   for (const char* text :
        {"", "-", "5-1", "a", "1-", "-3", "1-2-3", "2147483648", " 1", "1 ", "+1", "1-x", "1..5"}) {
     EXPECT_NE(ParseFrameRange(text).error, "") << text;
+  }
+}
+
+// Numbers outside 0..2147483647 are refused saying so, not wrapped around
+// and not taken for a separator.
+TEST(FrameRange, SaysWhyANumberIsRefused) {
+  const std::string notNumbers =
+      " is not a frame number or two numbers joined by '-' (such as 1-100)";
+  struct Case {
+    const char* text;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"2147483648", "\"2147483648\" has a frame number above 2147483647"},
+      {"1-2147483648", "\"1-2147483648\" has a frame number above 2147483647"},
+      {"99999999999999999999-1", "\"99999999999999999999-1\" has a frame number above 2147483647"},
+      {"-2147483648-5", "\"-2147483648-5\" has a negative frame number"},
+      {"-2147483649", "\"-2147483649\" has a negative frame number"},
+      {"-3", "\"-3\" has a negative frame number"},
+      {"1--5", "\"1--5\" has a negative frame number"},
+      {"-", "\"-\"" + notNumbers},
+      {"-x", "\"-x\"" + notNumbers},
+      {"--5", "\"--5\"" + notNumbers},
+      {"99999999999x", "\"99999999999x\"" + notNumbers},
+      {"2147483647-2147483646", "\"2147483647-2147483646\" ends before it starts"},
+  };
+  for (const Case& c : cases) {
+    const FrameRangeResult parsed = ParseFrameRange(c.text);
+    EXPECT_EQ(parsed.error, "the frame range " + c.error) << c.text;
+  }
+}
+
+TEST(FrameRange, CountsEveryFrameWithoutOverflow) {
+  struct Case {
+    int32_t first, last;
+    int64_t count;
+  };
+  for (const Case& c :
+       {Case{7, 7, 1}, Case{1, 100, 100}, Case{0, 2147483647, 2147483648},
+        Case{2147483647, 2147483647, 1}, Case{-2147483647 - 1, 2147483647, 4294967296}}) {
+    EXPECT_EQ(FrameCount(FrameRange{c.first, c.last}), c.count) << c.first << "-" << c.last;
   }
 }
 

@@ -122,10 +122,17 @@ TEST(PresetFormat, PrintsEveryKeyInDocumentOrder) {
   }
 }
 
+// `text` `count` times over.
+std::string Repeated(const std::string& text, int count) {
+  std::string repeated;
+  for (int i = 0; i < count; ++i) repeated += text;
+  return repeated;
+}
+
 TEST(PresetFormat, ErrorsNameTheSourceAndTheKey) {
   struct Case {
-    const char* text;
-    const char* error;
+    std::string text;
+    std::string error;
   };
   const Case cases[] = {
       {R"({"reds": {"saturation": 1.5}})", "p.json: reds.saturation: expected a whole number"},
@@ -145,6 +152,13 @@ TEST(PresetFormat, ErrorsNameTheSourceAndTheKey) {
       {R"({"colorize": {"enabled": 1}})", "p.json: colorize.enabled: expected true or false"},
       {R"({"colorize": {"hue": null}})", "p.json: colorize.hue: expected a whole number"},
       {R"({"colorize": {"mode": 1}})", "p.json: colorize.mode: unknown key"},
+      // A long key is cut before the character that would pass 40 bytes,
+      // not through it; control characters are escaped to keep one line.
+      {R"({"reds": {"x)" + Repeated("é", 21) + R"(": 1}})",
+       "p.json: reds.x" + Repeated("é", 19) + "...: unknown key"},
+      {R"({"€)" + Repeated("😀", 10) + R"(": {}})",
+       "p.json: €" + Repeated("😀", 9) + "...: unknown key"},
+      {R"({"a\nb\u001b[2J\t": 1})", R"(p.json: a\nb\u001b[2J\t: unknown key)"},
       {R"([1, 2])", "p.json: expected a JSON object"},
       {R"({"reds": {)", "p.json: not valid JSON (at byte 11)"},
   };

@@ -104,7 +104,15 @@ TEST(SettingsFile, FileRoundTrip) {
   EXPECT_FALSE(missing.ok());
   EXPECT_EQ(missing.error, path + ": cannot be opened");
   EXPECT_EQ(WriteSettingsFile("/nonexistent-dir/x.json", AnimatedSettings()),
-            "/nonexistent-dir/x.json: cannot be written");
+            "cannot write \"/nonexistent-dir/x.json\": the file cannot be created: its folder "
+            "cannot be opened: No such file or directory");
+}
+
+// `text` `count` times over.
+std::string Repeated(const std::string& text, int count) {
+  std::string repeated;
+  for (int i = 0; i < count; ++i) repeated += text;
+  return repeated;
 }
 
 // A written default document with one edit applied.
@@ -139,7 +147,22 @@ TEST(SettingsFile, BadFilesGiveAnErrorNamingTheFile) {
        "a.json: settings of another effect (matchName \"" + std::string(40, 'x') + "\"...)"},
       {Edited([](json& d) { d["matchName"] = "OTHER FX"; }),
        "a.json: settings of another effect (matchName \"OTHER FX\")"},
+      // Long texts are cut before the character that would pass 40 bytes,
+      // never through it (the printer would throw on the broken character).
+      {Edited([](json& d) { d["matchName"] = Repeated("€", 30); }),
+       "a.json: settings of another effect (matchName \"" + Repeated("€", 13) + "\"...)"},
+      {Edited([](json& d) { d["matchName"] = "ab" + Repeated("😀", 12); }),
+       "a.json: settings of another effect (matchName \"ab" + Repeated("😀", 9) + "\"...)"},
+      {Edited([](json& d) { d["matchName"] = Repeated("é", 20); }),
+       "a.json: settings of another effect (matchName \"" + Repeated("é", 20) + "\")"},
+      {Edited([](json& d) { d["layout"] = "x" + Repeated("é", 30); }),
+       "a.json: unknown settings layout \"x" + Repeated("é", 19) + "\"..."},
+      {Edited([](json& d) { d["matchName"] = "\n\x1b"; }),
+       "a.json: settings of another effect (matchName \"\\n\\u001b\")"},
       {Edited([](json& d) { d["extra"] = 1; }), "a.json: extra: unknown key"},
+      {Edited([](json& d) { d["parameters"]["ñ" + Repeated("€", 20)] = 1; }),
+       "a.json: parameters.ñ" + Repeated("€", 12) + "...: unknown key"},
+      {Edited([](json& d) { d["time\nScale"] = 1; }), "a.json: time\\nScale: unknown key"},
       {Edited([](json& d) { d["timeScale"] = 0; }),
        "a.json: timeScale: 0 is outside 1..2147483647"},
       {Edited([](json& d) { d["parameters"].erase("7"); }), "a.json: parameters.7: missing"},
