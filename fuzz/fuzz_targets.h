@@ -19,5 +19,8 @@ int FuzzControlEvents(const uint8_t* data, size_t size);
 // The host's readers of saved settings and of presets.
 int FuzzSettingsFile(const uint8_t* data, size_t size);
 int FuzzPresetFile(const uint8_t* data, size_t size);
+// An image file through the host's reader, its colour channels to a world and
+// back, and the writer.
+int FuzzImageFile(const uint8_t* data, size_t size);
 
 }  // namespace tintora::fuzz

@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-30}
-targets=(arbitrary_data render control_events settings_file preset_file)
+targets=(arbitrary_data render control_events settings_file preset_file image_file)
 
 bash scripts/setup.sh fuzz
 CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

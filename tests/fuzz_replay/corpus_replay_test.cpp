@@ -23,6 +23,7 @@ const Target Targets[] = {
     {"control_events", tintora::fuzz::FuzzControlEvents},
     {"settings_file", tintora::fuzz::FuzzSettingsFile},
     {"preset_file", tintora::fuzz::FuzzPresetFile},
+    {"image_file", tintora::fuzz::FuzzImageFile},
 };
 
 void PrintTo(const Target& target, std::ostream* os) {
