@@ -20,7 +20,7 @@ class FuzzInput {
   void Read(void* to, size_t count) {
     const size_t taken = count < Remaining() ? count : Remaining();
     if (taken > 0) std::memcpy(to, data_ + offset_, taken);
-    std::memset(static_cast<uint8_t*>(to) + taken, 0, count - taken);
+    if (count > taken) std::memset(static_cast<uint8_t*>(to) + taken, 0, count - taken);
     offset_ += taken;
   }
 

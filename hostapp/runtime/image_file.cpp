@@ -12,6 +12,7 @@
 #include <new>
 #include <system_error>
 
+#include "runtime/dpx_length.h"
 #include "runtime/jpeg_markers.h"
 #include "runtime/jpeg_quality.h"
 #include "runtime/safe_write.h"
@@ -216,6 +217,9 @@ ImageFileResult ReadImageFile(const std::string& path, const ImageReadLimits& li
     ImageFile& file = result.file;
     file.path = path;
     file.format = input->format_name();
+    if (file.format == "dpx") {
+      if (std::string problem = CheckDpxFileLength(path); !problem.empty()) return fail(problem);
+    }
 
     // The headers first, so that nothing is allocated for a file that would
     // not fit.
