@@ -40,8 +40,9 @@ int RunControl(const ControlOptions& options) {
                  drawn.outcome.ShowsMessage() ? drawn.outcome.message.c_str() : "");
     return 1;
   }
-  if (!session->control->Surface().SavePng(options.output, options.scale)) {
-    std::fprintf(stderr, "tintora control: cannot write %s\n", options.output.c_str());
+  if (const std::string error = session->control->Surface().SavePng(options.output, options.scale);
+      !error.empty()) {
+    std::fprintf(stderr, "tintora control: %s\n", error.c_str());
     return 1;
   }
   return 0;

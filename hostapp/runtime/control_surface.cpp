@@ -1,5 +1,9 @@
 #include "runtime/control_surface.h"
 
+#include <vector>
+
+#include "runtime/safe_write.h"
+
 #include <algorithm>
 
 namespace tintora::host {
@@ -45,8 +49,21 @@ Rgba8 ControlSurface::PixelAt(int32_t x, int32_t y) const {
           unpremultiply(word & 0xff), static_cast<uint8_t>(alpha)};
 }
 
-bool ControlSurface::SavePng(const std::string& path, int32_t scale) const {
-  if (scale < 1 || width_ > INT32_MAX / scale || height_ > INT32_MAX / scale) return false;
+namespace {
+
+cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned int length) {
+  auto* bytes = static_cast<std::vector<unsigned char>*>(closure);
+  bytes->insert(bytes->end(), data, data + length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace
+
+std::string ControlSurface::SavePng(const std::string& path, int32_t scale) const {
+  if (scale < 1 || width_ > INT32_MAX / scale || height_ > INT32_MAX / scale) {
+    return "cannot write \"" + path + "\": the picture would be too large at scale " +
+           std::to_string(scale);
+  }
   cairo_surface_t* big =
       cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_ * scale, height_ * scale);
   cairo_t* cr = cairo_create(big);
@@ -56,9 +73,14 @@ bool ControlSurface::SavePng(const std::string& path, int32_t scale) const {
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_paint(cr);
   cairo_destroy(cr);
-  const bool written = cairo_surface_write_to_png(big, path.c_str()) == CAIRO_STATUS_SUCCESS;
+  // Encoded in memory and written whole, as every file the host writes.
+  std::vector<unsigned char> bytes;
+  const cairo_status_t encoded = cairo_surface_write_to_png_stream(big, AppendBytes, &bytes);
   cairo_surface_destroy(big);
-  return written;
+  if (encoded != CAIRO_STATUS_SUCCESS) {
+    return "cannot write \"" + path + "\": " + cairo_status_to_string(encoded);
+  }
+  return WriteFileSafely(path, bytes);
 }
 
 }  // namespace tintora::host

@@ -35,9 +35,10 @@ class ControlSurface {
   // The pixel at (x, y), not premultiplied; outside the surface: all zero.
   Rgba8 PixelAt(int32_t x, int32_t y) const;
   // Writes a PNG with every pixel enlarged to scale x scale (nearest
-  // neighbour, so one-pixel lines stay sharp). Returns false when the file
-  // cannot be written or scale is below 1.
-  bool SavePng(const std::string& path, int32_t scale) const;
+  // neighbour, so one-pixel lines stay sharp), encoded in memory and written
+  // with WriteFileSafely. Returns an empty text on success, else one line
+  // naming the file and the reason.
+  std::string SavePng(const std::string& path, int32_t scale) const;
 
  private:
   int32_t width_;

@@ -1,12 +1,9 @@
 #include "runtime/dpx_length.h"
 
-#include <fstream>
-#include <vector>
-
 namespace tintora::host {
 namespace {
 
-constexpr size_t HeaderBytes = 1024;
+constexpr size_t HeaderBytes = 1024;  // of the fields read here
 
 struct Reader {
   std::span<const unsigned char> bytes;
@@ -52,11 +49,19 @@ uint64_t RowBytes(uint64_t components, uint32_t bits, uint16_t packing) {
 }  // namespace
 
 std::string CheckDpxLength(std::span<const unsigned char> header, uint64_t fileSize) {
+  const bool bigEndian = header.size() >= 4 && header[0] == 'S' && header[1] == 'D' &&
+                         header[2] == 'P' && header[3] == 'X';
+  const bool littleEndian = header.size() >= 4 && header[0] == 'X' && header[1] == 'P' &&
+                            header[2] == 'D' && header[3] == 'S';
+  if (!bigEndian && !littleEndian) return "";  // not a DPX file: its reader says so
   if (header.size() < HeaderBytes) return "the file is shorter than a DPX header";
-  Reader in{header, header[0] == 'S'};
-  if (!(header[0] == 'S' && header[1] == 'D' && header[2] == 'P' && header[3] == 'X') &&
-      !(header[0] == 'X' && header[1] == 'P' && header[2] == 'D' && header[3] == 'S')) {
-    return "";  // not a DPX file: its reader says so
+  Reader in{header, bigEndian};
+  // The reader makes an attribute of the user data before anything else and
+  // gives up the process on a size it cannot hold.
+  const uint32_t userBytes = in.U32(32);
+  if (userBytes != 0xFFFFFFFFu && userBytes > fileSize) {
+    return "its header gives " + std::to_string(userBytes) +
+           " bytes of user data, more than the file holds (damaged)";
   }
   const uint64_t width = in.U32(772);
   const uint64_t height = in.U32(776);
@@ -82,17 +87,6 @@ std::string CheckDpxLength(std::span<const unsigned char> header, uint64_t fileS
     return "it holds less pixel data than its header describes (damaged or cut short)";
   }
   return "";
-}
-
-std::string CheckDpxFileLength(const std::string& path) {
-  std::ifstream file(path, std::ios::binary | std::ios::ate);
-  if (!file) return "";
-  const uint64_t size = uint64_t(file.tellg());
-  file.seekg(0);
-  std::vector<unsigned char> header(HeaderBytes);
-  file.read(reinterpret_cast<char*>(header.data()), std::streamsize(header.size()));
-  header.resize(size_t(file.gcount()));
-  return CheckDpxLength(header, size);
 }
 
 }  // namespace tintora::host

@@ -15,7 +15,4 @@ namespace tintora::host {
 // file is damaged.
 std::string CheckDpxLength(std::span<const unsigned char> header, uint64_t fileSize);
 
-// The same for a file on disk.
-std::string CheckDpxFileLength(const std::string& path);
-
 }  // namespace tintora::host

@@ -12,7 +12,7 @@
 #include <new>
 #include <system_error>
 
-#include "runtime/dpx_length.h"
+#include "runtime/header_checks.h"
 #include "runtime/jpeg_markers.h"
 #include "runtime/jpeg_quality.h"
 #include "runtime/safe_write.h"
@@ -211,19 +211,25 @@ ImageFileResult ReadImageFile(const std::string& path, const ImageReadLimits& li
   OIIO::attribute("limits:channels", 1024);
 
   try {
+    // Before the reader opens it: some damaged DPX and OpenEXR headers end
+    // the process from inside the reader or have it allocate gigabytes.
+    if (std::string problem = CheckHeaderBeforeReading(path, limits.maxPixels, MaxTileBytes);
+        !problem.empty()) {
+      return fail(problem);
+    }
     std::string error;
     std::unique_ptr<OIIO::ImageInput> input = OpenInput(path, limits, &error);
     if (!input) return fail(error);
     ImageFile& file = result.file;
     file.path = path;
     file.format = input->format_name();
-    if (file.format == "dpx") {
-      if (std::string problem = CheckDpxFileLength(path); !problem.empty()) return fail(problem);
-    }
 
     // The headers first, so that nothing is allocated for a file that would
     // not fit.
-    int64_t needed = 0;
+    // The subimages are rendered one after another: the worlds of the
+    // largest one are made once.
+    int64_t fileBytes = 0;
+    int64_t largestImage = 0;
     for (int s = 0; input->seek_subimage(s, 0); ++s) {
       ImageSubimage& subimage = file.subimages.emplace_back();
       for (int m = 0; input->seek_subimage(s, m); ++m) {
@@ -237,13 +243,18 @@ ImageFileResult ReadImageFile(const std::string& path, const ImageReadLimits& li
                       " pixels");
         }
         subimage.levels.push_back(ImageLevel{spec, {}});
-        needed += LevelBytes(spec);
-        if (m == 0) needed += int64_t(spec.width) * spec.height * limits.worldBytesPerPixel;
-        if (needed > budget) {
-          return fail("it needs about " + Megabytes(needed) + " to render, more than the " +
-                      Megabytes(budget) + " memory limit (--max-memory)");
-        }
+        fileBytes += LevelBytes(spec);
+        if (m == 0) largestImage = std::max(largestImage, int64_t(spec.width) * spec.height);
+        // Checked as it grows, so that a file of endless subimages stops early.
+        if (fileBytes > budget) break;
       }
+      if (fileBytes > budget) break;
+    }
+    const int64_t needed = fileBytes + largestImage * limits.worldBytesPerPixel;
+    if (needed > budget) {
+      return fail("it needs " + std::string(fileBytes > budget ? "more than " : "about ") +
+                  Megabytes(needed) + " to render, more than the " + Megabytes(budget) +
+                  " memory limit (--max-memory)");
     }
     input->geterror();
     if (file.subimages.empty()) return fail("it holds no image" + Detail(input->geterror()));
@@ -417,6 +428,21 @@ void SetEncoding(OIIO::ImageSpec& spec, const ImageFile& image, const std::strin
     spec.attribute("CompressionQuality", image.jpegQuality);
   }
   spec.erase_attribute("oiio:subimages");
+  // The IPTC encoder of the JPEG and TIFF writers ends the process on an
+  // empty text among the attributes it takes (IPTC:*, Software, Artist, ...);
+  // an empty text says nothing, so for them it is left out.
+  if (format != "jpeg" && format != "tiff") return;
+  std::vector<std::string> empty;
+  for (const OIIO::ParamValue& value : spec.extra_attribs) {
+    if (value.type().basetype != OIIO::TypeDesc::STRING) continue;
+    for (int i = 0; i < value.nvalues(); ++i) {
+      if (value.get_ustring(i).empty()) {
+        empty.push_back(value.name().string());
+        break;
+      }
+    }
+  }
+  for (const std::string& name : empty) spec.erase_attribute(name);
 }
 
 // The encoder writes into an anonymous in-memory file, named to it through

@@ -1,23 +1,68 @@
-// Outputs that cannot be written, and a run stopped by Ctrl-C: no partial or
-// temporary file is left, and the input is never changed.
+// Outputs that cannot be written, and a run stopped by a signal: no partial or
+// temporary file is left, a file written before is kept, and the input is
+// never changed.
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
+#include <iterator>
 #include <thread>
 
 #include "bad_files.h"
 #include "runtime/image_io.h"
 
-extern char** environ;
-
 namespace {
 
-using BadOutputs = BadInputTest;
+// A command writing one kind of file, first a good one and then one that does
+// not fit the disk.
+struct FullDiskCase {
+  using Command = std::function<std::string(const std::string& out)>;
+  const char* file;
+  const char* program;  // the one the message comes from
+  Command first;        // writes the good file
+  Command second;       // would write the one that does not fit
+  bool fill;            // the new file is small: fill the disk first
+};
+
+class BadOutputs : public BadInputTest {
+ protected:
+  // The second command fails with one line, and leaves the good file whole
+  // and no temporary file beside it.
+  void ExpectFullDiskKeepsPreviousFile(const FullDiskCase& c) {
+    constexpr int DiskKilobytes = 64;
+    // Where there is room the new file is written, and differs from the old.
+    std::filesystem::create_directories(Path("roomy"));
+    const std::string roomy = Path("roomy/") + c.file;
+    ASSERT_EQ(Tintora(c.second(roomy)).status, 0);
+    const std::vector<uint8_t> wanted = ReadBytes(roomy);
+    if (!c.fill) {
+      ASSERT_GT(wanted.size(), size_t{DiskKilobytes} << 10);
+    }
+
+    const std::string disk = "disk" + std::to_string(disks_++);
+    if (!MountTmpfs(disk, DiskKilobytes, false)) GTEST_SKIP() << "cannot mount a tmpfs here";
+    const std::string output = Path(disk + "/" + c.file);
+    ASSERT_EQ(Tintora(c.first(output)).status, 0);
+    const std::vector<uint8_t> before = ReadBytes(output);
+    ASSERT_FALSE(before.empty());
+    ASSERT_NE(before, wanted);
+    if (c.fill) FillDisk(Path(disk));
+
+    const ProgramRun run = Tintora(c.second(output));
+    EXPECT_NE(run.status, 0);
+    EXPECT_EQ(run.out, "tintora " + std::string(c.program) + ": cannot write \"" + output +
+                           "\": No space left on device\n");
+    EXPECT_EQ(ReadBytes(output), before);
+    EXPECT_EQ(TemporaryFiles(Path(disk)), std::vector<std::string>{});
+  }
+
+ private:
+  int disks_ = 0;
+};
 
 TEST_F(BadOutputs, OutputsThatCannotBeWrittenAreRefusedByName) {
   const std::string input = WriteGood("a.png");
@@ -49,60 +94,142 @@ TEST_F(BadOutputs, ReadOnlyAndFullDisksLeaveNothingBehind) {
   EXPECT_EQ(ReadBytes(input), before);
 }
 
-// Starts the program on its own, so that it can be sent a signal.
-pid_t Start(const std::vector<std::string>& arguments, const std::string& log) {
-  std::vector<char*> argv;
-  std::string program = TINTORA_CLI_PATH;
-  argv.push_back(program.data());
-  std::vector<std::string> copies = arguments;
-  for (std::string& a : copies) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
+// For each kind of file the program saves, a good file at the destination
+// and a disk on which the new one does not fit: the run fails with one line,
+// and the good file stays as it was.
+TEST_F(BadOutputs, FullDisksKeepThePreviousFileOfEveryKind) {
+  const std::string small = WriteGood("small.tif", 16, 16);
+  const std::string noise = WriteNoise("noise.tif", 512, 512);
+  const std::string presetA = Path("a.json"), presetB = Path("b.json");
+  ASSERT_EQ(Tintora("edit --save " + presetA + " --select reds --hue 30").status, 0);
+  ASSERT_EQ(Tintora("edit --save " + presetB + " --select greens --saturation -60").status, 0);
+  const std::string settingsA = Path("a.settings"), settingsB = Path("b.settings");
+  ASSERT_EQ(Tintora("preset convert " + presetA + " " + settingsA + " --to settings").status, 0);
+  ASSERT_EQ(Tintora("preset convert " + presetB + " " + settingsB + " --to settings").status, 0);
+  auto hexOf = [](const std::string& preset) {
+    std::string hex = Tintora("preset to-hex " + preset).out;
+    while (!hex.empty() && hex.back() == '\n') hex.pop_back();
+    return hex;
+  };
+  const std::string hexA = hexOf(presetA), hexB = hexOf(presetB);
+  ASSERT_EQ(hexA.size(), 360u);
+
+  const FullDiskCase cases[] = {
+      {"out.png", "render", [&](auto out) { return "render " + small + " " + out; },
+       [&](auto out) { return "render " + noise + " " + out; }, false},
+      {"out.jpg", "render", [&](auto out) { return "render " + small + " " + out; },
+       [&](auto out) { return "render " + noise + " " + out; }, false},
+      {"out.exr", "render", [&](auto out) { return "render " + small + " " + out; },
+       [&](auto out) { return "render " + noise + " " + out; }, false},
+      {"edited.json", "edit",
+       [&](auto out) { return "edit --save " + out + " --select reds --hue 30"; },
+       [&](auto out) { return "edit --save " + out + " --select reds --hue 60"; }, true},
+      {"settings.json", "preset",
+       [&](auto out) { return "preset convert " + presetA + " " + out + " --to settings"; },
+       [&](auto out) { return "preset convert " + presetB + " " + out + " --to settings"; }, true},
+      {"preset.json", "preset",
+       [&](auto out) { return "preset convert " + settingsA + " " + out + " --to preset"; },
+       [&](auto out) { return "preset convert " + settingsB + " " + out + " --to preset"; }, true},
+      {"hex.json", "preset", [&](auto out) { return "preset from-hex -o " + out + " " + hexA; },
+       [&](auto out) { return "preset from-hex -o " + out + " " + hexB; }, true},
+  };
+  for (const FullDiskCase& c : cases) {
+    SCOPED_TRACE(c.file);
+    ExpectFullDiskKeepsPreviousFile(c);
+    if (IsSkipped()) return;
+  }
 }
 
-TEST_F(BadOutputs, InterruptedSequenceStopsAfterWholeFrames) {
+TEST_F(BadOutputs, ControlPictureOnAFullDiskKeepsThePreviousFile) {
+  ExpectFullDiskKeepsPreviousFile(
+      {"control.png", "control", [](auto out) { return "control " + out + " --scale 2"; },
+       [](auto out) { return "control " + out + " --scale 16"; }, true});
+}
+
+TEST_F(BadOutputs, SignalledSequenceStopsAfterWholeFrames) {
   constexpr int Frames = 12;
-  for (int f = 1; f <= Frames; ++f) {
-    WriteGood("in." + std::to_string(1000 + f).substr(1) + ".png", 1024, 768);
-  }
-  std::filesystem::create_directories(Path("out"));
-  const std::string log = Path("log.txt");
-  const pid_t pid = Start({"render", Path("in.%03d.png"), Path("out/out.%03d.png"), "--frames",
-                           "1-" + std::to_string(Frames)},
-                          log);
-  ASSERT_GT(pid, 0);
-  // Once the first frame is out the run is under way; then ask it to stop.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!std::filesystem::exists(Path("out/out.001.png")) &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  ASSERT_EQ(kill(pid, SIGINT), 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_NE(WEXITSTATUS(status), 0);
+  auto frameName = [](const std::string& stem, int frame) {
+    return stem + "." + std::to_string(1000 + frame).substr(1) + ".png";
+  };
+  for (int f = 1; f <= Frames; ++f) WriteGood(frameName("in", f), 1024, 768);
+  const struct {
+    int signal;
+    int status;
+    const char* reason;
+  } cases[] = {
+      {SIGINT, 130, "interrupted"},
+      {SIGTERM, 143, "terminated"},
+      {SIGHUP, 129, "hung up"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    const std::string out = Path("out-" + std::to_string(c.signal));
+    std::filesystem::create_directories(out);
+    const std::string log = Path("log-" + std::to_string(c.signal) + ".txt");
+    const pid_t pid = StartTintora({"render", Path("in.%03d.png"), out + "/out.%03d.png",
+                                    "--frames", "1-" + std::to_string(Frames)},
+                                   log);
+    ASSERT_GT(pid, 0);
+    // Once the first frame is out the run is under way; then ask it to stop.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!std::filesystem::exists(frameName(out + "/out", 1)) &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(kill(pid, c.signal), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.status);
 
-  std::string text;
-  for (uint8_t byte : ReadBytes(log)) text.push_back(char(byte));
-  const auto lines = LinesStartingWith(text, "tintora render: interrupted");
-  EXPECT_EQ(lines.size(), 1u) << text;
-
-  EXPECT_TRUE(TemporaryFiles(Path("out")).empty());
-  int written = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(Path("out"))) {
-    ++written;
-    // Every frame that is there is whole.
-    EXPECT_EQ(tintora::host::ReadImage(entry.path().string()).error, "") << entry.path();
+    // The frames written are the first ones, each of them whole.
+    EXPECT_EQ(TemporaryFiles(out), std::vector<std::string>{});
+    int written = 0;
+    while (written < Frames && std::filesystem::exists(frameName(out + "/out", written + 1))) {
+      ++written;
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), {}), written);
+    for (int f = 1; f <= written; ++f) {
+      const tintora::host::ImageReadResult read =
+          tintora::host::ReadImage(frameName(out + "/out", f));
+      EXPECT_EQ(read.error, "") << f;
+      EXPECT_EQ(read.info.width, 1024);
+      EXPECT_EQ(read.info.height, 768);
+    }
+    ASSERT_GE(written, 1);
+    ASSERT_LT(written, Frames);
+    EXPECT_EQ(ReadText(log), "tintora render: " + std::string(c.reason) + " before " +
+                                 frameName(Path("in"), written + 1) +
+                                 "; the frames before it are written\n");
   }
-  EXPECT_GE(written, 1);
-  EXPECT_LT(written, Frames);
+}
+
+// A run killed outright leaves its temporary file; the next run writing the
+// same name removes it, and leaves those of running processes and of other
+// names alone.
+TEST_F(BadOutputs, StaleTemporaryOfADeadRunIsRemoved) {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);
+  ASSERT_EQ(kill(child, 0), -1);
+  const std::string dead = std::to_string(child);
+  const std::string stale = ".tintora-tmp." + dead + ".deadbeef.out.png";
+  const std::string live = ".tintora-tmp." + std::to_string(getpid()) + ".deadbeef.out.png";
+  const std::string other = ".tintora-tmp." + dead + ".deadbeef.other.png";
+  for (const std::string& name : {stale, live, other}) WriteBytes(name, {'l', 'e', 'f', 't'});
+
+  const std::string input = WriteGood("a.png");
+  const ProgramRun run = Tintora("render " + input + " " + Path("out.png"));
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(tintora::host::ReadImage(Path("out.png")).error, "");
+  EXPECT_FALSE(std::filesystem::exists(Path(stale)));
+  std::vector<std::string> left = TemporaryFiles(folder.string());
+  std::sort(left.begin(), left.end());
+  std::vector<std::string> kept = {live, other};
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(left, kept);
+  for (const std::string& name : kept) EXPECT_EQ(ReadText(Path(name)), "left");
 }
 
 }  // namespace

@@ -78,8 +78,8 @@ TEST(ControlSurfaceTest, StartsInThePanelColourAndAnswersZeroOutside) {
 TEST(ControlSurfaceTest, SavesAnEnlargedPicture) {
   ControlSurface surface(4, 2, Rgba8{10, 20, 30, 255});
   const std::string path = ::testing::TempDir() + "control_surface_test.png";
-  ASSERT_TRUE(surface.SavePng(path, 3));
-  EXPECT_FALSE(surface.SavePng(path, 0));
+  ASSERT_EQ(surface.SavePng(path, 3), "");
+  EXPECT_NE(surface.SavePng(path, 0), "");
   cairo_surface_t* loaded = cairo_image_surface_create_from_png(path.c_str());
   ASSERT_EQ(cairo_surface_status(loaded), CAIRO_STATUS_SUCCESS);
   EXPECT_EQ(cairo_image_surface_get_width(loaded), 12);

@@ -1,17 +1,22 @@
-// DPX files whose header promises more pixel data than they hold, or a
-// layout the reader misreads, are refused before the image library decodes
-// them; sound 8, 10 and 16-bit files are read.
+// Files whose header would have the image library's reader misread or
+// allocate far more than the file holds are refused before the reader opens
+// them: DPX files promising more pixel data than they hold or a layout the
+// reader misreads, OpenEXR files declaring huge tiles or data windows. Sound
+// files pass.
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
 #include "image_fixtures.h"
 #include "runtime/dpx_length.h"
+#include "runtime/exr_header.h"
 
 namespace image_files {
 namespace {
 
 using DpxHeader = ImageFileTest;
+using ExrHeader = ImageFileTest;
 
 std::vector<unsigned char> Bytes(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
@@ -81,6 +86,64 @@ TEST_F(DpxHeader, DamagedHeadersAreRefusedInOneLine) {
     EXPECT_NE(run.out.find(Path(c.name)), std::string::npos) << run.out;
     EXPECT_FALSE(std::filesystem::exists(Path("out.png")));
   }
+}
+
+// Where the value of the header attribute `name` of type `type` starts.
+size_t ValueOf(const std::vector<unsigned char>& bytes, const std::string& name,
+               const std::string& type) {
+  std::string key = name;
+  key.push_back('\0');
+  key += type;
+  key.push_back('\0');
+  const auto found = std::search(bytes.begin(), bytes.end(), key.begin(), key.end());
+  return found == bytes.end() ? 0 : size_t(found - bytes.begin()) + key.size() + 4;
+}
+
+void PutInt32(std::vector<unsigned char>& bytes, size_t at, int32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = uint8_t(uint32_t(value) >> (8 * i));
+}
+
+TEST_F(ExrHeader, HugeTilesAndWindowsAreRefusedBeforeTheReaderOpens) {
+  Level level = Filled(MakeSpec(
+      32, 16,
+      {{"R", OIIO::TypeDesc::HALF}, {"G", OIIO::TypeDesc::HALF}, {"B", OIIO::TypeDesc::HALF}}));
+  level.spec.tile_width = level.spec.tile_height = 16;
+  Write(Path("good.exr"), level);
+  const std::vector<unsigned char> good = Bytes(Path("good.exr"));
+  constexpr int64_t MaxPixels = int64_t{1} << 27, MaxTile = int64_t{256} << 20;
+  ASSERT_EQ(tintora::host::CheckExrHeader(good, MaxPixels, MaxTile), "");
+  const size_t tiles = ValueOf(good, "tiles", "tiledesc");
+  const size_t window = ValueOf(good, "dataWindow", "box2i");
+  ASSERT_NE(tiles, 0u);
+  ASSERT_NE(window, 0u);
+  struct Case {
+    const char* name;
+    size_t at;
+    int32_t value;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"tiles.exr", tiles, 70000, "tiles of 70000x16"},
+      {"square_tiles.exr", tiles + 4, 100000, "tiles of 16x100000"},
+      {"zero_tiles.exr", tiles, 0, "tiles of 0x16"},
+      {"wide.exr", window + 8, 2000000000, "larger than the limit of"},
+      {"inverted.exr", window + 12, -5, "empty or inverted"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<unsigned char> bytes = good;
+    PutInt32(bytes, c.at, c.value);
+    const std::string problem = tintora::host::CheckExrHeader(bytes, MaxPixels, MaxTile);
+    EXPECT_NE(problem.find(c.says), std::string::npos) << problem;
+    Store(Path(c.name), bytes);
+    const ProgramRun run = Render(Path(c.name), Path("out.exr"));
+    EXPECT_NE(run.status, 0);
+    EXPECT_EQ(Lines(run.out).size(), 1u) << run.out;
+    EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
+  }
+  // A header cut short is left to the reader, which refuses the file itself.
+  const std::vector<unsigned char> cut(good.begin(), good.begin() + long(tiles));
+  EXPECT_EQ(tintora::host::CheckExrHeader(cut, MaxPixels, MaxTile), "");
 }
 
 }  // namespace
