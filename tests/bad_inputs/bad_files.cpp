@@ -1,4 +1,5 @@
 #include "bad_files.h"
+#include "support/output_lines.h"
 
 #include "runtime/safe_write.h"
 
@@ -170,14 +171,5 @@ std::vector<std::string> TemporaryFiles(const std::string& dir) {
 }
 
 std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& prefix) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(start, end - start);
-    if (line.rfind(prefix, 0) == 0) lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
+  return OutputLines(text, prefix);
 }

@@ -1,4 +1,5 @@
 #include "image_fixtures.h"
+#include "support/output_lines.h"
 
 #include <cstring>
 
@@ -144,16 +145,7 @@ std::vector<std::string> ChannelTypes(const OIIO::ImageSpec& spec) {
 }
 
 std::vector<std::string> Lines(const std::string& text, const std::string& prefix) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.starts_with(prefix)) lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
+  return OutputLines(text, prefix);
 }
 
 void ImageFileTest::SetUp() {
