@@ -176,6 +176,14 @@ TEST_F(RenderProgramTest, SequenceRendersEveryFrameOfTheRange) {
   }
 }
 
+TEST_F(RenderProgramTest, ARangeEndingAtTheLargestFrameNumberEnds) {
+  WriteSample(Path("shot.2147483647.png"), 8);
+  ProgramRun run = Tintora("render " + Path("shot.%d.png") + " " + Path("graded.%d.png") +
+                           " --frames 2147483647 " + Sets);
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(tintora::host::ReadImage(Path("graded.2147483647.png")).error, "");
+}
+
 TEST_F(RenderProgramTest, RefusesWithOneLineNamingTheCause) {
   WriteSample(Path("in.png"), 8);
   std::ofstream(Path("notes.png")) << "not pixels\n";
