@@ -31,10 +31,11 @@ run_tsan() {
   cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTINTORA_SANITIZE=thread -DTINTORA_BUILD_BENCH=OFF >/dev/null
   cmake --build build-tsan --target tintora tintora_cli "${tsan_tests[@]}"
+  mkdir -p build-tsan/test-tmp
   local failed=0
   for t in "${tsan_tests[@]}"; do
     echo "== $t under ThreadSanitizer"
-    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp build-tsan/bin/"$t" \
+    TEST_TMPDIR=$PWD/build-tsan/test-tmp TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp build-tsan/bin/"$t" \
       --gtest_brief=1 || failed=1
   done
   return $failed

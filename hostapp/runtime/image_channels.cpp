@@ -4,9 +4,8 @@
 #include <set>
 #include <vector>
 
-#include <OpenImageIO/parallel.h>
-
 #include "runtime/image_io_samples.h"
+#include "runtime/row_bands.h"
 
 namespace tintora::host {
 namespace {
@@ -148,7 +147,7 @@ const Pixel* WorldRow(const EffectWorld& world, int32_t y) {
                                         static_cast<ptrdiff_t>(y) * world.rowBytes);
 }
 
-// Rows are converted in bands on the image library's threads: the
+// Rows are converted in bands on all cores: the
 // conversions are independent per row, and a whole frame's worth is too much
 // for one core between a decode and an encode that both use them all.
 constexpr int64_t RowsPerBand = 32;
@@ -156,7 +155,7 @@ constexpr int64_t RowsPerBand = 32;
 template <class Value, class Pixel>
 void ExtractRows(const ImageLevel& level, const ColourChannels& channels, OwnedWorld& world) {
   const OIIO::TypeDesc transfer = OIIO::BaseTypeFromC<Value>::value;
-  OIIO::parallel_for_chunked(0, level.spec.height, RowsPerBand, [&](int64_t begin, int64_t end) {
+  ForEachRowBand(level.spec.height, RowsPerBand, [&](int64_t begin, int64_t end) {
     std::vector<Value> row(size_t(level.spec.width) * 4);
     for (int32_t y = int32_t(begin); y < int32_t(end); ++y) {
       RowToTransfer(level, channels, y, transfer, reinterpret_cast<unsigned char*>(row.data()));
@@ -168,7 +167,7 @@ void ExtractRows(const ImageLevel& level, const ColourChannels& channels, OwnedW
 template <class Value, class Pixel>
 void StoreRows(const EffectWorld& world, const ColourChannels& channels, ImageLevel& level) {
   const OIIO::TypeDesc transfer = OIIO::BaseTypeFromC<Value>::value;
-  OIIO::parallel_for_chunked(0, level.spec.height, RowsPerBand, [&](int64_t begin, int64_t end) {
+  ForEachRowBand(level.spec.height, RowsPerBand, [&](int64_t begin, int64_t end) {
     std::vector<Value> row(size_t(level.spec.width) * 4);
     for (int32_t y = int32_t(begin); y < int32_t(end); ++y) {
       WorldRowToTransfer(WorldRow<Pixel>(world, y), level.spec.width, row.data());
