@@ -5,6 +5,9 @@
 namespace tintora::host {
 namespace {
 
+// Far more than a 32-bit frame number has, few enough for any file name.
+constexpr int MaxFrameDigits = 32;
+
 std::string Quoted(std::string_view text) {
   return "\"" + std::string(text) + "\"";
 }
@@ -29,7 +32,32 @@ FramePatternResult ParseFramePattern(std::string_view text) {
   FramePatternResult result;
   FramePattern& pattern = result.pattern;
   std::string* out = &pattern.prefix;
+  const auto moreThanOne = [&] {
+    result.error = "the file name pattern " + Quoted(text) + " has more than one frame number";
+    return result;
+  };
+  // '#' and '@' are frame numbers only in the file's own name, so a folder
+  // such as "renders@2x/" stays a folder.
+  const size_t nameStart = text.rfind('/') == std::string_view::npos ? 0 : text.rfind('/') + 1;
   for (size_t i = 0; i < text.size(); ++i) {
+    if (i >= nameStart && (text[i] == '#' || text[i] == '@')) {
+      int width = 0;
+      for (; i < text.size() && (text[i] == '#' || text[i] == '@'); ++i) {
+        width += text[i] == '#' ? 4 : 1;
+      }
+      --i;
+      if (pattern.hasFrame) return moreThanOne();
+      if (width > MaxFrameDigits) {
+        result.error = "the file name pattern " + Quoted(text) +
+                       " pads its frame number to more than " + std::to_string(MaxFrameDigits) +
+                       " digits";
+        return result;
+      }
+      pattern.hasFrame = true;
+      pattern.width = width;
+      out = &pattern.suffix;
+      continue;
+    }
     if (text[i] != '%') {
       out->push_back(text[i]);
       continue;
@@ -51,10 +79,7 @@ FramePatternResult ParseFramePattern(std::string_view text) {
                      " (use %d or %0Nd for the frame, %% for a percent sign)";
       return result;
     }
-    if (pattern.hasFrame) {
-      result.error = "the file name pattern " + Quoted(text) + " has more than one frame number";
-      return result;
-    }
+    if (pattern.hasFrame) return moreThanOne();
     pattern.hasFrame = true;
     pattern.width = width;
     out = &pattern.suffix;

@@ -10,8 +10,11 @@
 namespace tintora::host {
 
 // A pattern split at its frame directive. Understood directives: "%d",
-// "%0Nd" (N from 1 to 9, zero-padded to N characters as printf would) and
-// "%%" for a literal percent sign; at most one frame directive.
+// "%0Nd" (N from 1 to 9, zero-padded to N characters as printf would), "%%"
+// for a literal percent sign, and in the file's name (not its folders) a run
+// of '#' (four digits each) and '@' (one digit each): "shot.#.exr" is
+// "shot.%04d.exr", "shot.@@@.exr" is "shot.%03d.exr". At most one frame
+// directive.
 struct FramePattern {
   std::string prefix;
   std::string suffix;
