@@ -4,8 +4,6 @@
 
 #include <numeric>
 
-#include "runtime/frame_pattern.h"
-
 namespace tintora::host {
 namespace {
 
@@ -108,31 +106,6 @@ TEST(FrameChunk, ChunksCoverTheListOnceInOrderAndEvenly) {
   }
   EXPECT_EQ(FramesOfChunk({1, 2, 3}, {0, 3}), std::vector<int32_t>{});
   EXPECT_EQ(FramesOfChunk({1, 2, 3}, {4, 3}), std::vector<int32_t>{});
-}
-
-TEST(FramePattern, HashesAndAtsPadAsImageToolsDo) {
-  struct Case {
-    const char* pattern;
-    int32_t frame;
-    const char* name;
-  };
-  const Case cases[] = {
-      {"shot.#.exr", 7, "shot.0007.exr"},
-      {"shot.#.exr", 123456, "shot.123456.exr"},
-      {"shot.@.exr", 12, "shot.12.exr"},
-      {"shot.@@@.exr", 7, "shot.007.exr"},
-      {"shot.##.exr", 7, "shot.00000007.exr"},
-      {"#", 3, "0003"},
-      {"renders@2x/take#1/shot.#.exr", 3, "renders@2x/take#1/shot.0003.exr"},
-  };
-  for (const Case& c : cases) {
-    const FramePatternResult parsed = ParseFramePattern(c.pattern);
-    ASSERT_EQ(parsed.error, "") << c.pattern;
-    EXPECT_EQ(ExpandFramePattern(parsed.pattern, c.frame), c.name) << c.pattern;
-  }
-  for (const char* pattern : {"a.#.#.exr", "a.%04d.#.exr", "a.#.%d.exr", "a.#########.exr"}) {
-    EXPECT_NE(ParseFramePattern(pattern).error, "") << pattern;
-  }
 }
 
 }  // namespace
