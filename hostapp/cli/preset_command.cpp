@@ -72,7 +72,11 @@ CommandResult RunConvert(const PresetOptions& options) {
                              : host::SavePreset(instance, options.output));
 }
 
-void AddTimeOption(CLI::App& command, PresetOptions& options) {
+// What every subcommand that opens a preset or settings file takes.
+void AddFileOptions(CLI::App& command, const std::string& fileName, PresetOptions& options) {
+  command.add_option(fileName, options.session.settingsPath, "A preset or settings file")
+      ->required();
+  AddPluginOption(command, options.session.pluginPath);
   command.add_option("--time", options.time,
                      "The moment whose values keyframed settings give, in the file's time units "
                      "(default 0)");
@@ -88,16 +92,12 @@ void AddPresetCommand(CLI::App& app, CommandResult& result) {
 
   CLI::App* show = preset->add_subcommand(
       "show", "Prints every key of a preset (or of the preset a settings file gives)");
-  show->add_option("FILE", options->session.settingsPath, "A preset or settings file")->required();
-  AddPluginOption(*show, options->session.pluginPath);
-  AddTimeOption(*show, *options);
+  AddFileOptions(*show, "FILE", *options);
   show->callback([options, &result] { result = RunShow(*options, false); });
 
   CLI::App* toHex = preset->add_subcommand(
       "to-hex", "Prints the flattened \"Channel Range\" value of a preset or settings file");
-  toHex->add_option("FILE", options->session.settingsPath, "A preset or settings file")->required();
-  AddPluginOption(*toHex, options->session.pluginPath);
-  AddTimeOption(*toHex, *options);
+  AddFileOptions(*toHex, "FILE", *options);
   toHex->callback([options, &result] { result = RunShow(*options, true); });
 
   CLI::App* fromHex = preset->add_subcommand(
@@ -108,12 +108,10 @@ void AddPresetCommand(CLI::App& app, CommandResult& result) {
 
   CLI::App* convert = preset->add_subcommand(
       "convert", "Converts a preset to a settings file or a settings file to a preset");
-  convert->add_option("IN", options->session.settingsPath, "A preset or settings file")->required();
+  AddFileOptions(*convert, "IN", *options);
   convert->add_option("OUT", options->output, "The file to write")->required();
   convert->add_option("--to", options->to, "The kind to write (default: the other kind)")
       ->check(CLI::IsMember({"settings", "preset"}));
-  AddPluginOption(*convert, options->session.pluginPath);
-  AddTimeOption(*convert, *options);
   convert->callback([options, &result] { result = RunConvert(*options); });
 }
 
