@@ -12,7 +12,8 @@ targets=(arbitrary_data render control_events settings_file preset_file image_fi
 bash scripts/setup.sh fuzz
 CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTINTORA_BUILD_FUZZ=ON -DTINTORA_BUILD_TESTS=OFF -DTINTORA_BUILD_BENCH=OFF \
-  -DTINTORA_SANITIZE=fuzzer-no-link,address,undefined >/dev/null
+  -DTINTORA_SANITIZE=fuzzer-no-link,address,undefined \
+  ${TINTORA_WERROR:+-DTINTORA_WERROR=$TINTORA_WERROR} >/dev/null
 cmake --build build-fuzz --target "${targets[@]/#/fuzz_}"
 
 mkdir -p build-fuzz/crashes build-fuzz/logs

@@ -14,7 +14,8 @@ bash scripts/setup.sh
 
 run_asan() {
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DTINTORA_SANITIZE=address,undefined -DTINTORA_BUILD_BENCH=OFF >/dev/null
+    -DTINTORA_SANITIZE=address,undefined -DTINTORA_BUILD_BENCH=OFF \
+    ${TINTORA_WERROR:+-DTINTORA_WERROR=$TINTORA_WERROR} >/dev/null
   cmake --build build-asan
   ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:abort_on_error=1:strict_string_checks=1 \
   LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0 \
@@ -29,7 +30,8 @@ tsan_tests=(tintora_host_render_tests tintora_render_tests tintora_cli_render_te
 
 run_tsan() {
   cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DTINTORA_SANITIZE=thread -DTINTORA_BUILD_BENCH=OFF >/dev/null
+    -DTINTORA_SANITIZE=thread -DTINTORA_BUILD_BENCH=OFF \
+    ${TINTORA_WERROR:+-DTINTORA_WERROR=$TINTORA_WERROR} >/dev/null
   cmake --build build-tsan --target tintora tintora_cli "${tsan_tests[@]}"
   mkdir -p build-tsan/test-tmp
   local failed=0

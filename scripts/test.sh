@@ -5,6 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 fuzz_seconds=${TINTORA_FUZZ_SECONDS:-30}
+# Every build here treats warnings as errors: build.sh, fuzz.sh and
+# sanitize.sh hand this to CMake.
+export TINTORA_WERROR=ON
 bash scripts/setup.sh
 # The studio's browser test needs chromium and playwright-core; without them
 # it reports itself skipped rather than failed.

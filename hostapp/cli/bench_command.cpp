@@ -6,9 +6,10 @@
 #include "bench_frame.h"
 #include "bench_measure.h"
 #include "bench_report.h"
+#include "command_options.h"
 #include "commands.h"
-#include "panel_session.h"
 #include "runtime/settings_io.h"
+#include "session.h"
 
 namespace tintora::cli {
 
@@ -21,13 +22,8 @@ struct BenchOptions {
   std::string mode = "both";
   int rounds = 15;
   bool json = false;
-  std::string pluginPath;
+  SessionRequest session;
 };
-
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "tintora bench: %s\n", message.c_str());
-  return 1;
-}
 
 bool ParseSize(const std::string& text, int32_t* width, int32_t* height) {
   int w = 0, h = 0;
@@ -83,19 +79,19 @@ std::vector<Case> CasesOf(const BenchOptions& options) {
   return cases;
 }
 
-int RunBench(const BenchOptions& options) {
+CommandResult RunBench(const BenchOptions& options) {
   BenchReport report;
   if (!ParseSize(options.size, &report.width, &report.height)) {
-    return Fail("--size " + options.size + ": give WIDTHxHEIGHT, each 1..65536");
+    return Failed("--size " + options.size + ": give WIDTHxHEIGHT, each 1..65536");
   }
   report.rounds = options.rounds;
 
   std::string error;
-  std::unique_ptr<PanelSession> session = OpenPanelSession(options.pluginPath, "", &error);
-  if (session == nullptr) return Fail(error);
+  std::unique_ptr<Session> session = Session::Open(options.session, &error);
+  if (session == nullptr) return Failed(error);
   host::Instance& instance = session->GetInstance();
-  host::Host& host = session->session->GetHost();
-  if (error = ApplyBenchSettings(instance); !error.empty()) return Fail(error);
+  host::Host& host = session->GetHost();
+  if (error = ApplyBenchSettings(instance); !error.empty()) return Failed(error);
 
   int32_t frameBits = 0;
   host::OwnedWorld source, output;
@@ -106,12 +102,12 @@ int RunBench(const BenchOptions& options) {
       if (MakeBenchFrame(report.width, report.height, c.bits, &source) != 0 ||
           host::OwnedWorld::Make(report.width, report.height, source.record()->pixelFormat,
                                  output) != 0) {
-        return Fail("no memory for a " + options.size + " frame");
+        return Failed("no memory for a " + options.size + " frame");
       }
       frameBits = c.bits;
     }
     if (error = host::SetField(instance, "colorize.enabled", c.colorize ? 1 : 0); !error.empty()) {
-      return Fail(error);
+      return Failed(error);
     }
     host.SetThreadCount(c.threads);
 
@@ -123,14 +119,14 @@ int RunBench(const BenchOptions& options) {
     RoundTimes times;
     if (error = TimeRenderAndCopy(instance, source, output, options.rounds, &times);
         !error.empty()) {
-      return Fail(error);
+      return Failed(error);
     }
     result.renderMs = Median(times.render);
     result.copyMs = Median(times.copy);
     result.ratio = MedianRatio(times);
     if (error = TimeTableBuilds(instance, c.bits, options.rounds, &result.tablesMs);
         !error.empty()) {
-      return Fail(error);
+      return Failed(error);
     }
     report.frames.push_back(result);
     if (!options.json) std::fprintf(stderr, ".");
@@ -148,36 +144,32 @@ int RunBench(const BenchOptions& options) {
     if (draw.frameMs == 0.0) continue;
     host::OwnedWorld world;
     if (host::OwnedWorld::Make(1, 1, host::PixelFormatForBits(bits), world) != 0) {
-      return Fail("no memory for a one-pixel world");
+      return Failed("no memory for a one-pixel world");
     }
-    if (error = TimeDrawEvent(*session->control, world, options.rounds, &draw.drawMs);
+    if (error = TimeDrawEvent(session->Control(), world, options.rounds, &draw.drawMs);
         !error.empty()) {
-      return Fail(error);
+      return Failed(error);
     }
     report.draws.push_back(draw);
   }
 
   const std::string text = options.json ? FormatBenchJson(report) : FormatBenchTable(report);
   std::fputs(text.c_str(), stdout);
-  return 0;
+  return {};
 }
 
 }  // namespace
 
-void AddBenchCommand(CLI::App& app, int& exitCode) {
+void AddBenchCommand(CLI::App& app, CommandResult& result) {
   auto options = std::make_shared<BenchOptions>();
-  options->pluginPath = DefaultPluginPath();
+  options->session.controls = true;
   CLI::App* command = app.add_subcommand(
       "bench",
       "Times frames rendered by the plug-in against a plain copy through the same host "
       "iteration, and the per-frame table builds and the control's draw event");
   command->add_option("--size", options->size, "WIDTHxHEIGHT of the frame")->capture_default_str();
-  command
-      ->add_option("--threads", options->threads,
-                   "Threads to render with, repeatable; 0 uses every core (default: 1 and 0)")
-      ->check(CLI::NonNegativeNumber);
-  command->add_option("--depth", options->depths, "Bits per channel, repeatable (default: all)")
-      ->check(CLI::IsMember({8, 16, 32}));
+  AddThreadsOption(*command, options->threads, "repeatable; by default 1 and 0");
+  AddDepthOption(*command, options->depths, "repeatable; by default 8, 16 and 32");
   command->add_option("--mode", options->mode, "adjust, colorize or both")
       ->check(CLI::IsMember({"adjust", "colorize", "both"}))
       ->capture_default_str();
@@ -185,8 +177,8 @@ void AddBenchCommand(CLI::App& app, int& exitCode) {
       ->check(CLI::Range(1, 100000))
       ->capture_default_str();
   command->add_flag("--json", options->json, "Print the results as JSON");
-  command->add_option("--plugin", options->pluginPath, "The plug-in file")->capture_default_str();
-  command->callback([options, &exitCode] { exitCode = RunBench(*options); });
+  AddPluginOption(*command, options->session.pluginPath);
+  command->callback([options, &result] { result = RunBench(*options); });
 }
 
 }  // namespace tintora::cli

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "one_pixel_frame.h"
 #include "runtime/frame_render.h"
 #include "runtime/host.h"
 
@@ -99,19 +100,12 @@ std::string TimeRenderAndCopy(host::Instance& instance, host::OwnedWorld& source
 }
 
 std::string TimeTableBuilds(host::Instance& instance, int32_t bits, int rounds, double* ms) {
-  host::OwnedWorld source, output;
-  const uint32_t format = host::PixelFormatForBits(bits);
-  if (host::OwnedWorld::Make(1, 1, format, source) != 0 ||
-      host::OwnedWorld::Make(1, 1, format, output) != 0) {
-    return "no memory for a one-pixel frame";
-  }
-  host::FrameRender frame;
-  frame.input = source.record();
-  frame.output = output.record();
+  OnePixelFrame pixel;
+  if (std::string error = MakeOnePixelFrame(bits, pixel); !error.empty()) return error;
   std::vector<double> times;
   for (int round = -1; round < rounds; ++round) {
     const Clock::time_point start = Clock::now();
-    const host::Outcome rendered = host::RenderFrameAt(instance, frame);
+    const host::Outcome rendered = host::RenderFrameAt(instance, pixel.frame);
     const double elapsed = MillisecondsSince(start);
     if (rendered.error != 0) return Failure("the one-pixel render", rendered);
     if (round >= 0) times.push_back(elapsed);

@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 
+#include "command_options.h"
 #include "commands.h"
 #include "runtime/version_word.h"
 #include "session.h"
@@ -11,7 +12,7 @@ namespace tintora::cli {
 namespace {
 
 struct InfoOptions {
-  std::string pluginPath;
+  SessionRequest session;
 };
 
 std::string Hex(uint32_t value) {
@@ -30,15 +31,12 @@ std::string SetBits(uint32_t word) {
   return bits.empty() ? "none" : bits;
 }
 
-int RunInfo(const InfoOptions& options) {
+CommandResult RunInfo(const InfoOptions& options) {
   std::string error;
-  std::unique_ptr<Session> session = Session::Open(options.pluginPath, &error);
-  if (session == nullptr) {
-    std::fprintf(stderr, "tintora info: %s\n", error.c_str());
-    return 1;
-  }
+  std::unique_ptr<Session> session = Session::Open(options.session, &error);
+  if (session == nullptr) return Failed(error);
   const host::Registration& reg = session->Plugin().GetRegistration();
-  const host::Outcome& setup = session->Setup();
+  const host::Outcome& setup = session->GlobalSetup();
   host::Outcome about = session->GetInstance().Send(CmdAbout);
 
   std::printf("Plug-in:      %s\n", session->Plugin().Path().c_str());
@@ -54,21 +52,19 @@ int RunInfo(const InfoOptions& options) {
               SetBits(uint32_t(setup.flags2)).c_str());
   std::printf("About:\n%s\n", about.message.c_str());
   if (about.error != 0) {
-    std::fprintf(stderr, "tintora info: the about command failed with error %d\n", about.error);
-    return 1;
+    return Failed("the about command failed with error " + std::to_string(about.error));
   }
-  return 0;
+  return {};
 }
 
 }  // namespace
 
-void AddInfoCommand(CLI::App& app, int& exitCode) {
+void AddInfoCommand(CLI::App& app, CommandResult& result) {
   auto options = std::make_shared<InfoOptions>();
-  options->pluginPath = DefaultPluginPath();
   CLI::App* info = app.add_subcommand(
       "info", "Loads the plug-in and shows its registration, version, capabilities and about text");
-  info->add_option("--plugin", options->pluginPath, "The plug-in file")->capture_default_str();
-  info->callback([options, &exitCode] { exitCode = RunInfo(*options); });
+  AddPluginOption(*info, options->session.pluginPath);
+  info->callback([options, &result] { result = RunInfo(*options); });
 }
 
 }  // namespace tintora::cli

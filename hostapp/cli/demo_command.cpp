@@ -5,13 +5,14 @@
 #include <system_error>
 #include <utility>
 
+#include "command_options.h"
 #include "commands.h"
 #include "demo_chart.h"
 #include "render_files.h"
-#include "render_session.h"
 #include "render_settings.h"
 #include "runtime/image_io.h"
 #include "runtime/settings_io.h"
+#include "session.h"
 
 namespace tintora::cli {
 
@@ -19,7 +20,7 @@ namespace {
 
 struct DemoOptions {
   std::string outputFolder = "tintora-demo";
-  std::string pluginPath;
+  SessionRequest session;
 };
 
 // Reds warmed towards orange and richer, blues nearly grey, the whole image
@@ -28,38 +29,34 @@ constexpr const char* DemoSettings[] = {"reds.hue=15",          "reds.saturation
                                         "blues.saturation=-80", "blues.lightness=-10",
                                         "master.lightness=10",  "channel=reds"};
 
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "tintora demo: %s\n", message.c_str());
-  return 1;
-}
-
-int RunDemo(const DemoOptions& options) {
+CommandResult RunDemo(const DemoOptions& options) {
   const std::filesystem::path folder = options.outputFolder;
   std::error_code created;
   std::filesystem::create_directories(folder, created);
-  if (created) return Fail("cannot make the folder " + folder.string() + ": " + created.message());
+  if (created)
+    return Failed("cannot make the folder " + folder.string() + ": " + created.message());
   const std::string chartPath = (folder / "chart.png").string();
   const std::string presetPath = (folder / "demo_preset.json").string();
   const std::string resultPath = (folder / "chart_tintora.png").string();
 
   host::OwnedWorld chart;
   if (int32_t error = MakeDemoChart(chart)) {
-    return Fail("cannot make the sample chart (error " + std::to_string(error) + ")");
+    return Failed("cannot make the sample chart (error " + std::to_string(error) + ")");
   }
   if (std::string error = host::WriteImage(*chart.record(), chartPath); !error.empty()) {
-    return Fail(error);
+    return Failed(error);
   }
 
   std::string error;
-  std::unique_ptr<Session> session = OpenRenderSession(options.pluginPath, &error);
-  if (session == nullptr) return Fail(error);
+  std::unique_ptr<Session> session = Session::Open(options.session, &error);
+  if (session == nullptr) return Failed(error);
   host::Instance& instance = session->GetInstance();
   for (const char* setting : DemoSettings) {
-    if (error = ApplySetOption(instance, setting); !error.empty()) return Fail(error);
+    if (error = ApplySetOption(instance, setting); !error.empty()) return Failed(error);
   }
-  if (error = host::SavePreset(instance, presetPath); !error.empty()) return Fail(error);
+  if (error = host::SavePreset(instance, presetPath); !error.empty()) return Failed(error);
   if (error = RenderImageFile(instance, chartPath, resultPath, {}).error; !error.empty()) {
-    return Fail(error);
+    return Failed(error);
   }
 
   std::printf("Sample chart:  %s\n", chartPath.c_str());
@@ -67,14 +64,13 @@ int RunDemo(const DemoOptions& options) {
   std::printf("Result:        %s\n", resultPath.c_str());
   std::printf("Render it yourself with: tintora render --preset %s %s OUT.png\n",
               presetPath.c_str(), chartPath.c_str());
-  return 0;
+  return {};
 }
 
 }  // namespace
 
-void AddDemoCommand(CLI::App& app, int& exitCode) {
+void AddDemoCommand(CLI::App& app, CommandResult& result) {
   auto options = std::make_shared<DemoOptions>();
-  options->pluginPath = DefaultPluginPath();
   CLI::App* demo = app.add_subcommand(
       "demo",
       "Renders the built-in colour chart with a demonstration preset and says where the "
@@ -82,8 +78,8 @@ void AddDemoCommand(CLI::App& app, int& exitCode) {
   demo->add_option("OUTDIR", options->outputFolder,
                    "The folder for the chart, the preset and the result")
       ->capture_default_str();
-  demo->add_option("--plugin", options->pluginPath, "The plug-in file")->capture_default_str();
-  demo->callback([options, &exitCode] { exitCode = RunDemo(*options); });
+  AddPluginOption(*demo, options->session.pluginPath);
+  demo->callback([options, &result] { result = RunDemo(*options); });
 }
 
 }  // namespace tintora::cli

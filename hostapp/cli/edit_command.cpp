@@ -1,63 +1,46 @@
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "command_options.h"
 #include "commands.h"
-#include "panel_session.h"
 #include "runtime/panel_steps.h"
 #include "runtime/settings_io.h"
+#include "session.h"
 
 namespace tintora::cli {
 
 namespace {
 
 struct EditOptions {
-  std::string pluginPath;
-  std::string preset;
+  SessionRequest session;
   std::string save;
   // Steps keep their command-line order; a --steps file stands for its steps.
   std::vector<host::EditStep> steps;
   std::string stepsError;
 };
 
-int RunEdit(const EditOptions& options) {
-  if (!options.stepsError.empty()) {
-    std::fprintf(stderr, "tintora edit: %s\n", options.stepsError.c_str());
-    return 1;
-  }
+CommandResult RunEdit(const EditOptions& options) {
+  if (!options.stepsError.empty()) return Failed(options.stepsError);
   std::string error;
-  std::unique_ptr<PanelSession> session =
-      OpenPanelSession(options.pluginPath, options.preset, &error);
-  if (session == nullptr) {
-    std::fprintf(stderr, "tintora edit: %s\n", error.c_str());
-    return 1;
-  }
+  std::unique_ptr<Session> session = Session::Open(options.session, &error);
+  if (session == nullptr) return Failed(error);
   for (const host::EditStep& step : options.steps) {
-    std::string problem =
-        host::ApplyEditStep(session->GetInstance(), *session->panel, *session->control, step);
-    if (!problem.empty()) {
-      std::fprintf(stderr, "tintora edit: %s\n", problem.c_str());
-      return 1;
-    }
+    error = host::ApplyEditStep(session->GetInstance(), session->Panel(), session->Control(), step);
+    if (!error.empty()) return Failed(error);
   }
-  std::string problem = host::SavePreset(session->GetInstance(), options.save);
-  if (!problem.empty()) {
-    std::fprintf(stderr, "tintora edit: %s\n", problem.c_str());
-    return 1;
-  }
-  return 0;
+  return ResultOf(host::SavePreset(session->GetInstance(), options.save));
 }
 
 }  // namespace
 
-void AddEditCommand(CLI::App& app, int& exitCode) {
+void AddEditCommand(CLI::App& app, CommandResult& result) {
   auto options = std::make_shared<EditOptions>();
-  options->pluginPath = DefaultPluginPath();
+  options->session.controls = true;
   CLI::App* command = app.add_subcommand(
       "edit", "Applies edits as a user makes them on the controls, in order, and saves a preset.");
-  command->add_option("--preset", options->preset, "a preset or saved settings to start from");
+  AddPresetOption(*command, options->session.settingsPath);
   command->add_option("--save", options->save, "where to write the edited preset")->required();
-  command->add_option("--plugin", options->pluginPath, "the plug-in to load");
+  AddPluginOption(*command, options->session.pluginPath);
   const std::vector<std::pair<std::string, std::string>> steps = {
       {"select", "pick a channel: master, reds ... magentas"},
       {"hue", "the selected channel's hue, degrees"},
@@ -100,7 +83,7 @@ void AddEditCommand(CLI::App& app, int& exitCode) {
           "a file of steps, one per line (\"select reds\", \"hue 30\" ...)")
       ->trigger_on_parse()
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-  command->callback([options, &exitCode] { exitCode = RunEdit(*options); });
+  command->callback([options, &result] { result = RunEdit(*options); });
 }
 
 }  // namespace tintora::cli

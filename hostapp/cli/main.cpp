@@ -1,21 +1,37 @@
 #include <CLI/CLI.hpp>
 
+#include <exception>
+
+#include "command_result.h"
 #include "commands.h"
+#include "tintora_version.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"Tintora: runs the Tintora effect plug-in in the reference host."};
+  app.set_version_flag("--version", std::string("tintora ") + tintora::VersionText);
   app.require_subcommand(1);
-  int exitCode = 0;
-  tintora::cli::AddInfoCommand(app, exitCode);
-  tintora::cli::AddRenderCommand(app, exitCode);
-  tintora::cli::AddDemoCommand(app, exitCode);
-  tintora::cli::AddParamsCommand(app, exitCode);
-  tintora::cli::AddPresetCommand(app, exitCode);
-  tintora::cli::AddPanelCommand(app, exitCode);
-  tintora::cli::AddEditCommand(app, exitCode);
-  tintora::cli::AddControlCommand(app, exitCode);
-  tintora::cli::AddStudioCommand(app, exitCode);
-  tintora::cli::AddBenchCommand(app, exitCode);
-  CLI11_PARSE(app, argc, argv);
-  return exitCode;
+  tintora::cli::CommandResult result;
+  tintora::cli::AddInfoCommand(app, result);
+  tintora::cli::AddRenderCommand(app, result);
+  tintora::cli::AddDemoCommand(app, result);
+  tintora::cli::AddParamsCommand(app, result);
+  tintora::cli::AddPresetCommand(app, result);
+  tintora::cli::AddPanelCommand(app, result);
+  tintora::cli::AddEditCommand(app, result);
+  tintora::cli::AddControlCommand(app, result);
+  tintora::cli::AddStudioCommand(app, result);
+  tintora::cli::AddBenchCommand(app, result);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e);
+  } catch (const std::exception& e) {
+    // Nothing a command meets should get here; if it does, it is said as
+    // any failure is, not as a crash.
+    result = tintora::cli::Failed(e.what());
+  }
+  if (!result.error.empty() && !app.get_subcommands().empty()) {
+    tintora::cli::PrintCommandLine(app.get_subcommands().front()->get_name(), result.error);
+  }
+  return result.status;
 }

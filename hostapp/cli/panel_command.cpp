@@ -1,41 +1,37 @@
 #include <cstdio>
 #include <string>
 
+#include "command_options.h"
 #include "commands.h"
-#include "panel_session.h"
 #include "runtime/panel_format.h"
+#include "session.h"
 
 namespace tintora::cli {
 
 namespace {
 
 struct PanelOptions {
-  std::string pluginPath;
-  std::string preset;
+  SessionRequest session;
 };
 
-int RunPanel(const PanelOptions& options) {
+CommandResult RunPanel(const PanelOptions& options) {
   std::string error;
-  std::unique_ptr<PanelSession> session =
-      OpenPanelSession(options.pluginPath, options.preset, &error);
-  if (session == nullptr) {
-    std::fprintf(stderr, "tintora panel: %s\n", error.c_str());
-    return 1;
-  }
-  std::fputs(host::FormatPanel(*session->panel).c_str(), stdout);
-  return 0;
+  std::unique_ptr<Session> session = Session::Open(options.session, &error);
+  if (session == nullptr) return Failed(error);
+  std::fputs(host::FormatPanel(session->Panel()).c_str(), stdout);
+  return {};
 }
 
 }  // namespace
 
-void AddPanelCommand(CLI::App& app, int& exitCode) {
+void AddPanelCommand(CLI::App& app, CommandResult& result) {
   auto options = std::make_shared<PanelOptions>();
-  options->pluginPath = DefaultPluginPath();
+  options->session.controls = true;
   CLI::App* command =
       app.add_subcommand("panel", "Prints the effect's controls as the user sees them.");
-  command->add_option("--preset", options->preset, "a preset or saved settings to open");
-  command->add_option("--plugin", options->pluginPath, "the plug-in to load");
-  command->callback([options, &exitCode] { exitCode = RunPanel(*options); });
+  AddPresetOption(*command, options->session.settingsPath);
+  AddPluginOption(*command, options->session.pluginPath);
+  command->callback([options, &result] { result = RunPanel(*options); });
 }
 
 }  // namespace tintora::cli

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "command_options.h"
 #include "commands.h"
 #include "runtime/arbitrary_values.h"
 #include "session.h"
@@ -12,7 +13,7 @@ namespace tintora::cli {
 namespace {
 
 struct ParamsOptions {
-  std::string pluginPath;
+  SessionRequest session;
 };
 
 const char* TypeName(int32_t type) {
@@ -99,20 +100,12 @@ std::string FlagsOf(const ParamValue& p) {
   return flags;
 }
 
-int RunParams(const ParamsOptions& options) {
+CommandResult RunParams(const ParamsOptions& options) {
   std::string error;
-  std::unique_ptr<Session> session = Session::Open(options.pluginPath, &error);
-  if (session == nullptr) {
-    std::fprintf(stderr, "tintora params: %s\n", error.c_str());
-    return 1;
-  }
+  std::unique_ptr<Session> session = Session::Open(options.session, &error);
+  if (session == nullptr) return Failed(error);
   host::Instance& instance = session->GetInstance();
-  const host::Outcome setup = instance.Send(CmdParamsSetup);
-  if (setup.error != 0) {
-    std::fprintf(stderr, "tintora params: the plug-in's ParamsSetup failed with error %d%s%s\n",
-                 setup.error, setup.ShowsMessage() ? ": " : "", setup.message.c_str());
-    return 1;
-  }
+  const host::Outcome& setup = session->ParamsSetup();
   const host::ParamStore& params = instance.Params();
   std::printf("%d parameters (numParams %d, index 0 is the input layer)\n", params.Count() - 1,
               setup.numParams);
@@ -131,20 +124,19 @@ int RunParams(const ParamsOptions& options) {
     std::printf("custom control registered, event interest %s\n",
                 Hex(uint32_t(instance.CustomUi()->eventInterest), 1).c_str());
   }
-  return 0;
+  return {};
 }
 
 }  // namespace
 
-void AddParamsCommand(CLI::App& app, int& exitCode) {
+void AddParamsCommand(CLI::App& app, CommandResult& result) {
   auto options = std::make_shared<ParamsOptions>();
-  options->pluginPath = DefaultPluginPath();
   CLI::App* params = app.add_subcommand(
       "params",
       "Lists the parameters the plug-in declares: index, identifier, name, type, range, "
       "default and flags");
-  params->add_option("--plugin", options->pluginPath, "The plug-in file")->capture_default_str();
-  params->callback([options, &exitCode] { exitCode = RunParams(*options); });
+  AddPluginOption(*params, options->session.pluginPath);
+  params->callback([options, &result] { result = RunParams(*options); });
 }
 
 }  // namespace tintora::cli

@@ -1,21 +1,21 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
-#include <cstdio>
 #include <limits>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "command_options.h"
 #include "commands.h"
 #include "render_files.h"
 #include "render_interrupt.h"
 #include "render_progress.h"
-#include "render_session.h"
 #include "render_settings.h"
 #include "runtime/frame_pattern.h"
 #include "runtime/settings_io.h"
+#include "session.h"
 
 namespace tintora::cli {
 
@@ -24,7 +24,6 @@ namespace {
 struct RenderOptions {
   std::string input;
   std::string output;
-  std::string preset;
   std::vector<std::string> sets;
   std::string colorize;
   int32_t depth = 0;
@@ -40,17 +39,10 @@ struct RenderOptions {
   int32_t quality = 0;
   bool classic = false;
   bool force = false;
-  std::string pluginPath;
+  SessionRequest session;
 };
 
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "tintora render: %s\n", message.c_str());
-  return 1;
-}
-
-void Note(const std::string& message) {
-  std::fprintf(stderr, "tintora render: note: %s\n", message.c_str());
-}
+constexpr const char* CommandName = "render";
 
 // "all" or a subimage's number from 0.
 std::string ParseSubimage(const std::string& text, int32_t* subimage) {
@@ -95,12 +87,8 @@ std::string PlanFrames(const RenderOptions& options, FramePlan* plan) {
   return "";
 }
 
+// --colorize, then every --set: after the preset, which the session opens.
 std::string ApplySettings(host::Instance& instance, const RenderOptions& options) {
-  if (!options.preset.empty()) {
-    if (std::string error = host::LoadSettingsOrPreset(instance, options.preset); !error.empty()) {
-      return error;
-    }
-  }
   if (!options.colorize.empty()) {
     if (std::string error = ApplyColorizeOption(instance, options.colorize); !error.empty()) {
       return error;
@@ -112,19 +100,19 @@ std::string ApplySettings(host::Instance& instance, const RenderOptions& options
   return "";
 }
 
-int RunRender(const RenderOptions& options) {
+CommandResult RunRender(const RenderOptions& options) {
   FramePlan plan;
-  if (std::string error = PlanFrames(options, &plan); !error.empty()) return Fail(error);
+  if (std::string error = PlanFrames(options, &plan); !error.empty()) return Failed(error);
 
   std::string error;
-  std::unique_ptr<Session> session = OpenRenderSession(options.pluginPath, &error);
-  if (session == nullptr) return Fail(error);
+  std::unique_ptr<Session> session = Session::Open(options.session, &error);
+  if (session == nullptr) return Failed(error);
   session->GetHost().SetThreadCount(options.threads);
-  if (error = ApplySettings(session->GetInstance(), options); !error.empty()) return Fail(error);
+  if (error = ApplySettings(session->GetInstance(), options); !error.empty()) return Failed(error);
 
   FileRenderOptions fileOptions;
   if (error = ParseSubimage(options.subimage, &fileOptions.subimage); !error.empty()) {
-    return Fail(error);
+    return Failed(error);
   }
   fileOptions.layer = options.layer;
   fileOptions.limits.maxPixels = options.maxPixels;
@@ -148,9 +136,10 @@ int RunRender(const RenderOptions& options) {
     const int32_t number = int32_t(frame);
     if (interrupt.Requested()) {
       progress.Clear();
-      Fail(std::string(interrupt.Reason()) + " before " +
-           host::ExpandFramePattern(plan.input, number) + "; the frames before it are written");
-      return interrupt.ExitCode();
+      return Failed(std::string(interrupt.Reason()) + " before " +
+                        host::ExpandFramePattern(plan.input, number) +
+                        "; the frames before it are written",
+                    interrupt.ExitCode());
     }
     const std::string input = host::ExpandFramePattern(plan.input, number);
     const std::string output = host::ExpandFramePattern(plan.output, number);
@@ -162,28 +151,27 @@ int RunRender(const RenderOptions& options) {
       const std::string key = plan.sequence ? note.substr(note.find(": ") + 2) : note;
       if (noted.insert(key).second) {
         progress.Clear();
-        Note(note);
+        PrintNote(CommandName, note);
       }
     }
     if (!rendered.error.empty()) {
       progress.Clear();
-      return Fail(rendered.error);
+      return Failed(rendered.error);
     }
   }
   if (interrupt.Requested()) {
     progress.Clear();
-    Fail(std::string(interrupt.Reason()) + " after the last frame; every frame is written");
-    return interrupt.ExitCode();
+    return Failed(std::string(interrupt.Reason()) + " after the last frame; every frame is written",
+                  interrupt.ExitCode());
   }
-  return 0;
+  return {};
 }
 
 }  // namespace
 
-void AddRenderCommand(CLI::App& app, int& exitCode) {
+void AddRenderCommand(CLI::App& app, CommandResult& result) {
   auto options = std::make_shared<RenderOptions>();
-  options->pluginPath = DefaultPluginPath();
-  CLI::App* render = app.add_subcommand("render",
+  CLI::App* render = app.add_subcommand(CommandName,
                                         "Renders an image file, or a numbered sequence of them, "
                                         "through the effect");
   render->add_option("IN", options->input, "The input image, or a pattern such as shot.%04d.exr")
@@ -192,7 +180,7 @@ void AddRenderCommand(CLI::App& app, int& exitCode) {
       ->add_option("OUT", options->output,
                    "The output image (its format follows the extension), or a pattern")
       ->required();
-  render->add_option("--preset", options->preset, "A readable preset or saved settings file");
+  AddPresetOption(*render, options->session.settingsPath);
   render->add_option("--set", options->sets,
                      "FIELD=VALUE, repeatable, applied after --preset and --colorize: "
                      "master.hue=30, reds.saturation=-40, greens.rangeStart=100, "
@@ -200,20 +188,15 @@ void AddRenderCommand(CLI::App& app, int& exitCode) {
   render->add_option("--colorize", options->colorize,
                      "HUE,SAT,LIGHT: colourise with this hue (degrees), saturation (0..100) "
                      "and lightness (-100..100)");
-  render
-      ->add_option("--depth", options->depth,
-                   "Bits per channel to process at; by default 8 for 8-bit files, 16 for "
-                   "16-bit files, 32 for half and float files")
-      ->check(CLI::IsMember({8, 16, 32}));
+  AddDepthOption(*render, options->depth,
+                 "by default 8 for 8-bit files, 16 for 16-bit files, 32 for half and float files");
   render
       ->add_option("--out-depth", options->outDepth,
                    "Bits per colour channel to write (32 = float); by default as the input file")
       ->check(CLI::IsMember({8, 16, 32}));
   render->add_option("--frames", options->frames,
                      "Frames A-B (or one frame A) of a sequence, each rendered at time = frame");
-  render->add_option("--threads", options->threads, "Threads to render with; 0 uses every core")
-      ->check(CLI::NonNegativeNumber)
-      ->capture_default_str();
+  AddThreadsOption(*render, options->threads);
   render
       ->add_option("--max-pixels", options->maxPixels,
                    "Refuse input images of more pixels than this (width x height)")
@@ -248,8 +231,8 @@ void AddRenderCommand(CLI::App& app, int& exitCode) {
   render->add_flag("--classic", options->classic,
                    "Render with the classic render command instead of the smart pair");
   render->add_flag("--force", options->force, "Allow the output to overwrite the input");
-  render->add_option("--plugin", options->pluginPath, "The plug-in file")->capture_default_str();
-  render->callback([options, &exitCode] { exitCode = RunRender(*options); });
+  AddPluginOption(*render, options->session.pluginPath);
+  render->callback([options, &result] { result = RunRender(*options); });
 }
 
 }  // namespace tintora::cli

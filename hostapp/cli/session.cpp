@@ -1,42 +1,82 @@
 #include "session.h"
 
-#include <unistd.h>
-
-#include <climits>
-#include <filesystem>
+#include "one_pixel_frame.h"
+#include "runtime/frame_render.h"
+#include "runtime/panel_edits.h"
 
 namespace tintora::cli {
 
-std::string DefaultPluginPath() {
-  char self[PATH_MAX];
-  ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
-  if (length <= 0) return "tintora.plugin";
-  self[length] = '\0';
-  return (std::filesystem::path(self).parent_path() / "tintora.plugin").string();
+namespace {
+
+// Every command the plug-in fails while the session opens is told the same
+// way, after the plug-in's file.
+std::string PluginFailed(const std::string& pluginPath, const std::string& what,
+                         const host::Outcome& outcome) {
+  return pluginPath + ": the plug-in's " + what + " failed with error " +
+         std::to_string(outcome.error) + (outcome.ShowsMessage() ? ": " + outcome.message : "");
 }
 
-std::unique_ptr<Session> Session::Open(const std::string& pluginPath, std::string* error) {
+// The instance keeps its own copy of the range endpoints for clicks on the
+// control, brought up to date at a render: render one pixel, as a host
+// shows the frame after opening settings.
+std::string RenderOnePixel(host::Instance& instance, const std::string& pluginPath) {
+  OnePixelFrame pixel;
+  if (std::string error = MakeOnePixelFrame(8, pixel); !error.empty()) return error;
+  const host::Outcome outcome = host::RenderFrameAt(instance, pixel.frame);
+  if (outcome.error == 0) return {};
+  return PluginFailed(pluginPath, "render of the first frame", outcome);
+}
+
+}  // namespace
+
+std::unique_ptr<Session> Session::Open(const SessionRequest& request, std::string* error) {
   std::unique_ptr<Session> session(new Session());
-  session->plugin_ = host::PluginLibrary::Load(pluginPath, error);
+  session->plugin_ = host::PluginLibrary::Load(request.pluginPath, error);
   if (session->plugin_ == nullptr) return nullptr;
   session->instance_ = std::make_unique<host::Instance>(session->host_, session->plugin_->Entry());
-  session->setup_ = session->instance_->Send(CmdGlobalSetup);
-  if (session->setup_.error != 0) {
-    if (error != nullptr)
-      *error = pluginPath + ": set-up failed with error " + std::to_string(session->setup_.error) +
-               (session->setup_.ShowsMessage() ? ": " + session->setup_.message : "");
-    // Nothing to tear down: the plug-in did not set up.
-    session->instance_.reset();
-    return nullptr;
-  }
+  *error = session->SetUp(request);
+  if (!error->empty()) return nullptr;
   return session;
 }
 
-Session::~Session() {
-  if (instance_ != nullptr) {
-    instance_->Close();
-    instance_->Send(CmdGlobalTeardown);
+std::string Session::SetUp(const SessionRequest& request) {
+  globalSetup_ = instance_->Send(CmdGlobalSetup);
+  if (globalSetup_.error != 0) return PluginFailed(request.pluginPath, "GlobalSetup", globalSetup_);
+  globallySetUp_ = true;
+  if (request.controls) host::RegisterControlSuites(host_.Suites());
+  paramsSetup_ = instance_->Send(CmdParamsSetup);
+  if (paramsSetup_.error != 0) return PluginFailed(request.pluginPath, "ParamsSetup", paramsSetup_);
+  const host::Outcome sequence = instance_->Send(CmdSequenceSetup);
+  if (sequence.error != 0) return PluginFailed(request.pluginPath, "SequenceSetup", sequence);
+  if (request.controls) return OpenControls(request);
+  if (request.settingsPath.empty()) return {};
+  return host::LoadSettingsOrPreset(*instance_, request.settingsPath, &openedKind_);
+}
+
+// The panel before the settings: opening them has the plug-in refresh the
+// controls.
+std::string Session::OpenControls(const SessionRequest& request) {
+  panel_ = std::make_unique<host::ControlPanel>(*instance_);
+  control_ = std::make_unique<host::ControlHost>(*instance_);
+  std::string problem;
+  if (!request.settingsPath.empty()) {
+    problem = host::LoadSettingsOrPreset(*instance_, request.settingsPath, &openedKind_);
+  } else if (const host::Outcome refreshed = host::RefreshPanel(*instance_, *panel_);
+             refreshed.error != 0) {
+    problem = PluginFailed(request.pluginPath, "UpdateParamsUi", refreshed);
   }
+  panel_->ReloadValues();
+  if (!problem.empty()) return problem;
+  return RenderOnePixel(*instance_, request.pluginPath);
+}
+
+Session::~Session() {
+  control_.reset();
+  panel_.reset();
+  // Nothing to tear down when the plug-in did not set up.
+  if (!globallySetUp_) return;
+  instance_->Close();
+  instance_->Send(CmdGlobalTeardown);
 }
 
 }  // namespace tintora::cli

@@ -1,23 +1,34 @@
-// A loaded plug-in in a host with one instance, set up (GlobalSetup) for the
-// life of the session and torn down at its end.
+// One effect instance in the reference host, made ready as a host makes one
+// ready before a user sees it: the plug-in loaded and set up (GlobalSetup),
+// the parameters declared, the sequence data made, and settings or a preset
+// opened. Every command opens its instance this way; the session tears the
+// instance and the plug-in down at its end.
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "runtime/control_host.h"
 #include "runtime/host.h"
 #include "runtime/instance.h"
+#include "runtime/panel.h"
 #include "runtime/plugin_library.h"
+#include "runtime/settings_io.h"
 
 namespace tintora::cli {
 
-// tintora.plugin beside the running program.
-std::string DefaultPluginPath();
+struct SessionRequest {
+  std::string pluginPath;
+  // A preset or saved settings file to open; empty: the declared defaults.
+  std::string settingsPath;
+  // The panel and the "Channel Range" control, with the suites they use.
+  bool controls = false;
+};
 
 class Session {
  public:
-  // Null with a message on failure (loading, or a failed GlobalSetup).
-  static std::unique_ptr<Session> Open(const std::string& pluginPath, std::string* error);
+  // Null with one line saying why on failure.
+  static std::unique_ptr<Session> Open(const SessionRequest& request, std::string* error);
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
   ~Session();
@@ -25,16 +36,29 @@ class Session {
   host::Host& GetHost() { return host_; }
   host::Instance& GetInstance() { return *instance_; }
   const host::PluginLibrary& Plugin() const { return *plugin_; }
-  // What GlobalSetup left for the host.
-  const host::Outcome& Setup() const { return setup_; }
+  // What GlobalSetup and ParamsSetup left for the host.
+  const host::Outcome& GlobalSetup() const { return globalSetup_; }
+  const host::Outcome& ParamsSetup() const { return paramsSetup_; }
+  // The kind of file the request's settingsPath held.
+  host::SettingsKind OpenedKind() const { return openedKind_; }
+  // Only for a request with controls.
+  host::ControlPanel& Panel() { return *panel_; }
+  host::ControlHost& Control() { return *control_; }
 
  private:
   Session() = default;
+  std::string SetUp(const SessionRequest& request);
+  std::string OpenControls(const SessionRequest& request);
 
   host::Host host_;
   std::unique_ptr<host::PluginLibrary> plugin_;
   std::unique_ptr<host::Instance> instance_;
-  host::Outcome setup_;
+  bool globallySetUp_ = false;
+  host::Outcome globalSetup_;
+  host::Outcome paramsSetup_;
+  host::SettingsKind openedKind_ = host::SettingsKind::Settings;
+  std::unique_ptr<host::ControlPanel> panel_;
+  std::unique_ptr<host::ControlHost> control_;
 };
 
 }  // namespace tintora::cli

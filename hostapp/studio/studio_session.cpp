@@ -71,14 +71,14 @@ bool IsImageName(const std::string& name) {
 
 }  // namespace
 
-StudioSession::StudioSession(host::Instance& instance, const StudioOptions& options)
-    : instance_(instance), options_(options) {}
+StudioSession::StudioSession(host::Instance& instance, host::ControlPanel& panel,
+                             host::ControlHost& control, const StudioOptions& options)
+    : instance_(instance), panel_(panel), control_(control), options_(options) {}
 
-std::unique_ptr<StudioSession> StudioSession::Open(host::Instance& instance,
-                                                   const std::string& imagePath,
-                                                   const StudioOptions& options,
-                                                   std::string* error) {
-  std::unique_ptr<StudioSession> session(new StudioSession(instance, options));
+std::unique_ptr<StudioSession> StudioSession::Open(
+    host::Instance& instance, host::ControlPanel& panel, host::ControlHost& control,
+    const std::string& imagePath, const StudioOptions& options, std::string* error) {
+  std::unique_ptr<StudioSession> session(new StudioSession(instance, panel, control, options));
   host::ImageReadResult image = host::ReadImage(imagePath);
   if (!image.error.empty()) {
     *error = image.error;
@@ -92,18 +92,6 @@ std::unique_ptr<StudioSession> StudioSession::Open(host::Instance& instance,
     *error = imagePath + ": " + scaled;
     return nullptr;
   }
-  // The panel first: loading settings has the plug-in refresh the controls.
-  session->panel_ = std::make_unique<host::ControlPanel>(instance);
-  if (!options.preset.empty()) {
-    *error = host::LoadSettingsOrPreset(instance, options.preset);
-    if (!error->empty()) return nullptr;
-  }
-  const host::Outcome refreshed = host::RefreshPanel(instance, *session->panel_);
-  if (refreshed.error != 0) {
-    *error = PluginFailed("bringing the panel up to date", refreshed).message;
-    return nullptr;
-  }
-  session->control_ = std::make_unique<host::ControlHost>(instance);
   return session;
 }
 
@@ -114,8 +102,8 @@ nlohmann::json StudioSession::State() {
 
 nlohmann::json StudioSession::StateLocked() {
   nlohmann::json params = nlohmann::json::array();
-  for (int32_t index = 1; index < panel_->Count(); ++index) {
-    const host::PanelEntry& entry = panel_->Entry(index);
+  for (int32_t index = 1; index < panel_.Count(); ++index) {
+    const host::PanelEntry& entry = panel_.Entry(index);
     nlohmann::json param = {
         {"index", index},
         {"type", TypeName(entry.type)},
@@ -153,16 +141,16 @@ nlohmann::json StudioSession::StateLocked() {
   if (host::CapturePreset(instance_, &preset).empty()) {
     state["preset"] = nlohmann::json::parse(host::PresetToJson(preset));
   }
-  state["dragging"] = control_->Dragging();
+  state["dragging"] = control_.Dragging();
   return state;
 }
 
 Failure StudioSession::Edit(int32_t index, double number) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (index < 1 || index >= panel_->Count()) {
+  if (index < 1 || index >= panel_.Count()) {
     return Refused("there is no parameter " + std::to_string(index));
   }
-  const host::PanelEntry& entry = panel_->Entry(index);
+  const host::PanelEntry& entry = panel_.Entry(index);
   const std::string title = "\"" + host::PanelTitle(entry) + "\"";
   if (entry.Greyed()) return Refused(title + " is greyed out");
   if (!std::isfinite(number)) return Refused("the value is not a number");
@@ -196,7 +184,7 @@ Failure StudioSession::Edit(int32_t index, double number) {
     default:
       return Refused(title + " is not edited by a value");
   }
-  const host::EditOutcome outcome = host::EditParam(instance_, *panel_, index, value);
+  const host::EditOutcome outcome = host::EditParam(instance_, panel_, index, value);
   ++generation_;
   if (outcome.error != 0) {
     return PluginFailed("editing " + title, outcome.changeSent && outcome.changed.error != 0
@@ -265,10 +253,10 @@ Failure StudioSession::DrawControl(Picture* out) {
   std::lock_guard<std::mutex> lock(mutex_);
   out->generation = generation_;
   // The control's tables follow the depth of the image rendered.
-  const host::UiOutcome drawn = control_->Draw(previewInput_.record());
+  const host::UiOutcome drawn = control_.Draw(previewInput_.record());
   if (drawn.outcome.error != 0) return PluginFailed("drawing the control", drawn.outcome);
   out->png.clear();
-  if (cairo_surface_write_to_png_stream(control_->Surface().Cairo(), AppendPngBytes, &out->png) !=
+  if (cairo_surface_write_to_png_stream(control_.Surface().Cairo(), AppendPngBytes, &out->png) !=
       CAIRO_STATUS_SUCCESS) {
     return Failure{500, "the control could not be encoded"};
   }
@@ -282,15 +270,15 @@ Failure StudioSession::ControlEvent(MouseEvent event, int32_t x, int32_t y, nloh
   std::lock_guard<std::mutex> lock(mutex_);
   host::UiOutcome outcome;
   if (event == MouseEvent::Press) {
-    outcome = control_->Click(x, y);
+    outcome = control_.Click(x, y);
   } else {
-    outcome = control_->Drag(x, y, event == MouseEvent::Release);
+    outcome = control_.Drag(x, y, event == MouseEvent::Release);
   }
   if (outcome.sent) ++generation_;
   if (outcome.outcome.error != 0) return PluginFailed("the control event", outcome.outcome);
   *reply = {{"sent", outcome.sent},
             {"handled", outcome.Handled()},
-            {"dragging", control_->Dragging()},
+            {"dragging", control_.Dragging()},
             {"generation", generation_}};
   return {};
 }

@@ -1,5 +1,5 @@
 // One effect instance as the studio page works on it: the image and its
-// preview, the host's control panel and "Channel Range" control, renders of
+// preview, through the host's control panel and "Channel Range" control, renders of
 // the current settings, and the files saved into the output folder. Every
 // plug-in command goes through one lock, so requests from any number of
 // browser tabs reach the instance one at a time.
@@ -25,7 +25,6 @@ namespace tintora::studio {
 struct StudioOptions {
   std::filesystem::path outputFolder;  // absolute and real
   int32_t previewSide = 512;           // longest side of the preview
-  std::string preset;                  // settings or a preset to start from
 };
 
 // What went wrong with a request: 400 for one the studio refuses, 500 when
@@ -49,10 +48,13 @@ enum class SaveKind { Settings, Preset, Render };
 
 class StudioSession {
  public:
-  // `instance` has declared its parameters and has its sequence data, in a
-  // host that offers the control suites; it outlives the session. Null with
-  // a message when the image cannot be read or the first commands fail.
-  static std::unique_ptr<StudioSession> Open(host::Instance& instance, const std::string& imagePath,
+  // `instance` has declared its parameters, has its sequence data and holds
+  // the settings to start from; `panel` and `control` are the host's for it.
+  // All three outlive the session. Null with a message when the image cannot
+  // be read.
+  static std::unique_ptr<StudioSession> Open(host::Instance& instance, host::ControlPanel& panel,
+                                             host::ControlHost& control,
+                                             const std::string& imagePath,
                                              const StudioOptions& options, std::string* error);
   StudioSession(const StudioSession&) = delete;
   StudioSession& operator=(const StudioSession&) = delete;
@@ -85,7 +87,8 @@ class StudioSession {
   Failure Save(SaveKind kind, const std::string& name, std::filesystem::path* written);
 
  private:
-  StudioSession(host::Instance& instance, const StudioOptions& options);
+  StudioSession(host::Instance& instance, host::ControlPanel& panel, host::ControlHost& control,
+                const StudioOptions& options);
 
   // A rendered world of the current settings, kept until they change.
   struct Rendered {
@@ -100,12 +103,12 @@ class StudioSession {
 
   std::mutex mutex_;
   host::Instance& instance_;
+  host::ControlPanel& panel_;
+  host::ControlHost& control_;
   StudioOptions options_;
   host::ImageFileInfo imageInfo_;
   host::OwnedWorld fullInput_;
   host::OwnedWorld previewInput_;
-  std::unique_ptr<host::ControlPanel> panel_;
-  std::unique_ptr<host::ControlHost> control_;
   Rendered preview_;
   Rendered full_;
   uint64_t generation_ = 1;

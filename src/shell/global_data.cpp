@@ -3,6 +3,11 @@
 #include <cstring>
 
 #include "shell/string_table.h"
+#include "tintora_version.h"
+
+static_assert((EffectVersionWord >> 19 & 0x7F) == tintora::VersionMajor &&
+                  (EffectVersionWord >> 15 & 0xF) == tintora::VersionMinor,
+              "EffectVersionWord must carry project(VERSION) of CMakeLists.txt");
 
 namespace {
 
@@ -47,7 +52,7 @@ int32_t About(HostInput* in, HostOutput* out) {
     text = in->getString(reference, StrAboutText, 0, 0);
   if (text == nullptr || !IsAboutFormat(text)) text = DefaultTableText(StrAboutText);
   if (in->utils != nullptr && in->utils->formatMessage != nullptr)
-    in->utils->formatMessage(out->message, text, EffectVersionMajor, EffectVersionMinor);
+    in->utils->formatMessage(out->message, text, tintora::VersionMajor, tintora::VersionMinor);
   return 0;
 }
 

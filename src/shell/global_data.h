@@ -6,10 +6,10 @@
 
 #include "host/effect_interface.h"
 
-// The packed version word the host reads, and the same version as shown.
+// The packed version word the host reads: bits 19-25 major, 15-18 minor,
+// 11-14 bug-fix, 9-10 stage, 0-8 build. Its major and minor are the
+// project's version (checked where the word is handed over).
 constexpr uint32_t EffectVersionWord = 0x00180E00;
-constexpr long EffectVersionMajor = 3;
-constexpr long EffectVersionMinor = 0;
 
 // Capabilities the rest of the effect has, in the host's bit layout.
 constexpr int32_t EffectCapabilityFlags = 0x06008450;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -69,6 +71,47 @@ TEST(TintoraProgram, PresetErrorsNameTheFileAndKey) {
   EXPECT_NE(run.status, 0);
   EXPECT_EQ(run.out, "tintora preset: " + bad + ": reds.glow: unknown key\n");
   std::remove(bad.c_str());
+}
+
+TEST(TintoraProgram, EveryCommandSaysOnceThatThePluginIsMissing) {
+  const std::string missing = Temp("missing.plugin");
+  const std::string image = Temp("missing_plugin_in.png");
+  const std::string demoFolder = Temp("missing_plugin_demo");
+  const struct {
+    const char* command;
+    std::string arguments;
+  } cases[] = {
+      {"info", ""},
+      {"params", ""},
+      {"render", image + " " + Temp("missing_plugin_out.png")},
+      {"demo", demoFolder},
+      {"preset", "show " + Temp("missing_plugin_preset.json")},
+      {"panel", ""},
+      {"edit", "--save " + Temp("missing_plugin_saved.json")},
+      {"control", Temp("missing_plugin_control.png")},
+      {"studio", image},
+      {"bench", ""},
+  };
+  for (const auto& c : cases) {
+    const ProgramRun run =
+        Tintora(std::string(c.command) + " " + c.arguments + " --plugin " + missing);
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1) << c.command << run.out;
+    EXPECT_EQ(run.out,
+              "tintora " + std::string(c.command) + ": " + missing + ": no such plug-in file\n");
+  }
+  std::filesystem::remove_all(demoFolder);
+}
+
+TEST(TintoraProgram, VersionIsThePluginsVersion) {
+  const ProgramRun version = Tintora("--version");
+  ASSERT_EQ(version.status, 0) << version.out;
+  ASSERT_EQ(version.out.rfind("tintora ", 0), 0u) << version.out;
+  const std::string number = version.out.substr(8, version.out.size() - 9);
+  const ProgramRun info = Tintora("info");
+  ASSERT_EQ(info.status, 0) << info.out;
+  EXPECT_NE(info.out.find("Version:      0x00180E00 = " + number + " ("), std::string::npos)
+      << number << "\n"
+      << info.out;
 }
 
 }  // namespace

@@ -1,0 +1,62 @@
+#include "command_options.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+
+namespace tintora::cli {
+
+namespace {
+
+constexpr const char* ThreadsHelp = "Threads to render with; 0 uses every core";
+constexpr const char* DepthHelp = "Bits per channel to render at";
+
+std::string DefaultPluginPath() {
+  char self[PATH_MAX];
+  ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+  if (length <= 0) return "tintora.plugin";
+  self[length] = '\0';
+  return (std::filesystem::path(self).parent_path() / "tintora.plugin").string();
+}
+
+template <class Value>
+void AddThreads(CLI::App& command, Value& threads, const std::string& help) {
+  command.add_option("--threads", threads, help)->check(CLI::NonNegativeNumber);
+}
+
+template <class Value>
+void AddDepth(CLI::App& command, Value& depth, const std::string& byDefault) {
+  command.add_option("--depth", depth, std::string(DepthHelp) + "; " + byDefault)
+      ->check(CLI::IsMember({8, 16, 32}));
+}
+
+}  // namespace
+
+void AddPluginOption(CLI::App& command, std::string& pluginPath) {
+  pluginPath = DefaultPluginPath();
+  command.add_option("--plugin", pluginPath, "The plug-in file")->capture_default_str();
+}
+
+void AddPresetOption(CLI::App& command, std::string& preset) {
+  command.add_option("--preset", preset, "A readable preset or saved settings file to start from");
+}
+
+void AddThreadsOption(CLI::App& command, int& threads) {
+  AddThreads(command, threads, ThreadsHelp);
+  command.get_option("--threads")->capture_default_str();
+}
+
+void AddThreadsOption(CLI::App& command, std::vector<int>& threads, const std::string& byDefault) {
+  AddThreads(command, threads, std::string(ThreadsHelp) + "; " + byDefault);
+}
+
+void AddDepthOption(CLI::App& command, int32_t& depth, const std::string& byDefault) {
+  AddDepth(command, depth, byDefault);
+}
+
+void AddDepthOption(CLI::App& command, std::vector<int32_t>& depths, const std::string& byDefault) {
+  AddDepth(command, depths, byDefault);
+}
+
+}  // namespace tintora::cli

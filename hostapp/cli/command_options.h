@@ -1,0 +1,28 @@
+// The options several subcommands share, each with one meaning and one help
+// text wherever it appears.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tintora::cli {
+
+// --plugin, by default tintora.plugin beside the running program.
+void AddPluginOption(CLI::App& command, std::string& pluginPath);
+
+// --preset: a readable preset or saved settings file to start from.
+void AddPresetOption(CLI::App& command, std::string& preset);
+
+// --threads: how many threads render, 0 for every core. `byDefault` says
+// what happens without the option; empty shows the variable's value.
+void AddThreadsOption(CLI::App& command, int& threads);
+void AddThreadsOption(CLI::App& command, std::vector<int>& threads, const std::string& byDefault);
+
+// --depth: bits per channel to render at, 8, 16 or 32.
+void AddDepthOption(CLI::App& command, int32_t& depth, const std::string& byDefault);
+void AddDepthOption(CLI::App& command, std::vector<int32_t>& depths, const std::string& byDefault);
+
+}  // namespace tintora::cli
