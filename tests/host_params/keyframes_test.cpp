@@ -63,8 +63,8 @@ TEST_F(KeyframeTest, PopupAndCheckboxHoldUntilTheNextKey) {
 }
 
 TEST_F(KeyframeTest, ChannelRangeGoesThroughThePluginsInterpolation) {
-  Params().SetKeys(RangeIndex, {{0, 0, RangeWith(RedsFalloffStart, 350)},
-                                {8, 0, RangeWith(RedsFalloffStart, 10)}});
+  Params().SetKeys(ParamChannelRange, {{0, 0, RangeWith(RedsFalloffStart, 350)},
+                                       {8, 0, RangeWith(RedsFalloffStart, 10)}});
   const size_t live = host.Handles().LiveHandles();
   struct Case {
     int32_t time;
@@ -74,11 +74,11 @@ TEST_F(KeyframeTest, ChannelRangeGoesThroughThePluginsInterpolation) {
   const Case cases[] = {{-3, 350}, {0, 350}, {2, 265}, {4, 180}, {6, 95}, {8, 10}, {40, 10}};
   for (const Case& c : cases) {
     ParamValue out{};
-    ASSERT_EQ(Checkout(RangeIndex, c.time, 30, &out), 0);
+    ASSERT_EQ(Checkout(ParamChannelRange, c.time, 30, &out), 0);
     ASSERT_NE(out.u.arbitrary.value, nullptr);
     // Every checkout hands out a handle of its own.
-    EXPECT_NE(out.u.arbitrary.value, Params().Keys(RangeIndex)[0].handle);
-    EXPECT_NE(out.u.arbitrary.value, Params().Keys(RangeIndex)[1].handle);
+    EXPECT_NE(out.u.arbitrary.value, Params().Keys(ParamChannelRange)[0].handle);
+    EXPECT_NE(out.u.arbitrary.value, Params().Keys(ParamChannelRange)[1].handle);
     EXPECT_EQ(Field(out.u.arbitrary.value, RedsFalloffStart), c.expected) << c.time;
     EXPECT_EQ(host.Handles().LiveHandles(), live + 1);
     EXPECT_EQ(Checkin(&out), 0);
@@ -89,7 +89,7 @@ TEST_F(KeyframeTest, ChannelRangeGoesThroughThePluginsInterpolation) {
 
 TEST_F(KeyframeTest, UnanimatedRangeIsHandedOutAsItIs) {
   ParamValue out{};
-  ASSERT_EQ(Checkout(RangeIndex, 7, 30, &out), 0);
+  ASSERT_EQ(Checkout(ParamChannelRange, 7, 30, &out), 0);
   EXPECT_EQ(out.u.arbitrary.value, CurrentRange());
   EXPECT_EQ(Params().OutstandingCheckouts(), 1);
   EXPECT_EQ(Checkin(&out), 0);
@@ -99,9 +99,9 @@ TEST_F(KeyframeTest, UnanimatedRangeIsHandedOutAsItIs) {
 }
 
 TEST_F(KeyframeTest, HandlesStillCheckedOutAreFreedAtTeardown) {
-  Params().SetKeys(RangeIndex, {{0, 0, RangeWith(RedsFalloffStart, 300)}});
+  Params().SetKeys(ParamChannelRange, {{0, 0, RangeWith(RedsFalloffStart, 300)}});
   ParamValue out{};
-  ASSERT_EQ(Checkout(RangeIndex, 0, 30, &out), 0);
+  ASSERT_EQ(Checkout(ParamChannelRange, 0, 30, &out), 0);
   EXPECT_EQ(instance->Close().error, 0);
   EXPECT_EQ(instance->Send(CmdGlobalTeardown).error, 0);
   EXPECT_EQ(host.Handles().LiveHandles(), 0u);
@@ -110,8 +110,8 @@ TEST_F(KeyframeTest, HandlesStillCheckedOutAreFreedAtTeardown) {
 }
 
 TEST_F(KeyframeTest, PluginEditOfAnAnimatedRangeBecomesAKeyAtTheCurrentTime) {
-  Params().SetKeys(RangeIndex, {{0, 0, RangeWith(RedsFalloffStart, 350)},
-                                {10, 0, RangeWith(RedsFalloffStart, 10)}});
+  Params().SetKeys(ParamChannelRange, {{0, 0, RangeWith(RedsFalloffStart, 350)},
+                                       {10, 0, RangeWith(RedsFalloffStart, 10)}});
   Params().Value(ChannelControl).u.popup.value = 2;  // reds
   Params().Value(MasterSaturation).u.slider.value = -40 * 65536;
   instance->SetTime(5, 1, 30);
@@ -119,10 +119,10 @@ TEST_F(KeyframeTest, PluginEditOfAnAnimatedRangeBecomesAKeyAtTheCurrentTime) {
   UserChangedParamExtra extra{MasterSaturation};
   tintora::host::Outcome changed = instance->Send(CmdUserChangedParam, &extra);
   ASSERT_EQ(changed.error, 0);
-  EXPECT_EQ(changed.changeFlags[RangeIndex], ChangeFlagValueChanged);
+  EXPECT_EQ(changed.changeFlags[ParamChannelRange], ChangeFlagValueChanged);
 
   // The handle the command was given is kept as the new key.
-  const std::vector<ParamKey>& keys = Params().Keys(RangeIndex);
+  const std::vector<ParamKey>& keys = Params().Keys(ParamChannelRange);
   ASSERT_EQ(keys.size(), 3u);
   EXPECT_EQ(keys[1].time, 5);
   EXPECT_EQ(host.Handles().LiveHandles(), live + 1);
@@ -133,12 +133,12 @@ TEST_F(KeyframeTest, PluginEditOfAnAnimatedRangeBecomesAKeyAtTheCurrentTime) {
   // A command that changes nothing leaves the keys and no handle behind.
   UserChangedParamExtra popup{ChannelControl};
   EXPECT_EQ(instance->Send(CmdUserChangedParam, &popup).error, 0);
-  EXPECT_EQ(Params().Keys(RangeIndex).size(), 3u);
+  EXPECT_EQ(Params().Keys(ParamChannelRange).size(), 3u);
   EXPECT_EQ(host.Handles().LiveHandles(), live + 1);
 }
 
 TEST_F(KeyframeTest, CommandIsRefusedWhenAnAnimatedValueCannotBeMade) {
-  Params().SetKeys(RangeIndex, {{0, 0, RangeWith(RedsFalloffStart, 350)}});
+  Params().SetKeys(ParamChannelRange, {{0, 0, RangeWith(RedsFalloffStart, 350)}});
   const size_t live = host.Handles().LiveHandles();
   host.Handles().FailNthNew(1);
   EXPECT_EQ(instance->Send(CmdUpdateParamsUi).error, ErrOutOfMemory);

@@ -8,12 +8,12 @@
 #include <memory>
 #include <string>
 
+#include "runtime/channel_range_value.h"
 #include "runtime/control_host.h"
 #include "runtime/host.h"
 #include "runtime/instance.h"
 #include "runtime/panel.h"
 #include "runtime/panel_edits.h"
-#include "runtime/panel_preset.h"
 #include "runtime/plugin_library.h"
 #include "runtime/settings_io.h"
 
