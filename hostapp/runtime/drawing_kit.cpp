@@ -54,20 +54,6 @@ _VELLUM_DrawRef* DrawingKit::AttachSurface(ControlSurface& surface) {
   return reinterpret_cast<_VELLUM_DrawRef*>(reference);
 }
 
-void DrawingKit::FailCall(KitCall call, int32_t nth, int32_t code) {
-  faults_[static_cast<size_t>(call)] = {std::max(nth, 0), code};
-}
-
-void DrawingKit::ClearFaults() {
-  faults_ = {};
-}
-
-int32_t DrawingKit::TakeFault(KitCall call) {
-  Fault& fault = faults_[static_cast<size_t>(call)];
-  if (fault.remaining == 0) return ErrNone;
-  return --fault.remaining == 0 ? fault.code : ErrNone;
-}
-
 void DrawingKit::DiscardReleased() {
   for (uint32_t index : releasedSlots_) {
     KitObject& object = objects_[index];
@@ -79,19 +65,19 @@ void DrawingKit::DiscardReleased() {
 }
 
 int32_t DrawingKit::GetSupplier(KitObject* draw, _VELLUM_SupplierRef** out) {
-  if (int32_t fault = TakeFault(KitCall::GetSupplierRef)) return fault;
+  if (int32_t fault = faults_.Take(FaultPoint::KitGetSupplierRef)) return fault;
   *out = reinterpret_cast<_VELLUM_SupplierRef*>(draw->supplier);
   return ErrNone;
 }
 
 int32_t DrawingKit::GetSurface(KitObject* draw, _VELLUM_SurfaceRef** out) {
-  if (int32_t fault = TakeFault(KitCall::GetSurfaceRef)) return fault;
+  if (int32_t fault = faults_.Take(FaultPoint::KitGetSurfaceRef)) return fault;
   *out = reinterpret_cast<_VELLUM_SurfaceRef*>(draw->surfaceRef);
   return ErrNone;
 }
 
 int32_t DrawingKit::CreatePen(const VELLUM_ColorRGB* colour, float width, _VELLUM_PenRef** out) {
-  if (int32_t fault = TakeFault(KitCall::CreatePen)) return fault;
+  if (int32_t fault = faults_.Take(FaultPoint::KitCreatePen)) return fault;
   if (!Finite(width) || width < 0) return KitErrBadArgument;
   uintptr_t reference = 0;
   KitObject* pen = Keep(KitKind::Pen, &reference);
@@ -106,7 +92,7 @@ int32_t DrawingKit::CreatePen(const VELLUM_ColorRGB* colour, float width, _VELLU
 }
 
 int32_t DrawingKit::CreatePath(_VELLUM_PathRef** out) {
-  if (int32_t fault = TakeFault(KitCall::CreatePath)) return fault;
+  if (int32_t fault = faults_.Take(FaultPoint::KitCreatePath)) return fault;
   uintptr_t reference = 0;
   if (Keep(KitKind::Path, &reference) == nullptr) return ErrOutOfMemory;
   *out = reinterpret_cast<_VELLUM_PathRef*>(reference);
@@ -120,7 +106,7 @@ int32_t DrawingKit::Release(KitObject* object) {
     ++badReleases_;
     return KitErrBadReference;
   }
-  if (int32_t fault = TakeFault(KitCall::ReleaseRef)) return fault;
+  if (int32_t fault = faults_.Take(FaultPoint::KitReleaseRef)) return fault;
   object->state = SlotState::Released;
   object->steps.clear();
   releasedSlots_.push_back(static_cast<uint32_t>(object - objects_.data()));
@@ -129,21 +115,21 @@ int32_t DrawingKit::Release(KitObject* object) {
 }
 
 int32_t DrawingKit::MoveTo(KitObject* path, float x, float y) {
-  if (int32_t fault = TakeFault(KitCall::PathMoveTo)) return fault;
+  if (int32_t fault = faults_.Take(FaultPoint::KitPathMoveTo)) return fault;
   if (!Finite(x) || !Finite(y)) return KitErrBadArgument;
   path->steps.push_back({PathStep::Move, x, y, 0, 0});
   return ErrNone;
 }
 
 int32_t DrawingKit::LineTo(KitObject* path, float x, float y) {
-  if (int32_t fault = TakeFault(KitCall::PathLineTo)) return fault;
+  if (int32_t fault = faults_.Take(FaultPoint::KitPathLineTo)) return fault;
   if (!Finite(x) || !Finite(y)) return KitErrBadArgument;
   path->steps.push_back({PathStep::Line, x, y, 0, 0});
   return ErrNone;
 }
 
 int32_t DrawingKit::AddRect(KitObject* path, const VELLUM_FloatRect* rect) {
-  if (int32_t fault = TakeFault(KitCall::PathAddRect)) return fault;
+  if (int32_t fault = faults_.Take(FaultPoint::KitPathAddRect)) return fault;
   if (!Finite(rect->left) || !Finite(rect->top) || !Finite(rect->width) || !Finite(rect->height)) {
     return KitErrBadArgument;
   }
@@ -152,7 +138,7 @@ int32_t DrawingKit::AddRect(KitObject* path, const VELLUM_FloatRect* rect) {
 }
 
 int32_t DrawingKit::DrawingReference(KitObject* draw, _VELLUM_DrawRef** out) {
-  if (int32_t fault = TakeFault(KitCall::GetDrawingReference)) return fault;
+  if (int32_t fault = faults_.Take(FaultPoint::KitGetDrawingReference)) return fault;
   *out = reinterpret_cast<_VELLUM_DrawRef*>(draw->reference);
   return ErrNone;
 }

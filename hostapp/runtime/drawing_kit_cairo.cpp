@@ -124,7 +124,7 @@ void DestroyCairo(KitObject& object) {
 }
 
 int32_t DrawingKit::Stroke(KitObject* surface, KitObject* pen, KitObject* path) {
-  if (int32_t fault = TakeFault(KitCall::StrokeWithPen)) return fault;
+  if (int32_t fault = faults_.Take(FaultPoint::KitStrokeWithPen)) return fault;
   const std::optional<Box> box = AlignedStrokeBox(path->steps, pen->width);
   if (box && FillOpaqueBox(surface->surface->Cairo(), *box, pen->colour)) {
     ++strokes_;

@@ -5,6 +5,7 @@
 
 namespace {
 
+using tintora::host::FaultPoint;
 using tintora::host::ParamKey;
 using tintora::host::PresetFieldIndex;
 
@@ -140,10 +141,10 @@ TEST_F(KeyframeTest, PluginEditOfAnAnimatedRangeBecomesAKeyAtTheCurrentTime) {
 TEST_F(KeyframeTest, CommandIsRefusedWhenAnAnimatedValueCannotBeMade) {
   Params().SetKeys(ParamChannelRange, {{0, 0, RangeWith(RedsFalloffStart, 350)}});
   const size_t live = host.Handles().LiveHandles();
-  host.Handles().FailNthNew(1);
+  host.Handles().Faults().Set(FaultPoint::NewHandle, 1);
   EXPECT_EQ(instance->Send(CmdUpdateParamsUi).error, ErrOutOfMemory);
   EXPECT_EQ(host.Handles().LiveHandles(), live);
-  host.Handles().FailNthNew(0);
+  host.Handles().Faults().Set(FaultPoint::NewHandle, 0);
 }
 
 }  // namespace

@@ -137,9 +137,9 @@ TEST_F(SettingsIoTest, FailedUnflattenInTheMiddleLeavesEverythingAsItWas) {
   WriteFile(path, SettingsToJson(settings));
   const std::string before = SettingsToJson(Captured());
   const size_t live = host.Handles().LiveHandles();
-  host.Handles().FailNthNew(2);  // the first keyframe's value
+  host.Handles().Faults().Set(FaultPoint::NewHandle, 2);  // the first keyframe's value
   const std::string error = LoadSettings(*instance, path);
-  host.Handles().FailNthNew(0);
+  host.Handles().Faults().Set(FaultPoint::NewHandle, 0);
   EXPECT_EQ(error, path +
                        ": the plug-in could not unflatten the \"Channel Range\" value (error 4: "
                        "Bad parameter value)");
