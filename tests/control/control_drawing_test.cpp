@@ -144,7 +144,7 @@ TEST_F(ControlTest, OffsetFrameDrawsTheSameControlThere) {
 TEST_F(ControlTest, WithoutAValueHandleDrawsTheDefaultsInEightBits) {
   ASSERT_EQ(control->Draw().outcome.error, 0);
   ControlHost reference(*instance);
-  HostHandle& value = instance->Params().Value(2).u.arbitrary.value;
+  HostHandle& value = instance->Params().Value(ParamChannelRange).u.arbitrary.value;
   HostHandle kept = value;
   value = nullptr;
   tintora::host::UiOutcome drawn = reference.Draw(OutputWorld(16));

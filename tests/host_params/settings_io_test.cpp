@@ -217,7 +217,7 @@ TEST_F(SettingsIoTest, SetFieldChangesOneValueAtTheCurrentTime) {
   EXPECT_EQ(Field(CurrentRange(), RedsSaturation), -40);
   EXPECT_EQ(Field(CurrentRange(), RedsFalloffStart), 315);
   ASSERT_EQ(SetField(*instance, "colorize.lightness", -25), "");
-  EXPECT_EQ(Params().Value(9).u.slider.value, -25 * 65536);
+  EXPECT_EQ(Params().Value(ParamColorizeLightness).u.slider.value, -25 * 65536);
   ASSERT_EQ(SetField(*instance, "channel", 7), "");
   EXPECT_EQ(Params().Value(ChannelControl).u.popup.value, 7);
 
