@@ -12,9 +12,9 @@ namespace tintora::host {
 
 namespace {
 
-constexpr const char* ChannelNames[] = {"master", "reds",  "yellows", "greens",
-                                        "cyans",  "blues", "magentas"};
-constexpr const char* EndpointNames[] = {"falloffStart", "rangeStart", "rangeEnd", "falloffEnd"};
+constexpr const auto& ChannelNames = PresetChannelNames;
+// The first four keys of a range are its endpoints.
+constexpr const auto& EndpointNames = PresetRangeKeys;
 
 struct NumericOption {
   const char* option;
@@ -95,7 +95,7 @@ std::string ApplyDrag(Instance& instance, ControlPanel& panel, ControlHost& cont
   }
   RangeEndpoints endpoints{};
   const int range = drag.channel - 2;
-  for (int k = 0; k < 4; ++k) endpoints[size_t(k)] = ReadFlatField(flat, 3 + 7 * range + k);
+  for (int k = 0; k < 4; ++k) endpoints[size_t(k)] = ReadFlatField(flat, FlatRangeField(range, k));
   const int32_t target =
       drag.relative ? HueToBarOffset(endpoints[size_t(drag.endpoint)]) + drag.amount : drag.amount;
 
@@ -150,7 +150,7 @@ ParseResult<std::vector<EditStep>> ParseEditSteps(const std::string& text,
 }
 
 int32_t ChannelOfName(const std::string& name) {
-  for (int32_t c = 0; c < 7; ++c) {
+  for (int32_t c = 0; c < ChannelChoices; ++c) {
     if (name == ChannelNames[c]) return c + 1;
   }
   return 0;

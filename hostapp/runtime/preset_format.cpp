@@ -6,11 +6,9 @@ namespace tintora::host {
 
 namespace {
 
-constexpr const char* ChannelNames[] = {"master", "reds",  "yellows", "greens",
-                                        "cyans",  "blues", "magentas"};
+constexpr const auto& ChannelNames = PresetChannelNames;
 constexpr const char* AmountKeys[] = {"hue", "saturation", "lightness"};
-constexpr const char* RangeKeys[] = {"falloffStart", "rangeStart", "rangeEnd", "falloffEnd",
-                                     "hue",          "saturation", "lightness"};
+constexpr const auto& RangeKeys = PresetRangeKeys;
 static_assert(std::size(AmountKeys) == FlatMasterFields);
 static_assert(std::size(RangeKeys) == FlatFieldsPerRange);
 
@@ -36,7 +34,7 @@ void ReadFields(const Json& section, const char* const (&keys)[N], const std::st
 int32_t ReadChannel(const Json& value) {
   if (value.is_string()) {
     const auto name = value.get<std::string>();
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < ChannelChoices; ++i) {
       if (name == ChannelNames[i]) return PresetChannelMaster + i;
     }
   }

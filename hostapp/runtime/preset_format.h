@@ -17,6 +17,14 @@ namespace tintora::host {
 constexpr int32_t PresetChannelMaster = 1;
 constexpr int32_t PresetChannelMagentas = ChannelChoices;
 
+// The sections of a preset, channel by channel: "master", then the ranges.
+inline constexpr const char* PresetChannelNames[ChannelChoices] = {
+    "master", "reds", "yellows", "greens", "cyans", "blues", "magentas"};
+// The keys of a range's section, in the order of its flattened fields: the
+// four endpoints, then the amounts.
+inline constexpr const char* PresetRangeKeys[FlatFieldsPerRange] = {
+    "falloffStart", "rangeStart", "rangeEnd", "falloffEnd", "hue", "saturation", "lightness"};
+
 struct Preset {
   FlatRange channelRange = DefaultFlatRange();
   int32_t channel = PresetChannelMaster;  // 1 master, 2 reds ... 7 magentas
