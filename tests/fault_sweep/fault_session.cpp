@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/effect_params.h"
 #include "runtime/frame_render.h"
 #include "runtime/panel_edits.h"
 #include "runtime/ui_events.h"
@@ -19,8 +20,6 @@ using tintora::host::RenderPath;
 
 namespace {
 
-constexpr int32_t ChannelPopup = 1;
-constexpr int32_t HueAngle = 3;
 constexpr int32_t Reds = 2;
 constexpr int32_t HueDegrees = 40;
 // The reds' endpoints as the control first draws them, and a drag of their
@@ -186,9 +185,10 @@ Outcome FaultSession::Perform(Step step) {
     case Step::UpdateParamsUi:
       return instance_->Send(CmdUpdateParamsUi);
     case Step::ChangeChannel:
-      return FromEdit(tintora::host::EditParam(*instance_, *panel_, ChannelPopup, Reds));
+      return FromEdit(tintora::host::EditParam(*instance_, *panel_, ParamChannelControl, Reds));
     case Step::ChangeHue:
-      return FromEdit(tintora::host::EditParam(*instance_, *panel_, HueAngle, HueDegrees << 16));
+      return FromEdit(
+          tintora::host::EditParam(*instance_, *panel_, ParamMasterHue, HueDegrees << 16));
     case Step::Draw:
       return control_->Draw(drawWorld_.record()).outcome;
     case Step::Drag:

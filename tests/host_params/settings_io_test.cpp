@@ -13,12 +13,6 @@ namespace {
 
 using namespace tintora::host;
 
-constexpr int32_t ChannelControl = 1;
-constexpr int32_t MasterHue = 3;
-constexpr int32_t MasterSaturation = 4;
-constexpr int32_t Colorize = 6;
-constexpr int32_t ColorizeSaturation = 8;
-
 const int RedsFalloffStart = PresetFieldIndex("reds.falloffStart");
 const int RedsSaturation = PresetFieldIndex("reds.saturation");
 
@@ -35,11 +29,11 @@ class SettingsIoTest : public InstanceTest {
   // A little of everything: a keyframed slider, a keyframed range value, a
   // popup, a slider fraction.
   void MakeInteresting() {
-    Params().Value(ChannelControl).u.popup.value = 4;
-    Params().Value(Colorize).u.checkbox.value = 1;
-    Params().Value(ColorizeSaturation).u.slider.value = 40 * 65536 + 3;
+    Params().Value(ParamChannelControl).u.popup.value = 4;
+    Params().Value(ParamColorize).u.checkbox.value = 1;
+    Params().Value(ParamColorizeSaturation).u.slider.value = 40 * 65536 + 3;
     Params().SetKeyTimeScale(24);
-    Params().SetKeys(MasterHue, {{0, 0}, {48, 45 * 65536}});
+    Params().SetKeys(ParamMasterHue, {{0, 0}, {48, 45 * 65536}});
     Params().SetHandleValue(ParamChannelRange, RangeWith(RedsSaturation, -40));
     Params().SetKeys(ParamChannelRange, {{12, 0, RangeWith(RedsFalloffStart, 350)},
                                          {36, 0, RangeWith(RedsFalloffStart, 10)}});
@@ -157,8 +151,8 @@ TEST_F(SettingsIoTest, LoadingHasThePluginRefreshTheControls) {
   WriteFile(path, SettingsToJson(settings));
   ASSERT_EQ(LoadSettings(*instance, path), "");
   // Colorize on greys the channel controls and frees the colourise ones.
-  EXPECT_TRUE(panel.Entry(ChannelControl).Greyed());
-  EXPECT_FALSE(panel.Entry(ColorizeSaturation).Greyed());
+  EXPECT_TRUE(panel.Entry(ParamChannelControl).Greyed());
+  EXPECT_FALSE(panel.Entry(ParamColorizeSaturation).Greyed());
   std::remove(path.c_str());
 }
 
@@ -174,12 +168,12 @@ TEST_F(SettingsIoTest, PresetThroughAnInstanceComesBackTheSame) {
   const std::string path = TempPath("warm.json");
   WriteFile(path, PresetToJson(preset));
 
-  Params().SetKeys(MasterSaturation, {{0, 0}, {10, 65536}});
+  Params().SetKeys(ParamMasterSaturation, {{0, 0}, {10, 65536}});
   ASSERT_EQ(LoadPreset(*instance, path), "");
-  EXPECT_EQ(Params().Value(ColorizeSaturation).u.slider.value, 60 * 65536);
+  EXPECT_EQ(Params().Value(ParamColorizeSaturation).u.slider.value, 60 * 65536);
   EXPECT_TRUE(Params().Keys(ParamChannelRange).empty());
   // Parameters a preset does not hold keep their keys.
-  EXPECT_EQ(Params().Keys(MasterSaturation).size(), 2u);
+  EXPECT_EQ(Params().Keys(ParamMasterSaturation).size(), 2u);
 
   const std::string out = TempPath("warm_out.json");
   ASSERT_EQ(SavePreset(*instance, out), "");
@@ -219,7 +213,7 @@ TEST_F(SettingsIoTest, SetFieldChangesOneValueAtTheCurrentTime) {
   ASSERT_EQ(SetField(*instance, "colorize.lightness", -25), "");
   EXPECT_EQ(Params().Value(ParamColorizeLightness).u.slider.value, -25 * 65536);
   ASSERT_EQ(SetField(*instance, "channel", 7), "");
-  EXPECT_EQ(Params().Value(ChannelControl).u.popup.value, 7);
+  EXPECT_EQ(Params().Value(ParamChannelControl).u.popup.value, 7);
 
   // On an animated parameter the value becomes a key at the current time.
   Params().SetKeys(ParamChannelRange, {{0, 0, RangeWith(RedsFalloffStart, 350)},
@@ -246,7 +240,7 @@ TEST_F(SettingsIoTest, FileKindIsTakenFromItsContent) {
   SettingsKind kind = SettingsKind::Settings;
   ASSERT_EQ(LoadSettingsOrPreset(*instance, path, &kind), "");
   EXPECT_EQ(kind, SettingsKind::Preset);
-  EXPECT_EQ(Params().Value(ChannelControl).u.popup.value, 4);
+  EXPECT_EQ(Params().Value(ParamChannelControl).u.popup.value, 4);
   EXPECT_EQ(Field(CurrentRange(), PresetFieldIndex("greens.hue")), 25);
   std::remove(path.c_str());
 }
