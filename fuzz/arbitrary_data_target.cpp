@@ -176,11 +176,12 @@ void Harness::RunOne(FuzzInput& input) {
   const size_t liveBefore = host.Handles().LiveHandles();
 
   // Sometimes the host refuses an allocation or a lock.
-  if (fault % 16 == 1) host.Handles().FailNthNew(1 + fault / 16 % 2);
-  if (fault % 16 == 2) host.Handles().FailNthLock(1 + fault / 16 % 3);
+  if (fault % 16 == 1) host.Handles().Faults().Set(host::FaultPoint::NewHandle, 1 + fault / 16 % 2);
+  if (fault % 16 == 2)
+    host.Handles().Faults().Set(host::FaultPoint::LockHandle, 1 + fault / 16 % 3);
   const int32_t result = Send(request);
-  host.Handles().FailNthNew(0);
-  host.Handles().FailNthLock(0);
+  host.Handles().Faults().Set(host::FaultPoint::NewHandle, 0);
+  host.Handles().Faults().Set(host::FaultPoint::LockHandle, 0);
 
   // Whatever happened, no lock is left behind and no handle is lost.
   TINTORA_FUZZ_CHECK(host.Handles().OutstandingLocks() == 0);

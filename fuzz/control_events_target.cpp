@@ -130,11 +130,12 @@ void SendEvent(Control& c, FuzzInput& input, const EffectRect& frame) {
   }
 
   const uint8_t fault = input.Byte();
-  const auto failed = host::KitCall(fault / 16 % host::KitCallCount);
-  if (fault % 16 == 1) c.kit.FailCall(failed, 1);
-  if (fault % 16 == 2) c.host.Handles().FailNthLock(1);
-  if (fault % 16 == 3) c.host.Handles().FailNthNew(1);
-  if (fault % 16 == 4) c.instance.Params().FailNthCheckout(1 + fault / 64, ErrParameter);
+  const auto failed = host::KitFaultPoint(fault / 16 % host::KitFaultPointCount);
+  if (fault % 16 == 1) c.kit.Faults().Set(failed, 1);
+  if (fault % 16 == 2) c.host.Handles().Faults().Set(host::FaultPoint::LockHandle, 1);
+  if (fault % 16 == 3) c.host.Handles().Faults().Set(host::FaultPoint::NewHandle, 1);
+  if (fault % 16 == 4)
+    c.instance.Params().Faults().Set(host::FaultPoint::CheckoutParam, 1 + fault / 64, ErrParameter);
 
   if (event.kind == UiEventDraw) c.surface.Clear();
   const int32_t pensBefore = c.kit.LivePens();
@@ -142,15 +143,15 @@ void SendEvent(Control& c, FuzzInput& input, const EffectRect& frame) {
   c.instance.Send(CmdUiEvent, &event);
   std::memcpy(c.continuation, event.continuation, sizeof c.continuation);
 
-  c.kit.ClearFaults();
-  c.host.Handles().FailNthLock(0);
-  c.host.Handles().FailNthNew(0);
-  c.instance.Params().FailNthCheckout(0, ErrParameter);
+  c.kit.Faults().Clear();
+  c.host.Handles().Faults().Set(host::FaultPoint::LockHandle, 0);
+  c.host.Handles().Faults().Set(host::FaultPoint::NewHandle, 0);
+  c.instance.Params().Faults().Set(host::FaultPoint::CheckoutParam, 0, ErrParameter);
 
   // Every pen and path made for the event is released, exactly once, and
   // nothing stays locked or checked out.
   // (A release the kit was told to refuse leaves its pen or path alive.)
-  if (fault % 16 != 1 || failed != host::KitCall::ReleaseRef) {
+  if (fault % 16 != 1 || failed != host::FaultPoint::KitReleaseRef) {
     TINTORA_FUZZ_CHECK(c.kit.LivePens() == pensBefore && c.kit.LivePaths() == pathsBefore);
   }
   TINTORA_FUZZ_CHECK(c.kit.BadReleases() == 0);

@@ -177,8 +177,8 @@ int FuzzRender(const uint8_t* data, size_t size) {
   const uint8_t fault = input.Byte();
   if (fault % 8 == 1) params.failCheckoutOf = fault / 8 % ParamCount;
   if (fault % 8 == 2) params.failCheckinOf = fault / 8 % ParamCount;
-  if (fault % 8 == 3) host.Handles().FailNthLock(1);
-  if (fault % 8 == 4) host.Handles().FailNthNew(1);
+  if (fault % 8 == 3) host.Handles().Faults().Set(host::FaultPoint::LockHandle, 1);
+  if (fault % 8 == 4) host.Handles().Faults().Set(host::FaultPoint::NewHandle, 1);
 
   HostInput in = host.BaseInput();
   in.checkoutParam = Checkout;
@@ -192,8 +192,8 @@ int FuzzRender(const uint8_t* data, size_t size) {
     host::CurrentHostScope scope(host, &out);
     UpdateAdjustState(in, out, *state, deep);
   }
-  host.Handles().FailNthLock(0);
-  host.Handles().FailNthNew(0);
+  host.Handles().Faults().Set(host::FaultPoint::LockHandle, 0);
+  host.Handles().Faults().Set(host::FaultPoint::NewHandle, 0);
   TINTORA_FUZZ_CHECK(params.outstanding == 0);
   TINTORA_FUZZ_CHECK(host.Handles().OutstandingLocks() == 0);
   TINTORA_FUZZ_CHECK(host.Handles().LiveHandles() == (params.range != nullptr ? 1u : 0u));

@@ -18,6 +18,7 @@
 #include "host/drawing_kit.h"
 #include "host/service_suites.h"
 #include "runtime/control_surface.h"
+#include "runtime/fault_switchboard.h"
 
 namespace tintora::host {
 
@@ -46,21 +47,6 @@ const OverlayThemeSuite1* OverlayThemeSuite();
 // other name or version.
 const void* FindDrawingKitSuite(const char* name, int32_t version);
 
-// Kit entries whose failure can be forced for tests of failure paths.
-enum class KitCall {
-  GetSupplierRef,
-  GetSurfaceRef,
-  CreatePen,
-  CreatePath,
-  ReleaseRef,
-  StrokeWithPen,
-  PathMoveTo,
-  PathLineTo,
-  PathAddRect,
-  GetDrawingReference,
-};
-constexpr int KitCallCount = 10;
-
 struct KitObject;
 enum class KitKind : uint8_t;
 
@@ -86,10 +72,8 @@ class DrawingKit {
   // ReleaseRef calls with a pen or path of this kit already released.
   int32_t BadReleases() const { return badReleases_; }
 
-  // Makes the nth call of `call` from now on (1: the next one) fail with
-  // `code`, doing nothing else. One pending fault per entry.
-  void FailCall(KitCall call, int32_t nth, int32_t code = ErrOutOfMemory);
-  void ClearFaults();
+  // The switches of the FaultPoint::Kit... entries.
+  FaultSwitchboard& Faults() { return faults_; }
 
   // Gives the slots of released pens and paths back for reuse; their
   // references are unknown from then on. Until then a released reference stays
@@ -114,13 +98,6 @@ class DrawingKit {
   int32_t DrawingReference(KitObject* draw, _VELLUM_DrawRef** out);
 
  private:
-  struct Fault {
-    int32_t remaining = 0;  // 0: none pending
-    int32_t code = 0;
-  };
-
-  // 0, or the forced code when this call is the one to fail.
-  int32_t TakeFault(KitCall call);
   // A fresh live object of `kind` in a free slot and its reference in
   // `reference`; null when the kit cannot hold another object.
   KitObject* Keep(KitKind kind, uintptr_t* reference);
@@ -132,7 +109,7 @@ class DrawingKit {
   std::vector<KitObject> objects_;
   std::vector<uint32_t> freeSlots_;
   std::vector<uint32_t> releasedSlots_;
-  std::array<Fault, KitCallCount> faults_{};
+  FaultSwitchboard faults_;
   int32_t livePens_ = 0;
   int32_t livePaths_ = 0;
   int32_t pensMade_ = 0;

@@ -6,15 +6,9 @@ namespace tintora::host {
 
 HandleStore::~HandleStore() = default;
 
-bool HandleStore::Trips(uint64_t& countdown) {
-  if (countdown == 0) return false;
-  return --countdown == 0;
-}
-
 HostHandle HandleStore::New(uint64_t bytes) {
   std::lock_guard<std::mutex> lock(mutex_);
-  ++newCalls_;
-  if (Trips(failNew_) || bytes > MaxHandleBytes) return nullptr;
+  if (faults_.Take(FaultPoint::NewHandle) != 0 || bytes > MaxHandleBytes) return nullptr;
   try {
     auto block = std::make_unique<Block>();
     // Always a real address, also for a zero-byte block.
@@ -36,8 +30,7 @@ void* HandleStore::Lock(HostHandle handle) {
     ++misuses_;
     return nullptr;
   }
-  ++lockCalls_;
-  if (Trips(failLock_)) return nullptr;
+  if (faults_.Take(FaultPoint::LockHandle) != 0) return nullptr;
   ++it->second->locks;
   return it->second->data;
 }
@@ -84,26 +77,6 @@ int64_t HandleStore::OutstandingLocks() const {
 uint64_t HandleStore::Misuses() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return misuses_;
-}
-
-void HandleStore::FailNthNew(uint64_t n) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  failNew_ = n;
-}
-
-void HandleStore::FailNthLock(uint64_t n) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  failLock_ = n;
-}
-
-uint64_t HandleStore::NewCalls() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return newCalls_;
-}
-
-uint64_t HandleStore::LockCalls() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return lockCalls_;
 }
 
 }  // namespace tintora::host

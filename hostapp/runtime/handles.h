@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/effect_interface.h"
+#include "runtime/fault_switchboard.h"
 
 namespace tintora::host {
 
@@ -18,10 +19,11 @@ class HandleStore {
   HandleStore& operator=(const HandleStore&) = delete;
   ~HandleStore();
 
-  // A zero-filled block of `bytes`; null when refused (fault switch, or more
-  // than MaxHandleBytes).
+  // A zero-filled block of `bytes`; null when refused (a fault switched on
+  // for FaultPoint::NewHandle, or more than MaxHandleBytes).
   HostHandle New(uint64_t bytes);
-  // The block, or null for a handle this store does not know.
+  // The block, or null for a handle this store does not know (or a fault
+  // switched on for FaultPoint::LockHandle).
   void* Lock(HostHandle handle);
   void Unlock(HostHandle handle);
   void Dispose(HostHandle handle);
@@ -36,14 +38,8 @@ class HandleStore {
   // and unlocks of a handle that was not locked.
   uint64_t Misuses() const;
 
-  // Fault switches: the n-th New / Lock from now on fails (1 = the next one);
-  // 0 turns the switch off.
-  void FailNthNew(uint64_t n);
-  void FailNthLock(uint64_t n);
-  // New / Lock calls the fault switches have seen, so that a test can find
-  // how many a clean run makes and fail each of them in turn.
-  uint64_t NewCalls() const;
-  uint64_t LockCalls() const;
+  // The switches of FaultPoint::NewHandle and FaultPoint::LockHandle.
+  FaultSwitchboard& Faults() { return faults_; }
 
   static constexpr uint64_t MaxHandleBytes = uint64_t{1} << 32;
 
@@ -55,15 +51,10 @@ class HandleStore {
     int64_t locks = 0;
   };
 
-  bool Trips(uint64_t& countdown);
-
   mutable std::mutex mutex_;
   std::map<HostHandle, std::unique_ptr<Block>> blocks_;
   uint64_t misuses_ = 0;
-  uint64_t failNew_ = 0;
-  uint64_t failLock_ = 0;
-  uint64_t newCalls_ = 0;
-  uint64_t lockCalls_ = 0;
+  FaultSwitchboard faults_;
 };
 
 }  // namespace tintora::host

@@ -3,29 +3,30 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "runtime/channel_range_value.h"
 #include "runtime/panel_edits.h"
 #include "runtime/panel_format.h"
-#include "runtime/panel_preset.h"
+#include "runtime/param_table.h"
 
 namespace tintora::host {
 
 namespace {
 
-constexpr const char* ChannelNames[] = {"master", "reds",  "yellows", "greens",
-                                        "cyans",  "blues", "magentas"};
-constexpr const char* EndpointNames[] = {"falloffStart", "rangeStart", "rangeEnd", "falloffEnd"};
+constexpr const auto& ChannelNames = PresetChannelNames;
+// The first four keys of a range are its endpoints.
+constexpr const auto& EndpointNames = PresetRangeKeys;
 
 struct NumericOption {
   const char* option;
   int32_t index;
 };
 constexpr NumericOption NumericOptions[] = {
-    {"hue", PanelMasterHue},
-    {"saturation", PanelMasterSaturation},
-    {"lightness", PanelMasterLightness},
-    {"colorize-hue", PanelColorizeHue},
-    {"colorize-saturation", PanelColorizeSaturation},
-    {"colorize-lightness", PanelColorizeLightness},
+    {"hue", ParamMasterHue},
+    {"saturation", ParamMasterSaturation},
+    {"lightness", ParamMasterLightness},
+    {"colorize-hue", ParamColorizeHue},
+    {"colorize-saturation", ParamColorizeSaturation},
+    {"colorize-lightness", ParamColorizeLightness},
 };
 
 std::string Trim(const std::string& text) {
@@ -83,9 +84,9 @@ std::string ApplyDrag(Instance& instance, ControlPanel& panel, ControlHost& cont
   ParseResult<DragStep> parsed = ParseDragStep(step.value);
   if (!parsed.ok()) return parsed.error;
   const DragStep& drag = *parsed.value;
-  if (instance.Params().Value(PanelChannelControl).u.popup.value != drag.channel) {
+  if (instance.Params().Value(ParamChannelControl).u.popup.value != drag.channel) {
     std::string err = Edit(instance, panel, {"select", ChannelNames[drag.channel - 1]},
-                           PanelChannelControl, drag.channel);
+                           ParamChannelControl, drag.channel);
     if (!err.empty()) return err;
   }
   FlatRange flat{};
@@ -94,7 +95,7 @@ std::string ApplyDrag(Instance& instance, ControlPanel& panel, ControlHost& cont
   }
   RangeEndpoints endpoints{};
   const int range = drag.channel - 2;
-  for (int k = 0; k < 4; ++k) endpoints[size_t(k)] = ReadFlatField(flat, 3 + 7 * range + k);
+  for (int k = 0; k < 4; ++k) endpoints[size_t(k)] = ReadFlatField(flat, FlatRangeField(range, k));
   const int32_t target =
       drag.relative ? HueToBarOffset(endpoints[size_t(drag.endpoint)]) + drag.amount : drag.amount;
 
@@ -149,7 +150,7 @@ ParseResult<std::vector<EditStep>> ParseEditSteps(const std::string& text,
 }
 
 int32_t ChannelOfName(const std::string& name) {
-  for (int32_t c = 0; c < 7; ++c) {
+  for (int32_t c = 0; c < ChannelChoices; ++c) {
     if (name == ChannelNames[c]) return c + 1;
   }
   return 0;
@@ -203,11 +204,11 @@ std::string ApplyEditStep(Instance& instance, ControlPanel& panel, ControlHost& 
   if (step.option == "select") {
     const int32_t channel = ChannelOfName(step.value);
     if (channel == 0) return "select: \"" + step.value + "\" is not master, reds ... magentas";
-    return Edit(instance, panel, step, PanelChannelControl, channel);
+    return Edit(instance, panel, step, ParamChannelControl, channel);
   }
   if (step.option == "colorize") {
     if (step.value != "on" && step.value != "off") return "colorize: expected on or off";
-    return Edit(instance, panel, step, PanelColorize, step.value == "on" ? 1 : 0);
+    return Edit(instance, panel, step, ParamColorize, step.value == "on" ? 1 : 0);
   }
   if (step.option == "drag") return ApplyDrag(instance, panel, control, step);
   for (const NumericOption& numeric : NumericOptions) {

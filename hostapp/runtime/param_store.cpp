@@ -195,8 +195,7 @@ int32_t ParamStore::Checkout(int32_t index, int32_t time, int32_t /*timeStep*/, 
                              ParamValue* out) {
   if (out == nullptr) return ErrNullArgument;
   if (!Has(index)) return ErrParameter;
-  ++checkoutCalls_;
-  if (failCheckout_ != 0 && --failCheckout_ == 0) return failError_;
+  if (int32_t fault = faults_.Take(FaultPoint::CheckoutParam)) return fault;
   ParamValue value = values_[size_t(index)];
   if (Animated(index)) {
     if (timeScale <= 0) return ErrParameter;
@@ -228,11 +227,6 @@ int32_t ParamStore::Checkin(const ParamValue* param) {
   }
   --outstanding_;
   return 0;
-}
-
-void ParamStore::FailNthCheckout(uint64_t k, int32_t error) {
-  failCheckout_ = k;
-  failError_ = error;
 }
 
 void ParamStore::ReleaseHandles() {

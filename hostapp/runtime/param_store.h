@@ -8,6 +8,7 @@
 
 #include "host/effect_interface.h"
 #include "runtime/arbitrary_values.h"
+#include "runtime/fault_switchboard.h"
 #include "runtime/keyframe_math.h"
 
 namespace tintora::host {
@@ -89,10 +90,9 @@ class ParamStore {
   }
   int32_t Checkin(const ParamValue* param);
   int64_t OutstandingCheckouts() const { return outstanding_; }
-  // The k-th checkout from now on fails with `error` (1 = the next); 0: off.
-  void FailNthCheckout(uint64_t k, int32_t error);
-  // Checkout calls the fault switch has seen.
-  uint64_t CheckoutCalls() const { return checkoutCalls_; }
+  // The switch of FaultPoint::CheckoutParam: a checkout it fails answers its
+  // code.
+  FaultSwitchboard& Faults() { return faults_; }
 
   // Disposes every arbitrary value the store holds: values, defaults,
   // keyframes, and handles still checked out.
@@ -124,9 +124,7 @@ class ParamStore {
   };
   std::vector<CheckedOutHandle> checkedOut_;
   int64_t outstanding_ = 0;
-  uint64_t failCheckout_ = 0;
-  uint64_t checkoutCalls_ = 0;
-  int32_t failError_ = ErrParameter;
+  FaultSwitchboard faults_;
 };
 
 }  // namespace tintora::host

@@ -3,38 +3,27 @@
 // plus the channel popup and the colourise parameters, and back.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
+#include "host/effect_params.h"
+#include "runtime/flat_range.h"
+#include "runtime/json_reading.h"
+
 namespace tintora::host {
-
-// The "Channel Range" value as the plug-in flattens it: master hue,
-// saturation, lightness, then six ranges of falloffStart, rangeStart,
-// rangeEnd, falloffEnd, hue, saturation, lightness; each a big-endian int32.
-constexpr size_t FlatRangeBytes = 180;
-using FlatRange = std::array<uint8_t, FlatRangeBytes>;
-
-constexpr int FlatRangeFields = 45;
-int32_t ReadFlatField(const FlatRange& flat, int field);
-void WriteFlatField(FlatRange& flat, int field, int32_t value);
-
-// The documented default value: amounts 0, the six default ranges.
-FlatRange DefaultFlatRange();
-
-// Either a value or a message saying what is wrong and where.
-template <class T>
-struct ParseResult {
-  std::optional<T> value;
-  std::string error;
-  bool ok() const { return value.has_value(); }
-};
 
 // Channel popup values.
 constexpr int32_t PresetChannelMaster = 1;
-constexpr int32_t PresetChannelMagentas = 7;
+constexpr int32_t PresetChannelMagentas = ChannelChoices;
+
+// The sections of a preset, channel by channel: "master", then the ranges.
+inline constexpr const char* PresetChannelNames[ChannelChoices] = {
+    "master", "reds", "yellows", "greens", "cyans", "blues", "magentas"};
+// The keys of a range's section, in the order of its flattened fields: the
+// four endpoints, then the amounts.
+inline constexpr const char* PresetRangeKeys[FlatFieldsPerRange] = {
+    "falloffStart", "rangeStart", "rangeEnd", "falloffEnd", "hue", "saturation", "lightness"};
 
 struct Preset {
   FlatRange channelRange = DefaultFlatRange();
@@ -42,8 +31,8 @@ struct Preset {
   bool colorize = false;
   // Whole units (degrees, percent).
   int32_t colorizeHue = 0;
-  int32_t colorizeSaturation = 25;
-  int32_t colorizeLightness = 0;
+  int32_t colorizeSaturation = ColorizeSaturationLimits.defaultValue;
+  int32_t colorizeLightness = ColorizeLightnessLimits.defaultValue;
 };
 
 // The flattened field of a preset key such as "master.hue" or

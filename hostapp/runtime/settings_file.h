@@ -8,26 +8,14 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/flat_range.h"
+#include "runtime/json_reading.h"
 #include "runtime/plugin_library.h"  // TintoraMatchName
-#include "runtime/preset_format.h"
 
 namespace tintora::host {
 
 constexpr const char* SettingsFormatName = "tintora-instance-settings";
 constexpr int32_t SettingsLayout = 1;
-
-// Parameter identifiers as declared to the host.
-enum ParamIdentifier : int32_t {
-  IdChannelControl = 2,
-  IdChannelRange = 3,
-  IdMasterHue = 4,
-  IdMasterSaturation = 5,
-  IdMasterLightness = 6,
-  IdColorize = 7,
-  IdColorizeHue = 8,
-  IdColorizeSaturation = 9,
-  IdColorizeLightness = 10,
-};
 
 template <class V>
 struct Keyframe {
@@ -61,8 +49,8 @@ struct InstanceSettings {
 // The declared defaults of every parameter, none animated.
 InstanceSettings DefaultInstanceSettings();
 
-// The numeric parameter of `identifier`; null for the channel range and for
-// identifiers the effect does not have.
+// The numeric parameter of `identifier` (as the parameter table gives it);
+// null for the channel range and for identifiers the effect does not have.
 SavedParam<int32_t>* NumericParam(InstanceSettings& settings, int32_t identifier);
 const SavedParam<int32_t>* NumericParam(const InstanceSettings& settings, int32_t identifier);
 

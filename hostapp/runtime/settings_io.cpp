@@ -1,37 +1,30 @@
 #include "runtime/settings_io.h"
 
-#include "runtime/safe_write.h"
-
-#include <fstream>
-#include <iterator>
-#include <nlohmann/json.hpp>
 #include <vector>
 
+#include "runtime/channel_range_value.h"
 #include "runtime/param_store.h"
+#include "runtime/param_table.h"
 #include "runtime/reader_messages.h"
+#include "runtime/safe_write.h"
 
 namespace tintora::host {
 
 namespace {
 
-constexpr int32_t NumericIdentifiers[] = {
-    IdChannelControl, IdMasterHue,   IdMasterSaturation,   IdMasterLightness,
-    IdColorize,       IdColorizeHue, IdColorizeSaturation, IdColorizeLightness};
-
-constexpr int32_t FixedOne = 65536;
+// Every parameter but the channel range, in index order.
+std::vector<EffectParam> NumericParams() {
+  std::vector<EffectParam> numeric;
+  for (const EffectParam& param : EffectParams) {
+    if (param.unit != ParamUnit::FlatValue) numeric.push_back(param);
+  }
+  return numeric;
+}
 
 std::string FindNumeric(ParamStore& params, int32_t identifier, int32_t* index) {
   *index = params.IndexOf(identifier);
   if (*index < 0 || NumberField(params.Declaration(*index)) == nullptr) {
     return "the plug-in declared no number parameter " + std::to_string(identifier);
-  }
-  return {};
-}
-
-std::string FindRange(ParamStore& params, int32_t* index) {
-  *index = params.IndexOf(IdChannelRange);
-  if (*index < 0 || params.Declaration(*index).type != ParamTypeArbitrary) {
-    return "the plug-in declared no \"Channel Range\" parameter";
   }
   return {};
 }
@@ -76,55 +69,16 @@ std::string ToFixed(int32_t whole, const std::string& what, int32_t* fixed) {
   return {};
 }
 
-std::string PluginFailed(Instance& instance, const char* what, int32_t err) {
-  std::string text = std::string("the plug-in could not ") + what +
-                     " the \"Channel Range\" value (error " + std::to_string(err);
-  if (!instance.ArbitraryMessage().empty()) text += ": " + instance.ArbitraryMessage();
-  return text + ")";
-}
-
-std::string CheckFlatSize(Instance& instance, int32_t index) {
-  uint32_t size = 0;
-  if (int32_t err = FlatSizeOf(instance.Arbitrary(), index, &size)) {
-    return PluginFailed(instance, "size", err);
-  }
-  if (size != FlatRangeBytes) {
-    return "the plug-in flattens the \"Channel Range\" value to " + std::to_string(size) +
-           " bytes, not " + std::to_string(FlatRangeBytes);
-  }
-  return {};
-}
-
-std::string FlattenRange(Instance& instance, int32_t index, HostHandle handle, FlatRange* out) {
-  if (handle == nullptr) return "the \"Channel Range\" parameter holds no value";
-  if (std::string error = CheckFlatSize(instance, index); !error.empty()) return error;
-  std::vector<uint8_t> bytes;
-  if (int32_t err = FlattenValue(instance.Arbitrary(), index, handle, &bytes)) {
-    return PluginFailed(instance, "flatten", err);
-  }
-  std::copy(bytes.begin(), bytes.end(), out->begin());
-  return {};
-}
-
-std::string UnflattenRange(Instance& instance, int32_t index, const FlatRange& flat,
-                           HostHandle* out) {
-  if (std::string error = CheckFlatSize(instance, index); !error.empty()) return error;
-  const std::vector<uint8_t> bytes(flat.begin(), flat.end());
-  if (int32_t err = UnflattenValue(instance.Arbitrary(), index, bytes, out)) {
-    return PluginFailed(instance, "unflatten", err);
-  }
-  return {};
-}
-
-// The value at the instance's current time, flattened.
-std::string FlatRangeNow(Instance& instance, int32_t index, FlatRange* out) {
-  HostHandle now = nullptr;
-  if (int32_t err =
-          instance.Params().MakeHandleAt(index, instance.Time(), instance.TimeScale(), &now)) {
-    return PluginFailed(instance, "make", err);
-  }
-  std::string error = FlattenRange(instance, index, now, out);
-  DisposeValue(instance.Arbitrary(), index, now);
+// A preset's value of `param` (whole units for degrees and percent) as the
+// host holds it, checked against the declaration; errors name the preset key.
+std::string ConvertPresetValue(ParamStore& params, const EffectParam& param, int32_t value,
+                               int32_t* index, int32_t* number) {
+  const std::string key = param.presetKey;
+  const bool whole = InWholeUnits(param.unit);
+  *number = value;
+  std::string error = FindNumeric(params, param.identifier, index);
+  if (error.empty() && whole) error = ToFixed(value, key, number);
+  if (error.empty()) error = CheckAllowed(params.Declaration(*index), *number, key, whole);
   return error;
 }
 
@@ -151,19 +105,6 @@ std::string Prefixed(const std::string& source, const std::string& error) {
 
 }  // namespace
 
-std::string ReadTextFile(const std::string& path, std::string* text) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return path + ": cannot be opened";
-  try {
-    text->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  } catch (const std::exception&) {
-    // Out of memory, or beyond what a string holds.
-    return path + ": too large to read";
-  }
-  if (file.bad()) return path + ": cannot be read";
-  return {};
-}
-
 std::string WriteTextFile(const std::string& path, const std::string& text) {
   return WriteFileSafely(path, std::string_view(text));
 }
@@ -172,7 +113,8 @@ std::string CaptureSettings(Instance& instance, InstanceSettings* out) {
   ParamStore& params = instance.Params();
   InstanceSettings settings = DefaultInstanceSettings();
   settings.timeScale = params.KeyTimeScale();
-  for (int32_t identifier : NumericIdentifiers) {
+  for (const EffectParam& param : NumericParams()) {
+    const int32_t identifier = param.identifier;
     int32_t index = -1;
     if (std::string error = FindNumeric(params, identifier, &index); !error.empty()) return error;
     SavedParam<int32_t>& saved = *NumericParam(settings, identifier);
@@ -181,17 +123,17 @@ std::string CaptureSettings(Instance& instance, InstanceSettings* out) {
       saved.keyframes.push_back({key.time, key.number});
   }
   int32_t index = -1;
-  if (std::string error = FindRange(params, &index); !error.empty()) return error;
+  if (std::string error = FindChannelRange(params, &index); !error.empty()) return error;
   SavedParam<FlatRange>& range = settings.channelRange;
   if (std::string error =
-          FlattenRange(instance, index, params.Value(index).u.arbitrary.value, &range.value);
+          FlattenChannelRange(instance, index, params.Value(index).u.arbitrary.value, &range.value);
       !error.empty()) {
     return error;
   }
   for (const ParamKey& key : params.Keys(index)) {
     Keyframe<FlatRange> saved;
     saved.time = key.time;
-    if (std::string error = FlattenRange(instance, index, key.handle, &saved.value);
+    if (std::string error = FlattenChannelRange(instance, index, key.handle, &saved.value);
         !error.empty()) {
       return error;
     }
@@ -212,7 +154,8 @@ std::string ApplySettings(Instance& instance, const InstanceSettings& settings,
     const SavedParam<int32_t>* saved;
   };
   std::vector<Planned> planned;
-  for (int32_t identifier : NumericIdentifiers) {
+  for (const EffectParam& param : NumericParams()) {
+    const int32_t identifier = param.identifier;
     int32_t index = -1;
     if (std::string error = FindNumeric(params, identifier, &index); !error.empty()) {
       return Prefixed(name, error);
@@ -229,13 +172,13 @@ std::string ApplySettings(Instance& instance, const InstanceSettings& settings,
     planned.push_back({index, saved});
   }
   int32_t rangeIndex = -1;
-  if (std::string error = FindRange(params, &rangeIndex); !error.empty()) {
+  if (std::string error = FindChannelRange(params, &rangeIndex); !error.empty()) {
     return Prefixed(name, error);
   }
   std::vector<HostHandle> made;
   auto unflatten = [&](const FlatRange& flat) {
     HostHandle handle = nullptr;
-    std::string error = UnflattenRange(instance, rangeIndex, flat, &handle);
+    std::string error = UnflattenChannelRange(instance, rangeIndex, flat, &handle);
     if (error.empty()) made.push_back(handle);
     return error;
   };
@@ -293,14 +236,14 @@ std::string CapturePreset(Instance& instance, Preset* out) {
   int32_t hue = 0;
   int32_t saturation = 0;
   int32_t lightness = 0;
-  std::string error = now(IdChannelControl, &preset.channel);
-  if (error.empty()) error = now(IdColorize, &colorize);
-  if (error.empty()) error = now(IdColorizeHue, &hue);
-  if (error.empty()) error = now(IdColorizeSaturation, &saturation);
-  if (error.empty()) error = now(IdColorizeLightness, &lightness);
+  std::string error = now(ParamIdentifierOf(ParamChannelControl), &preset.channel);
+  if (error.empty()) error = now(ParamIdentifierOf(ParamColorize), &colorize);
+  if (error.empty()) error = now(ParamIdentifierOf(ParamColorizeHue), &hue);
+  if (error.empty()) error = now(ParamIdentifierOf(ParamColorizeSaturation), &saturation);
+  if (error.empty()) error = now(ParamIdentifierOf(ParamColorizeLightness), &lightness);
   int32_t rangeIndex = -1;
-  if (error.empty()) error = FindRange(params, &rangeIndex);
-  if (error.empty()) error = FlatRangeNow(instance, rangeIndex, &preset.channelRange);
+  if (error.empty()) error = FindChannelRange(params, &rangeIndex);
+  if (error.empty()) error = ChannelRangeNow(instance, rangeIndex, &preset.channelRange);
   if (!error.empty()) return error;
   preset.colorize = colorize != 0;
   preset.colorizeHue = hue >> 16;
@@ -314,33 +257,32 @@ std::string ApplyPreset(Instance& instance, const Preset& preset, std::string_vi
   const std::string name(source);
   ParamStore& params = instance.Params();
   struct Planned {
-    int32_t identifier;
-    const char* key;
+    ParamIndex param;
     int32_t value;  // as written in the preset
-    bool whole;     // degrees or percent, held as 16.16
     int32_t index = -1;
     int32_t number = 0;  // as the host holds it
   };
   Planned planned[] = {
-      {IdChannelControl, "channel", preset.channel, false},
-      {IdColorize, "colorize.enabled", preset.colorize ? 1 : 0, false},
-      {IdColorizeHue, "colorize.hue", preset.colorizeHue, true},
-      {IdColorizeSaturation, "colorize.saturation", preset.colorizeSaturation, true},
-      {IdColorizeLightness, "colorize.lightness", preset.colorizeLightness, true},
+      {ParamChannelControl, preset.channel},
+      {ParamColorize, preset.colorize ? 1 : 0},
+      {ParamColorizeHue, preset.colorizeHue},
+      {ParamColorizeSaturation, preset.colorizeSaturation},
+      {ParamColorizeLightness, preset.colorizeLightness},
   };
   for (Planned& plan : planned) {
-    std::string error = FindNumeric(params, plan.identifier, &plan.index);
+    const EffectParam& param = *ParamOfIndex(plan.param);
     plan.number = plan.value;
-    if (error.empty() && plan.whole) error = ToFixed(plan.value, plan.key, &plan.number);
-    if (error.empty()) {
-      error = CheckAllowed(params.Declaration(plan.index), plan.number, plan.key, plan.whole);
+    if (std::string error =
+            ConvertPresetValue(params, param, plan.value, &plan.index, &plan.number);
+        !error.empty()) {
+      return Prefixed(name, error);
     }
-    if (!error.empty()) return Prefixed(name, error);
   }
   int32_t rangeIndex = -1;
   HostHandle range = nullptr;
-  std::string error = FindRange(params, &rangeIndex);
-  if (error.empty()) error = UnflattenRange(instance, rangeIndex, preset.channelRange, &range);
+  std::string error = FindChannelRange(params, &rangeIndex);
+  if (error.empty())
+    error = UnflattenChannelRange(instance, rangeIndex, preset.channelRange, &range);
   if (!error.empty()) return Prefixed(name, error);
 
   for (const Planned& plan : planned) {
@@ -421,24 +363,13 @@ std::string SetField(Instance& instance, std::string_view key, int32_t value) {
   const std::string what(key);
   if (std::string error = CheckTimeScale(instance); !error.empty()) return error;
   ParamStore& params = instance.Params();
-  struct Named {
-    const char* key;
-    int32_t identifier;
-    bool whole;
-  };
-  constexpr Named numbers[] = {{"channel", IdChannelControl, false},
-                               {"colorize.enabled", IdColorize, false},
-                               {"colorize.hue", IdColorizeHue, true},
-                               {"colorize.saturation", IdColorizeSaturation, true},
-                               {"colorize.lightness", IdColorizeLightness, true}};
-  for (const Named& named : numbers) {
-    if (key != named.key) continue;
+  if (const EffectParam* param = ParamOfPresetKey(key)) {
     int32_t index = -1;
     int32_t number = value;
-    std::string error = FindNumeric(params, named.identifier, &index);
-    if (error.empty() && named.whole) error = ToFixed(value, what, &number);
-    if (error.empty()) error = CheckAllowed(params.Declaration(index), number, what, named.whole);
-    if (!error.empty()) return error;
+    if (std::string error = ConvertPresetValue(params, *param, value, &index, &number);
+        !error.empty()) {
+      return error;
+    }
     params.SetNumberAt(index, instance.Time(), instance.TimeScale(), number);
     return UpdateUi(instance, what);
   }
@@ -447,12 +378,13 @@ std::string SetField(Instance& instance, std::string_view key, int32_t value) {
   if (field < 0) return what + ": unknown key";
   int32_t index = -1;
   FlatRange flat{};
-  std::string error = FindRange(params, &index);
-  if (error.empty()) error = FlatRangeNow(instance, index, &flat);
+  std::string error = FindChannelRange(params, &index);
+  if (error.empty()) error = ChannelRangeNow(instance, index, &flat);
   if (!error.empty()) return Prefixed(what, error);
   WriteFlatField(flat, field, value);
   HostHandle changed = nullptr;
-  if (std::string failed = UnflattenRange(instance, index, flat, &changed); !failed.empty()) {
+  if (std::string failed = UnflattenChannelRange(instance, index, flat, &changed);
+      !failed.empty()) {
     return Prefixed(what, failed);
   }
   params.SetHandleAt(index, instance.Time(), instance.TimeScale(), changed);

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "runtime/instance.h"
+#include "runtime/json_reading.h"
 #include "runtime/preset_format.h"
 #include "runtime/settings_file.h"
 
@@ -52,8 +53,8 @@ std::string LoadSettingsOrPreset(Instance& instance, const std::string& path,
 // "colorize.hue", "colorize.saturation", "colorize.lightness".
 std::string SetField(Instance& instance, std::string_view key, int32_t value);
 
-// What a file holds, read whole; empty error on success.
-std::string ReadTextFile(const std::string& path, std::string* text);
+// Writes `text` safely; empty error on success. (ReadTextFile, its
+// counterpart, comes with the JSON readers.)
 std::string WriteTextFile(const std::string& path, const std::string& text);
 
 }  // namespace tintora::host

@@ -19,8 +19,7 @@ int32_t SuiteRegistry::Acquire(const char* name, int32_t version, const void** s
   *suite = nullptr;
   if (name == nullptr) return ErrMissingSuite;
   std::lock_guard<std::mutex> lock(mutex_);
-  ++acquireCalls_;
-  if (failAcquire_ != 0 && --failAcquire_ == 0) return ErrMissingSuite;
+  if (faults_.Take(FaultPoint::AcquireSuite) != 0) return ErrMissingSuite;
   auto it = suites_.find({name, version});
   if (it == suites_.end() || it->second.table == nullptr) return ErrMissingSuite;
   ++it->second.acquisitions;
@@ -54,16 +53,6 @@ int64_t SuiteRegistry::Held() const {
   int64_t held = 0;
   for (const auto& [key, entry] : suites_) held += int64_t(entry.acquisitions - entry.releases);
   return held;
-}
-
-void SuiteRegistry::FailNthAcquire(uint64_t k) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  failAcquire_ = k;
-}
-
-uint64_t SuiteRegistry::AcquireCalls() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return acquireCalls_;
 }
 
 }  // namespace tintora::host

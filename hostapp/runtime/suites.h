@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+#include "runtime/fault_switchboard.h"
+
 namespace tintora::host {
 
 class SuiteRegistry {
@@ -16,7 +18,7 @@ class SuiteRegistry {
   void Remove(const std::string& name, int32_t version);
 
   // 0 with *suite set; 13 with *suite null for a suite the host lacks or a
-  // failure from the fault switch.
+  // fault switched on for FaultPoint::AcquireSuite.
   int32_t Acquire(const char* name, int32_t version, const void** suite);
   // 0, or 13 for a suite that is not held.
   int32_t Release(const char* name, int32_t version);
@@ -26,10 +28,8 @@ class SuiteRegistry {
   // Acquisitions not yet released, over every suite.
   int64_t Held() const;
 
-  // The k-th acquisition from now on fails (1 = the next one); 0: off.
-  void FailNthAcquire(uint64_t k);
-  // Acquire calls the fault switch has seen.
-  uint64_t AcquireCalls() const;
+  // The switch of FaultPoint::AcquireSuite.
+  FaultSwitchboard& Faults() { return faults_; }
 
  private:
   using Key = std::pair<std::string, int32_t>;
@@ -41,8 +41,7 @@ class SuiteRegistry {
 
   mutable std::mutex mutex_;
   std::map<Key, Entry> suites_;
-  uint64_t failAcquire_ = 0;
-  uint64_t acquireCalls_ = 0;
+  FaultSwitchboard faults_;
 };
 
 }  // namespace tintora::host

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "host/effect_params.h"
 namespace tintora::host {
 
 namespace {
@@ -16,7 +17,7 @@ UiEventRecord MakeUiEvent(int32_t kind, UiContextHandle context, const EffectRec
   UiEventRecord event{};
   event.context = context;
   event.kind = kind;
-  event.paramIndex = 2;
+  event.paramIndex = ParamChannelRange;
   event.frame = frame;
   return event;
 }

@@ -18,7 +18,6 @@ constexpr int32_t StrMasterHue = 1;
 constexpr int32_t StrMasterSaturation = 2;
 constexpr int32_t StrMasterLightness = 3;
 
-constexpr int32_t ChannelChoices = 7;
 constexpr int16_t RangeDataId = 1234;
 constexpr intptr_t RangeRefcon = 3735928559;
 constexpr int16_t RangeControlWidth = 256;
@@ -30,21 +29,20 @@ constexpr int32_t Fixed(int32_t whole) {
 
 ParamValue Declaration(int32_t index, ParamType type, uint16_t uiFlags, int32_t paramFlags) {
   ParamValue param{};
-  param.id = index + 1;
+  param.id = ParamIdentifierOf(index);
   param.type = type;
   param.uiFlags = uiFlags;
   param.paramFlags = paramFlags;
   return param;
 }
 
-ParamValue Slider(int32_t index, uint16_t uiFlags, int32_t paramFlags, int32_t min, int32_t max,
-                  int32_t value) {
+ParamValue Slider(int32_t index, uint16_t uiFlags, int32_t paramFlags, const SliderLimits& limits) {
   ParamValue param = Declaration(index, ParamTypeSlider, uiFlags, paramFlags);
   SliderValue& slider = param.u.slider;
-  slider.value = Fixed(value);
-  slider.validMin = slider.sliderMin = Fixed(min);
-  slider.validMax = slider.sliderMax = Fixed(max);
-  slider.defaultValue = Fixed(value);
+  slider.value = Fixed(limits.defaultValue);
+  slider.validMin = slider.sliderMin = Fixed(limits.min);
+  slider.validMax = slider.sliderMax = Fixed(limits.max);
+  slider.defaultValue = Fixed(limits.defaultValue);
   return param;
 }
 
@@ -106,10 +104,10 @@ int32_t DeclareAll(HostInput* in, HostOutput* out) {
   ParamValue masterHue = Angle(ParamMasterHue, UiFlagHostDefined04, reported);
   if ((err = Declare(in, masterHue, StrMasterHue)) != 0) return err;
   ParamValue masterSaturation =
-      Slider(ParamMasterSaturation, UiFlagHostDefined04, reported, -100, 100, 0);
+      Slider(ParamMasterSaturation, UiFlagHostDefined04, reported, MasterSaturationLimits);
   if ((err = Declare(in, masterSaturation, StrMasterSaturation)) != 0) return err;
   ParamValue masterLightness =
-      Slider(ParamMasterLightness, UiFlagHostDefined04, reported, -100, 100, 0);
+      Slider(ParamMasterLightness, UiFlagHostDefined04, reported, MasterLightnessLimits);
   if ((err = Declare(in, masterLightness, StrMasterLightness)) != 0) return err;
 
   if ((err = DeclareColorize(in, label)) != 0) return err;
@@ -117,10 +115,10 @@ int32_t DeclareAll(HostInput* in, HostOutput* out) {
   ParamValue colorizeHue = Angle(ParamColorizeHue, 0, ParamFlagHostDefined20);
   if ((err = Declare(in, colorizeHue, StrColorizeHue)) != 0) return err;
   ParamValue colorizeSaturation =
-      Slider(ParamColorizeSaturation, UiDisabled, ParamFlagHostDefined20, 0, 100, 25);
+      Slider(ParamColorizeSaturation, UiDisabled, ParamFlagHostDefined20, ColorizeSaturationLimits);
   if ((err = Declare(in, colorizeSaturation, StrColorizeSaturation)) != 0) return err;
   ParamValue colorizeLightness =
-      Slider(ParamColorizeLightness, UiDisabled, ParamFlagHostDefined20, -100, 100, 0);
+      Slider(ParamColorizeLightness, UiDisabled, ParamFlagHostDefined20, ColorizeLightnessLimits);
   return Declare(in, colorizeLightness, StrColorizeLightness);
 }
 

@@ -156,7 +156,7 @@ TEST_F(DragTest, DragStepSelectsItsRangeFirst) {
   EXPECT_EQ(
       tintora::host::ApplyEditStep(*instance, *panel, *control, {"drag", "greens.rangeEnd=@200"}),
       "");
-  EXPECT_EQ(instance->Params().Value(1).u.popup.value, Greens);
+  EXPECT_EQ(instance->Params().Value(ParamChannelControl).u.popup.value, Greens);
   // Offset 200 is hue 101, below rangeStart.
   EXPECT_EQ(RangeField(Greens, FieldRangeEnd), 106);
 }

@@ -144,7 +144,7 @@ TEST_F(ControlTest, OffsetFrameDrawsTheSameControlThere) {
 TEST_F(ControlTest, WithoutAValueHandleDrawsTheDefaultsInEightBits) {
   ASSERT_EQ(control->Draw().outcome.error, 0);
   ControlHost reference(*instance);
-  HostHandle& value = instance->Params().Value(2).u.arbitrary.value;
+  HostHandle& value = instance->Params().Value(ParamChannelRange).u.arbitrary.value;
   HostHandle kept = value;
   value = nullptr;
   tintora::host::UiOutcome drawn = reference.Draw(OutputWorld(16));
@@ -159,22 +159,22 @@ TEST_F(ControlTest, WithoutAValueHandleDrawsTheDefaultsInEightBits) {
 
 TEST_F(ControlTest, KitFailuresBecomeTheDrawErrorWithEverythingReleased) {
   const struct {
-    tintora::host::KitCall call;
+    tintora::host::FaultPoint call;
     int32_t nth;
   } cases[] = {
-      {tintora::host::KitCall::CreatePen, 40},
-      {tintora::host::KitCall::CreatePath, 300},
-      {tintora::host::KitCall::StrokeWithPen, 7},
+      {tintora::host::FaultPoint::KitCreatePen, 40},
+      {tintora::host::FaultPoint::KitCreatePath, 300},
+      {tintora::host::FaultPoint::KitStrokeWithPen, 7},
   };
   for (const auto& c : cases) {
-    control->Kit().FailCall(c.call, c.nth, 77);
+    control->Kit().Faults().Set(c.call, c.nth, 77);
     tintora::host::UiOutcome drawn = control->Draw();
     EXPECT_EQ(drawn.outcome.error, 77);
     EXPECT_EQ(host.Suites().Held(), 0);
     EXPECT_EQ(control->Kit().LivePens(), 0);
     EXPECT_EQ(control->Kit().LivePaths(), 0);
     EXPECT_EQ(control->Kit().BadReleases(), 0);
-    control->Kit().ClearFaults();
+    control->Kit().Faults().Clear();
   }
 }
 

@@ -223,12 +223,12 @@ TEST_F(KitTest, RefusesNonFiniteNumbers) {
 
 TEST_F(KitTest, ForcedFaultHitsOnlyTheNthCall) {
   struct Case {
-    KitCall call;
+    FaultPoint call;
     int32_t code;
   };
-  for (const Case& c : {Case{KitCall::CreatePen, 4}, Case{KitCall::CreatePath, 516},
-                        Case{KitCall::StrokeWithPen, 3}}) {
-    kit.FailCall(c.call, 2, c.code);
+  for (const Case& c : {Case{FaultPoint::KitCreatePen, 4}, Case{FaultPoint::KitCreatePath, 516},
+                        Case{FaultPoint::KitStrokeWithPen, 3}}) {
+    kit.Faults().Set(c.call, 2, c.code);
     std::vector<int32_t> results;
     for (int i = 0; i < 3; ++i) {
       const VELLUM_ColorRGB white = {1, 1, 1, 1};
@@ -266,7 +266,7 @@ TEST_F(KitTest, CustomUiSuiteLeadsFromContextToDrawing) {
   EXPECT_EQ(CustomUiSuite()->getDrawingReference(nullptr, &found), ErrNullArgument);
 
   record.hostData = draw;
-  kit.FailCall(KitCall::GetDrawingReference, 1, 7);
+  kit.Faults().Set(FaultPoint::KitGetDrawingReference, 1, 7);
   EXPECT_EQ(CustomUiSuite()->getDrawingReference(&recordPointer, &found), 7);
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/effect_params.h"
 #include "runtime/frame_render.h"
 #include "runtime/panel_edits.h"
 #include "runtime/ui_events.h"
@@ -10,6 +11,7 @@
 
 using tintora::host::ControlHost;
 using tintora::host::ControlPanel;
+using tintora::host::FaultPoint;
 using tintora::host::FrameRender;
 using tintora::host::Instance;
 using tintora::host::Outcome;
@@ -18,8 +20,6 @@ using tintora::host::RenderPath;
 
 namespace {
 
-constexpr int32_t ChannelPopup = 1;
-constexpr int32_t HueAngle = 3;
 constexpr int32_t Reds = 2;
 constexpr int32_t HueDegrees = 40;
 // The reds' endpoints as the control first draws them, and a drag of their
@@ -127,35 +127,37 @@ void FaultSession::MakeInstance() {
   instance_ = std::make_unique<Instance>(host_, Plugin().Entry());
 }
 
-uint64_t FaultSession::Calls(FaultKind kind) {
+namespace {
+
+FaultPoint PointOf(FaultKind kind) {
   switch (kind) {
     case FaultKind::NewHandle:
-      return host_.Handles().NewCalls();
+      return FaultPoint::NewHandle;
     case FaultKind::LockHandle:
-      return host_.Handles().LockCalls();
+      return FaultPoint::LockHandle;
     case FaultKind::AcquireSuite:
-      return host_.Suites().AcquireCalls();
+      return FaultPoint::AcquireSuite;
     case FaultKind::Checkout:
-      return instance_->Params().CheckoutCalls();
+      break;
   }
-  return 0;
+  return FaultPoint::CheckoutParam;
+}
+
+}  // namespace
+
+tintora::host::FaultSwitchboard& FaultSession::Board(FaultKind kind) {
+  if (kind == FaultKind::AcquireSuite) return host_.Suites().Faults();
+  if (kind == FaultKind::Checkout) return instance_->Params().Faults();
+  return host_.Handles().Faults();
+}
+
+uint64_t FaultSession::Calls(FaultKind kind) {
+  return Board(kind).Calls(PointOf(kind));
 }
 
 void FaultSession::Arm(FaultKind kind, uint64_t k) {
-  switch (kind) {
-    case FaultKind::NewHandle:
-      host_.Handles().FailNthNew(k);
-      break;
-    case FaultKind::LockHandle:
-      host_.Handles().FailNthLock(k);
-      break;
-    case FaultKind::AcquireSuite:
-      host_.Suites().FailNthAcquire(k);
-      break;
-    case FaultKind::Checkout:
-      instance_->Params().FailNthCheckout(k, CheckoutFaultError);
-      break;
-  }
+  // Only a checkout answers with the code; the other calls answer null or 13.
+  Board(kind).Set(PointOf(kind), k, CheckoutFaultError);
 }
 
 void FaultSession::Disarm() {
@@ -183,9 +185,10 @@ Outcome FaultSession::Perform(Step step) {
     case Step::UpdateParamsUi:
       return instance_->Send(CmdUpdateParamsUi);
     case Step::ChangeChannel:
-      return FromEdit(tintora::host::EditParam(*instance_, *panel_, ChannelPopup, Reds));
+      return FromEdit(tintora::host::EditParam(*instance_, *panel_, ParamChannelControl, Reds));
     case Step::ChangeHue:
-      return FromEdit(tintora::host::EditParam(*instance_, *panel_, HueAngle, HueDegrees << 16));
+      return FromEdit(
+          tintora::host::EditParam(*instance_, *panel_, ParamMasterHue, HueDegrees << 16));
     case Step::Draw:
       return control_->Draw(drawWorld_.record()).outcome;
     case Step::Drag:

@@ -93,6 +93,7 @@ class FaultSession {
   tintora::host::Instance& GetInstance() { return *instance_; }
 
  private:
+  tintora::host::FaultSwitchboard& Board(FaultKind kind);
   tintora::host::Outcome Perform(Step step);
   int32_t RenderAt(int32_t bits, bool smart, tintora::host::Outcome* outcome);
   void MakeInstance();

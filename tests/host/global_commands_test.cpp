@@ -8,6 +8,7 @@
 
 namespace {
 
+using tintora::host::FaultPoint;
 using tintora::host::Outcome;
 
 TEST_F(PluginTest, GlobalSetupPublishesVersionAndOrsFlagsIntoTheHosts) {
@@ -33,7 +34,7 @@ TEST_F(PluginTest, VersionWordReadsAsThreePointZero) {
 }
 
 TEST_F(PluginTest, FailedHandleAtGlobalSetupReleasesTheStrings) {
-  host.Handles().FailNthNew(1);
+  host.Handles().Faults().Set(FaultPoint::NewHandle, 1);
   Outcome setup = instance->Send(CmdGlobalSetup);
   EXPECT_EQ(setup.error, 4);
   EXPECT_TRUE(setup.ShowsMessage());
@@ -47,7 +48,7 @@ TEST_F(PluginTest, FailedHandleAtGlobalSetupReleasesTheStrings) {
 }
 
 TEST_F(PluginTest, AboutAndTeardownAfterAFailedSetupDoNoHarm) {
-  host.Handles().FailNthNew(1);
+  host.Handles().Faults().Set(FaultPoint::NewHandle, 1);
   ASSERT_EQ(instance->Send(CmdGlobalSetup).error, 4);
   Outcome about = instance->Send(CmdAbout);
   EXPECT_EQ(about.error, 0);

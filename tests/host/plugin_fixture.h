@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "host/effect_params.h"
 #include "runtime/host.h"
 #include "runtime/instance.h"
 #include "runtime/plugin_library.h"

@@ -41,12 +41,12 @@ TEST(HandleStore, TracksLiveHandlesAndLockBalance) {
 
 TEST(HandleStore, FaultSwitchesFailTheNthCallOnce) {
   HandleStore store;
-  store.FailNthNew(2);
+  store.Faults().Set(FaultPoint::NewHandle, 2);
   HostHandle first = store.New(4);
   EXPECT_NE(first, nullptr);
   EXPECT_EQ(store.New(4), nullptr);
   EXPECT_NE(store.New(4), nullptr);
-  store.FailNthLock(1);
+  store.Faults().Set(FaultPoint::LockHandle, 1);
   EXPECT_EQ(store.Lock(first), nullptr);
   EXPECT_NE(store.Lock(first), nullptr);
   EXPECT_EQ(store.OutstandingLocks(), 1);
@@ -122,7 +122,7 @@ TEST(SuiteRegistry, CountsAcquisitionsAndFailsOnRequest) {
   EXPECT_EQ(suites.Held(), 1);
   EXPECT_EQ(suites.Release("Tevra World Suite", 2), 0);
   EXPECT_EQ(suites.Release("Tevra World Suite", 2), 13);  // not held
-  suites.FailNthAcquire(2);
+  suites.Faults().Set(FaultPoint::AcquireSuite, 2);
   EXPECT_EQ(suites.Acquire("Tevra World Suite", 2, &suite), 0);
   EXPECT_EQ(suites.Acquire("Tevra World Suite", 2, &suite), 13);
   EXPECT_EQ(suite, nullptr);
@@ -149,7 +149,7 @@ TEST(ParamStore, DeclaresChecksOutAndAdoptsChangedRecords) {
   EXPECT_EQ(store.OutstandingCheckouts(), 1);
   EXPECT_EQ(store.Checkin(&out), 0);
   EXPECT_EQ(store.Checkin(&out), ErrParameter);
-  store.FailNthCheckout(1, ErrOutOfMemory);
+  store.Faults().Set(FaultPoint::CheckoutParam, 1, ErrOutOfMemory);
   EXPECT_EQ(store.Checkout(1, 0, &out), ErrOutOfMemory);
   EXPECT_EQ(store.OutstandingCheckouts(), 0);
 

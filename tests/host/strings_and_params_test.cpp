@@ -79,9 +79,9 @@ TEST_F(PluginTest, TranslationsReplaceDefaultsInDeclaredNames) {
   ASSERT_TRUE(host.Strings().LoadTranslations(path, &error)) << error;
   ASSERT_EQ(instance->Send(CmdGlobalSetup).error, 0);
   ASSERT_EQ(instance->Send(CmdParamsSetup).error, 0);
-  EXPECT_STREQ(instance->Params().Declaration(3).name, "Teinte globale");
-  EXPECT_STREQ(instance->Params().Declaration(6).u.checkbox.label, "Coloriser");
-  EXPECT_STREQ(instance->Params().Declaration(4).name, "Master Saturation");
+  EXPECT_STREQ(instance->Params().Declaration(ParamMasterHue).name, "Teinte globale");
+  EXPECT_STREQ(instance->Params().Declaration(ParamColorize).u.checkbox.label, "Coloriser");
+  EXPECT_STREQ(instance->Params().Declaration(ParamMasterSaturation).name, "Master Saturation");
   std::remove(path.c_str());
 }
 
@@ -109,7 +109,7 @@ TEST_F(PluginTest, ParamsSetupDeclaresNineParametersAndTheControl) {
   ASSERT_TRUE(instance->CustomUi().has_value());
   EXPECT_EQ(instance->CustomUi()->eventInterest, 4);
   // The host holds the control's value as a copy of its default.
-  const ParamValue& range = instance->Params().Value(2);
+  const ParamValue& range = instance->Params().Value(ParamChannelRange);
   EXPECT_NE(range.u.arbitrary.value, nullptr);
   EXPECT_NE(range.u.arbitrary.value, range.u.arbitrary.defaultValue);
 }

@@ -8,13 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "host/effect_params.h"
 #include "runtime/arbitrary_values.h"
 #include "runtime/host.h"
 #include "runtime/instance.h"
 #include "runtime/plugin_library.h"
 #include "runtime/preset_format.h"
-
-constexpr int32_t RangeIndex = 2;
 
 class InstanceTest : public ::testing::Test {
  protected:
@@ -43,7 +42,8 @@ class InstanceTest : public ::testing::Test {
   // The value in `handle`, flattened by the plug-in.
   tintora::host::FlatRange Flat(HostHandle handle) {
     std::vector<uint8_t> bytes;
-    EXPECT_EQ(tintora::host::FlattenValue(instance->Arbitrary(), RangeIndex, handle, &bytes), 0);
+    EXPECT_EQ(tintora::host::FlattenValue(instance->Arbitrary(), ParamChannelRange, handle, &bytes),
+              0);
     tintora::host::FlatRange flat{};
     EXPECT_EQ(bytes.size(), flat.size());
     std::copy_n(bytes.begin(), std::min(bytes.size(), flat.size()), flat.begin());
@@ -59,13 +59,13 @@ class InstanceTest : public ::testing::Test {
     tintora::host::WriteFlatField(flat, field, value);
     HostHandle handle = nullptr;
     EXPECT_EQ(
-        tintora::host::UnflattenValue(instance->Arbitrary(), RangeIndex,
+        tintora::host::UnflattenValue(instance->Arbitrary(), ParamChannelRange,
                                       std::vector<uint8_t>(flat.begin(), flat.end()), &handle),
         0);
     return handle;
   }
 
-  HostHandle CurrentRange() { return Params().Value(RangeIndex).u.arbitrary.value; }
+  HostHandle CurrentRange() { return Params().Value(ParamChannelRange).u.arbitrary.value; }
 
   // checkoutParam as the plug-in calls it.
   int32_t Checkout(int32_t index, int32_t time, int32_t timeScale, ParamValue* out) {

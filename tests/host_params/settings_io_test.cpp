@@ -13,12 +13,6 @@ namespace {
 
 using namespace tintora::host;
 
-constexpr int32_t ChannelControl = 1;
-constexpr int32_t MasterHue = 3;
-constexpr int32_t MasterSaturation = 4;
-constexpr int32_t Colorize = 6;
-constexpr int32_t ColorizeSaturation = 8;
-
 const int RedsFalloffStart = PresetFieldIndex("reds.falloffStart");
 const int RedsSaturation = PresetFieldIndex("reds.saturation");
 
@@ -35,19 +29,19 @@ class SettingsIoTest : public InstanceTest {
   // A little of everything: a keyframed slider, a keyframed range value, a
   // popup, a slider fraction.
   void MakeInteresting() {
-    Params().Value(ChannelControl).u.popup.value = 4;
-    Params().Value(Colorize).u.checkbox.value = 1;
-    Params().Value(ColorizeSaturation).u.slider.value = 40 * 65536 + 3;
+    Params().Value(ParamChannelControl).u.popup.value = 4;
+    Params().Value(ParamColorize).u.checkbox.value = 1;
+    Params().Value(ParamColorizeSaturation).u.slider.value = 40 * 65536 + 3;
     Params().SetKeyTimeScale(24);
-    Params().SetKeys(MasterHue, {{0, 0}, {48, 45 * 65536}});
-    Params().SetHandleValue(RangeIndex, RangeWith(RedsSaturation, -40));
-    Params().SetKeys(RangeIndex, {{12, 0, RangeWith(RedsFalloffStart, 350)},
-                                  {36, 0, RangeWith(RedsFalloffStart, 10)}});
+    Params().SetKeys(ParamMasterHue, {{0, 0}, {48, 45 * 65536}});
+    Params().SetHandleValue(ParamChannelRange, RangeWith(RedsSaturation, -40));
+    Params().SetKeys(ParamChannelRange, {{12, 0, RangeWith(RedsFalloffStart, 350)},
+                                         {36, 0, RangeWith(RedsFalloffStart, 10)}});
   }
 
   bool SameRange(HostHandle a, HostHandle b) {
     bool equal = false;
-    EXPECT_EQ(CompareValues(instance->Arbitrary(), RangeIndex, a, b, &equal), 0);
+    EXPECT_EQ(CompareValues(instance->Arbitrary(), ParamChannelRange, a, b, &equal), 0);
     return equal;
   }
 
@@ -72,19 +66,20 @@ TEST_F(SettingsIoTest, SavedSettingsLoadBackIntoAnotherInstanceAsEqualValues) {
   EXPECT_EQ(loaded.KeyTimeScale(), 24);
   for (int32_t i = 1; i < Params().Count(); ++i) {
     ASSERT_EQ(loaded.Keys(i).size(), Params().Keys(i).size()) << i;
-    if (i == RangeIndex) continue;
+    if (i == ParamChannelRange) continue;
     EXPECT_EQ(*NumberField(loaded.Value(i)), *NumberField(Params().Value(i))) << i;
     for (size_t k = 0; k < loaded.Keys(i).size(); ++k) {
       EXPECT_EQ(loaded.Keys(i)[k].time, Params().Keys(i)[k].time);
       EXPECT_EQ(loaded.Keys(i)[k].number, Params().Keys(i)[k].number);
     }
   }
-  EXPECT_TRUE(SameRange(loaded.Value(RangeIndex).u.arbitrary.value, CurrentRange()));
+  EXPECT_TRUE(SameRange(loaded.Value(ParamChannelRange).u.arbitrary.value, CurrentRange()));
   for (size_t k = 0; k < 2; ++k) {
-    EXPECT_EQ(loaded.Keys(RangeIndex)[k].time, Params().Keys(RangeIndex)[k].time);
-    EXPECT_TRUE(SameRange(loaded.Keys(RangeIndex)[k].handle, Params().Keys(RangeIndex)[k].handle));
+    EXPECT_EQ(loaded.Keys(ParamChannelRange)[k].time, Params().Keys(ParamChannelRange)[k].time);
+    EXPECT_TRUE(SameRange(loaded.Keys(ParamChannelRange)[k].handle,
+                          Params().Keys(ParamChannelRange)[k].handle));
   }
-  EXPECT_FALSE(SameRange(loaded.Keys(RangeIndex)[0].handle, CurrentRange()));
+  EXPECT_FALSE(SameRange(loaded.Keys(ParamChannelRange)[0].handle, CurrentRange()));
   EXPECT_EQ(other.Close().error, 0);
   std::remove(path.c_str());
 }
@@ -136,9 +131,9 @@ TEST_F(SettingsIoTest, FailedUnflattenInTheMiddleLeavesEverythingAsItWas) {
   WriteFile(path, SettingsToJson(settings));
   const std::string before = SettingsToJson(Captured());
   const size_t live = host.Handles().LiveHandles();
-  host.Handles().FailNthNew(2);  // the first keyframe's value
+  host.Handles().Faults().Set(FaultPoint::NewHandle, 2);  // the first keyframe's value
   const std::string error = LoadSettings(*instance, path);
-  host.Handles().FailNthNew(0);
+  host.Handles().Faults().Set(FaultPoint::NewHandle, 0);
   EXPECT_EQ(error, path +
                        ": the plug-in could not unflatten the \"Channel Range\" value (error 4: "
                        "Bad parameter value)");
@@ -156,8 +151,8 @@ TEST_F(SettingsIoTest, LoadingHasThePluginRefreshTheControls) {
   WriteFile(path, SettingsToJson(settings));
   ASSERT_EQ(LoadSettings(*instance, path), "");
   // Colorize on greys the channel controls and frees the colourise ones.
-  EXPECT_TRUE(panel.Entry(ChannelControl).Greyed());
-  EXPECT_FALSE(panel.Entry(ColorizeSaturation).Greyed());
+  EXPECT_TRUE(panel.Entry(ParamChannelControl).Greyed());
+  EXPECT_FALSE(panel.Entry(ParamColorizeSaturation).Greyed());
   std::remove(path.c_str());
 }
 
@@ -173,12 +168,12 @@ TEST_F(SettingsIoTest, PresetThroughAnInstanceComesBackTheSame) {
   const std::string path = TempPath("warm.json");
   WriteFile(path, PresetToJson(preset));
 
-  Params().SetKeys(MasterSaturation, {{0, 0}, {10, 65536}});
+  Params().SetKeys(ParamMasterSaturation, {{0, 0}, {10, 65536}});
   ASSERT_EQ(LoadPreset(*instance, path), "");
-  EXPECT_EQ(Params().Value(ColorizeSaturation).u.slider.value, 60 * 65536);
-  EXPECT_TRUE(Params().Keys(RangeIndex).empty());
+  EXPECT_EQ(Params().Value(ParamColorizeSaturation).u.slider.value, 60 * 65536);
+  EXPECT_TRUE(Params().Keys(ParamChannelRange).empty());
   // Parameters a preset does not hold keep their keys.
-  EXPECT_EQ(Params().Keys(MasterSaturation).size(), 2u);
+  EXPECT_EQ(Params().Keys(ParamMasterSaturation).size(), 2u);
 
   const std::string out = TempPath("warm_out.json");
   ASSERT_EQ(SavePreset(*instance, out), "");
@@ -216,19 +211,19 @@ TEST_F(SettingsIoTest, SetFieldChangesOneValueAtTheCurrentTime) {
   EXPECT_EQ(Field(CurrentRange(), RedsSaturation), -40);
   EXPECT_EQ(Field(CurrentRange(), RedsFalloffStart), 315);
   ASSERT_EQ(SetField(*instance, "colorize.lightness", -25), "");
-  EXPECT_EQ(Params().Value(9).u.slider.value, -25 * 65536);
+  EXPECT_EQ(Params().Value(ParamColorizeLightness).u.slider.value, -25 * 65536);
   ASSERT_EQ(SetField(*instance, "channel", 7), "");
-  EXPECT_EQ(Params().Value(ChannelControl).u.popup.value, 7);
+  EXPECT_EQ(Params().Value(ParamChannelControl).u.popup.value, 7);
 
   // On an animated parameter the value becomes a key at the current time.
-  Params().SetKeys(RangeIndex, {{0, 0, RangeWith(RedsFalloffStart, 350)},
-                                {30, 0, RangeWith(RedsFalloffStart, 10)}});
+  Params().SetKeys(ParamChannelRange, {{0, 0, RangeWith(RedsFalloffStart, 350)},
+                                       {30, 0, RangeWith(RedsFalloffStart, 10)}});
   instance->SetTime(15, 1, 30);
   ASSERT_EQ(SetField(*instance, "reds.hue", 12), "");
-  ASSERT_EQ(Params().Keys(RangeIndex).size(), 3u);
-  EXPECT_EQ(Params().Keys(RangeIndex)[1].time, 15);
-  EXPECT_EQ(Field(Params().Keys(RangeIndex)[1].handle, RedsFalloffStart), 180);
-  EXPECT_EQ(Field(Params().Keys(RangeIndex)[1].handle, PresetFieldIndex("reds.hue")), 12);
+  ASSERT_EQ(Params().Keys(ParamChannelRange).size(), 3u);
+  EXPECT_EQ(Params().Keys(ParamChannelRange)[1].time, 15);
+  EXPECT_EQ(Field(Params().Keys(ParamChannelRange)[1].handle, RedsFalloffStart), 180);
+  EXPECT_EQ(Field(Params().Keys(ParamChannelRange)[1].handle, PresetFieldIndex("reds.hue")), 12);
 
   EXPECT_EQ(SetField(*instance, "reds.glow", 1), "reds.glow: unknown key");
   EXPECT_EQ(SetField(*instance, "channel", 8), "channel: 8 is outside 1..7");
@@ -245,7 +240,7 @@ TEST_F(SettingsIoTest, FileKindIsTakenFromItsContent) {
   SettingsKind kind = SettingsKind::Settings;
   ASSERT_EQ(LoadSettingsOrPreset(*instance, path, &kind), "");
   EXPECT_EQ(kind, SettingsKind::Preset);
-  EXPECT_EQ(Params().Value(ChannelControl).u.popup.value, 4);
+  EXPECT_EQ(Params().Value(ParamChannelControl).u.popup.value, 4);
   EXPECT_EQ(Field(CurrentRange(), PresetFieldIndex("greens.hue")), 25);
   std::remove(path.c_str());
 }

@@ -1,5 +1,7 @@
 #include "runtime/settings_file.h"
 
+#include "runtime/param_table.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -37,8 +39,9 @@ void ExpectSame(const InstanceSettings& a, const InstanceSettings& b) {
     EXPECT_EQ(a.channelRange.keyframes[i].time, b.channelRange.keyframes[i].time);
     EXPECT_EQ(a.channelRange.keyframes[i].value, b.channelRange.keyframes[i].value);
   }
-  for (int32_t id = IdChannelControl; id <= IdColorizeLightness; ++id) {
-    if (id == IdChannelRange) continue;
+  for (const EffectParam& param : EffectParams) {
+    if (param.unit == ParamUnit::FlatValue) continue;
+    const int32_t id = param.identifier;
     const SavedParam<int32_t>& pa = *NumericParam(a, id);
     const SavedParam<int32_t>& pb = *NumericParam(b, id);
     EXPECT_EQ(pa.value, pb.value) << id;
@@ -55,11 +58,12 @@ TEST(SettingsFile, DefaultsAreTheDeclaredOnes) {
   EXPECT_EQ(settings.channelControl.value, 1);
   EXPECT_EQ(settings.channelRange.value, DefaultFlatRange());
   EXPECT_EQ(settings.colorizeSaturation.value, 25 * 65536);
-  for (int32_t id : {IdMasterHue, IdMasterSaturation, IdMasterLightness, IdColorize, IdColorizeHue,
-                     IdColorizeLightness}) {
+  for (ParamIndex index : {ParamMasterHue, ParamMasterSaturation, ParamMasterLightness,
+                           ParamColorize, ParamColorizeHue, ParamColorizeLightness}) {
+    const int32_t id = ParamIdentifierOf(index);
     EXPECT_EQ(NumericParam(settings, id)->value, 0) << id;
   }
-  EXPECT_EQ(NumericParam(settings, IdChannelRange), nullptr);
+  EXPECT_EQ(NumericParam(settings, ParamIdentifierOf(ParamChannelRange)), nullptr);
   EXPECT_EQ(NumericParam(settings, 11), nullptr);
 }
 

@@ -134,7 +134,7 @@ TEST_F(PanelTest, WithoutTheParamUtilsSuiteTheUserSeesBadParameterValue) {
 }
 
 TEST_F(PanelTest, WithoutAValueHandleNothingIsShownOrWritten) {
-  HostHandle& value = instance->Params().Value(2).u.arbitrary.value;
+  HostHandle& value = instance->Params().Value(ParamChannelRange).u.arbitrary.value;
   HostHandle kept = value;
   value = nullptr;
   tintora::host::EditOutcome outcome = Edit(1, Reds);
@@ -182,13 +182,13 @@ TEST_F(PanelTest, PanelOfAYellowsPresetReadsAsTheUserSeesIt) {
 }
 
 TEST_F(PanelTest, UnchangedCustomValuesAreNotAdopted) {
-  HostHandle before = instance->Params().Value(2).u.arbitrary.value;
+  HostHandle before = instance->Params().Value(ParamChannelRange).u.arbitrary.value;
   const size_t handles = host.Handles().LiveHandles();
   ASSERT_EQ(Edit(1, Reds).error, 0);
-  EXPECT_EQ(instance->Params().Value(2).u.arbitrary.value, before);
+  EXPECT_EQ(instance->Params().Value(ParamChannelRange).u.arbitrary.value, before);
   EXPECT_EQ(host.Handles().LiveHandles(), handles);
   ASSERT_EQ(Edit(3, Fixed(20)).error, 0);
-  EXPECT_NE(instance->Params().Value(2).u.arbitrary.value, before);
+  EXPECT_NE(instance->Params().Value(ParamChannelRange).u.arbitrary.value, before);
   EXPECT_EQ(host.Handles().LiveHandles(), handles);
 }
 

@@ -8,12 +8,13 @@
 #include <memory>
 #include <string>
 
+#include "runtime/channel_range_value.h"
 #include "runtime/control_host.h"
+#include "runtime/flat_range.h"
 #include "runtime/host.h"
 #include "runtime/instance.h"
 #include "runtime/panel.h"
 #include "runtime/panel_edits.h"
-#include "runtime/panel_preset.h"
 #include "runtime/plugin_library.h"
 #include "runtime/settings_io.h"
 
@@ -29,7 +30,7 @@ enum RangeField : int {
 };
 // Channel 1 master (fields 0..2), 2 reds .. 7 magentas.
 inline int FlatFieldOf(int32_t channel, int field) {
-  return channel == 1 ? field - FieldHue : 3 + 7 * (channel - 2) + field;
+  return channel == 1 ? field - FieldHue : tintora::host::FlatRangeField(channel - 2, field);
 }
 
 class PanelTest : public ::testing::Test {

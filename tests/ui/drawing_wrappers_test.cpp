@@ -10,7 +10,7 @@
 
 namespace {
 
-using tintora::host::KitCall;
+using tintora::host::FaultPoint;
 
 using DrawingSuitesTest = KitHostFixture;
 
@@ -120,7 +120,7 @@ TEST_F(DrawingRefsTest, EveryPenAndPathIsFreedOnce) {
 }
 
 TEST_F(DrawingRefsTest, WrappersFreeTheirReferencesWhenAnErrorLeaves) {
-  kit.FailCall(KitCall::StrokeWithPen, 3, 9);
+  kit.Faults().Set(FaultPoint::KitStrokeWithPen, 3, 9);
   int32_t thrown = 0;
   try {
     for (int32_t column = 0; column < 256; ++column) DrawColumn(column);
@@ -136,12 +136,12 @@ TEST_F(DrawingRefsTest, WrappersFreeTheirReferencesWhenAnErrorLeaves) {
 
 TEST_F(DrawingRefsTest, FailedCreationThrowsTheKitCodeAndFreesNothing) {
   struct Case {
-    KitCall call;
+    FaultPoint call;
     int32_t code;
   };
-  for (const Case& c : {Case{KitCall::CreatePen, 4}, Case{KitCall::CreatePath, 516}}) {
+  for (const Case& c : {Case{FaultPoint::KitCreatePen, 4}, Case{FaultPoint::KitCreatePath, 516}}) {
     record.releaseRefCalls = 0;
-    kit.FailCall(c.call, 1, c.code);
+    kit.Faults().Set(c.call, 1, c.code);
     int32_t code = 0;
     try {
       DrawColumn(0);
@@ -150,7 +150,7 @@ TEST_F(DrawingRefsTest, FailedCreationThrowsTheKitCodeAndFreesNothing) {
     }
     EXPECT_EQ(code, c.code);
     // A failed path still frees the pen made before it.
-    EXPECT_EQ(record.releaseRefCalls, c.call == KitCall::CreatePen ? 0 : 1);
+    EXPECT_EQ(record.releaseRefCalls, c.call == FaultPoint::KitCreatePen ? 0 : 1);
     EXPECT_EQ(kit.LivePens(), 0);
     EXPECT_EQ(kit.LivePaths(), 0);
     EXPECT_EQ(kit.BadReleases(), 0);
