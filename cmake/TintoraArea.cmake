@@ -55,11 +55,30 @@ function(tintora_write_area_graph file)
   file(WRITE ${file} "${graph}")
 endfunction()
 
-# tintora_test_folder(NAME <executable> [DEPS <targets>...])
-# One GoogleTest executable from every .cpp file of the calling folder. Tests
-# see the whole plug-in tree: they test its insides.
+# tintora_test_labels(<labels>...)
+# Every test of the calling folder carries these labels, the tiers it belongs
+# to (see the README's tests section):
+#   unit     code linked into the test itself, nothing loaded or run
+#   plug-in  the built plug-in, loaded as a host loads it
+#   program  the built tintora program, run as a user runs it
+#   browser  the studio's page in a real browser
+#   slow     a test that takes seconds on its own
+# A folder's label reaches tests that gtest_discover_tests finds only when
+# they run, which a test property given at configure time cannot.
+function(tintora_test_labels)
+  if(NOT ARGN)
+    message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}: no labels; every test belongs to a tier")
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY LABELS ${ARGN})
+endfunction()
+
+# tintora_test_folder(NAME <executable> LABELS <labels>... [DEPS <targets>...])
+# One GoogleTest executable from every .cpp file of the calling folder, its
+# tests labelled with tintora_test_labels. Tests see the whole plug-in tree:
+# they test its insides.
 function(tintora_test_folder)
-  cmake_parse_arguments(A "" "NAME" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "NAME" "DEPS;LABELS" ${ARGN})
+  tintora_test_labels(${A_LABELS})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
