@@ -16,7 +16,7 @@ if ((${#packages[@]})); then
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${packages[@]}" >/dev/null
 fi
-if [ ! -d "$root/tests/studio/node_modules/playwright-core" ]; then
+if [ ! -d "$root/tests/studio_browser/node_modules/playwright-core" ]; then
   echo "Installing playwright-core"
-  (cd "$root/tests/studio" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --silent)
+  (cd "$root/tests/studio_browser" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --silent)
 fi

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "params/range_settings.h"
-#include "shell/params_setup.h"
-#include "shell/shell_services.h"
+#include "engine/channel_range_value.h"
+#include "host/effect_params.h"
+#include "plugin_base/plugin_services.h"
 
 namespace {
 

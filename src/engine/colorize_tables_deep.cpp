@@ -5,7 +5,7 @@
 #include "engine/table_math.h"
 #include "host/effect_interface.h"
 #include "kest/kest.h"
-#include "shell/shell_services.h"
+#include "plugin_base/plugin_services.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "params/param_change.h"
 
 #include "engine/adjust_state.h"
+#include "engine/sequence_data.h"
+#include "host/effect_params.h"
 #include "params/param_ui_state.h"
 #include "params/range_settings.h"
-#include "shell/params_setup.h"
-#include "shell/sequence_data.h"
-#include "shell/shell_services.h"
+#include "plugin_base/plugin_services.h"
 
 namespace {
 

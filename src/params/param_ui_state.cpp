@@ -3,12 +3,12 @@
 #include <limits>
 
 #include "engine/adjust_state.h"
+#include "engine/sequence_data.h"
+#include "host/effect_params.h"
 #include "host/service_suites.h"
 #include "kest/kest.h"
-#include "shell/host_suites.h"
-#include "shell/params_setup.h"
-#include "shell/sequence_data.h"
-#include "shell/shell_services.h"
+#include "plugin_base/host_suites.h"
+#include "plugin_base/plugin_services.h"
 
 namespace {
 

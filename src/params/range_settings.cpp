@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "kest/kest.h"
-#include "shell/shell_services.h"
+#include "plugin_base/plugin_services.h"
 
 // Flattening swaps every integer unconditionally, which yields big-endian
 // bytes only on a little-endian machine.

@@ -1,18 +1,12 @@
-// The "Channel Range" parameter's value: master amounts and six colour ranges,
-// 45 signed 32-bit integers. In a host handle it is held in native byte order;
-// flattened (what projects store) each integer is big-endian.
+// The "Channel Range" parameter's value (engine/channel_range_value.h) as an
+// arbitrary-data parameter: made, copied, compared, interpolated, and
+// flattened (what projects store) with each integer big-endian.
 #pragma once
 
 #include <cstdint>
 
-#include "engine/adjust_state.h"
+#include "engine/channel_range_value.h"
 #include "host/effect_interface.h"
-
-struct RangeSettings {
-  HslAmounts master;
-  ColorRange ranges[RangeCount];
-};
-static_assert(sizeof(RangeSettings) == 180);
 
 constexpr uint32_t RangeSettingsFlatSize = 180;
 

@@ -4,10 +4,10 @@
 
 #include "engine/adjust_state_update.h"
 #include "engine/kernels.h"
+#include "engine/sequence_data.h"
+#include "host/effect_params.h"
+#include "plugin_base/host_suites.h"
 #include "render/row_iteration.h"
-#include "shell/host_suites.h"
-#include "shell/params_setup.h"
-#include "shell/sequence_data.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <new>
 
 #include "host/service_suites.h"
-#include "shell/host_suites.h"
+#include "plugin_base/host_suites.h"
 
 int32_t IterateRows8(HostInput* in, int32_t progressBase, int32_t progressFinal,
                      EffectWorld* source, const EffectRect* area, void* context,

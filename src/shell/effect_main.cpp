@@ -1,5 +1,6 @@
 #include <exception>
 
+#include "engine/sequence_data.h"
 #include "kest/kest.h"
 #include "params/param_change.h"
 #include "params/param_ui_state.h"
@@ -8,7 +9,6 @@
 #include "shell/entry_points.h"
 #include "shell/global_data.h"
 #include "shell/params_setup.h"
-#include "shell/sequence_data.h"
 #include "ui/channel_range_events.h"
 
 namespace {

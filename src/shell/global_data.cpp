@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-#include "shell/string_table.h"
+#include "plugin_base/global_block.h"
+#include "plugin_base/string_table.h"
 #include "tintora_version.h"
 
 static_assert((EffectVersionWord >> 19 & 0x7F) == tintora::VersionMajor &&
@@ -12,10 +13,6 @@ static_assert((EffectVersionWord >> 19 & 0x7F) == tintora::VersionMajor &&
 namespace {
 
 constexpr const char* SetupFailedText = "Tintora could not be initialized.";
-
-uint64_t* GlobalBlock(HostHandle handle) {
-  return handle != nullptr ? static_cast<uint64_t*>(*handle) : nullptr;
-}
 
 // The about text is used as a format with two long arguments. A translation
 // that asks for anything else would make the host read arguments that were
@@ -37,13 +34,6 @@ bool IsAboutFormat(const char* text) {
 }
 
 }  // namespace
-
-bool ReadStringReference(HostHandle globalData, uint64_t* reference) {
-  const uint64_t* block = GlobalBlock(globalData);
-  if (block == nullptr) return false;
-  *reference = *block;
-  return true;
-}
 
 int32_t About(HostInput* in, HostOutput* out) {
   const char* text = nullptr;

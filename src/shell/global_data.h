@@ -1,5 +1,5 @@
-// The library-wide data: one 8-byte host block holding the reference of the
-// registered string table, from GlobalSetup to GlobalTeardown.
+// Setting up and tearing down the library-wide data (see
+// plugin_base/global_block.h), and the about box.
 #pragma once
 
 #include <cstdint>
@@ -14,10 +14,6 @@ constexpr uint32_t EffectVersionWord = 0x00180E00;
 // Capabilities the rest of the effect has, in the host's bit layout.
 constexpr int32_t EffectCapabilityFlags = 0x06008450;
 constexpr int32_t EffectCapabilityFlags2 = 0x18001440;
-
-// Reads the string reference out of the global block (one dereference, no
-// lock). False when there is no global block.
-bool ReadStringReference(HostHandle globalData, uint64_t* reference);
 
 int32_t About(HostInput* in, HostOutput* out);
 int32_t GlobalSetup(HostInput* in, HostOutput* out);

@@ -2,7 +2,7 @@
 
 #include "kest/kest.h"
 #include "params/range_settings.h"
-#include "shell/shell_services.h"
+#include "plugin_base/plugin_services.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "engine/kernels.h"
 #include "host/drawing_kit.h"
 #include "host/service_suites.h"
-#include "shell/host_suites.h"
+#include "plugin_base/host_suites.h"
 #include "ui/channel_range_geometry.h"
 #include "ui/drawing_suites.h"
 #include "ui/hue_ramp.h"

@@ -4,11 +4,11 @@
 #include <exception>
 
 #include "engine/adjust_state.h"
+#include "engine/channel_range_value.h"
+#include "engine/sequence_data.h"
+#include "host/effect_params.h"
 #include "kest/kest.h"
-#include "params/range_settings.h"
-#include "shell/params_setup.h"
-#include "shell/sequence_data.h"
-#include "shell/shell_services.h"
+#include "plugin_base/plugin_services.h"
 #include "ui/channel_range_drawing.h"
 #include "ui/channel_range_geometry.h"
 

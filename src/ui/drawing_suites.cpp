@@ -1,7 +1,7 @@
 #include "ui/drawing_suites.h"
 
-#include "shell/host_message.h"
-#include "shell/host_suites.h"
+#include "plugin_base/host_message.h"
+#include "plugin_base/host_suites.h"
 
 namespace {
 

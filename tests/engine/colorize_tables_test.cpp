@@ -10,7 +10,7 @@
 #include "engine/colorize_math.h"
 #include "engine_test_support.h"
 #include "kest/kest.h"
-#include "shell/work_area_testing.h"
+#include "plugin_base/work_area_testing.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "fake_host.h"
 #include "host/service_suites.h"
-#include "shell/host_suites.h"
+#include "plugin_base/host_suites.h"
 
 namespace {
 

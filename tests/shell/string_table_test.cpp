@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "shell/shell_services.h"
-#include "shell/string_table.h"
+#include "plugin_base/plugin_services.h"
+#include "plugin_base/string_table.h"
 
 namespace {
 

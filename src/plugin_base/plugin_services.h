@@ -1,4 +1,4 @@
-// Conventions of the shell that every part of the plug-in relies on: showing a
+// Conventions every area of the plug-in relies on: showing a
 // string-table text as the command's error, and the purge-and-retry
 // allocation of large temporary arrays.
 #pragma once

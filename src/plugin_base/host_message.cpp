@@ -1,4 +1,4 @@
-#include "shell/host_message.h"
+#include "plugin_base/host_message.h"
 
 void ShowMessage(HostInput* in, HostOutput* out, const char* text) {
   if (out == nullptr) return;

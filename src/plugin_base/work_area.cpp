@@ -2,8 +2,8 @@
 #include <new>
 
 #include "kest/kest.h"
-#include "shell/shell_services.h"
-#include "shell/work_area_testing.h"
+#include "plugin_base/plugin_services.h"
+#include "plugin_base/work_area_testing.h"
 
 namespace {
 

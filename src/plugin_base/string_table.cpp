@@ -1,4 +1,4 @@
-#include "shell/string_table.h"
+#include "plugin_base/string_table.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
-#include "shell/host_suites.h"
+#include "plugin_base/host_suites.h"
 
 #include "host/service_suites.h"
-#include "shell/host_message.h"
+#include "plugin_base/host_message.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "shell/shell_services.h"
+#include "plugin_base/plugin_services.h"
 
-#include "shell/global_data.h"
-#include "shell/host_message.h"
-#include "shell/string_table.h"
+#include "plugin_base/global_block.h"
+#include "plugin_base/host_message.h"
+#include "plugin_base/string_table.h"
 
 const char* GetTableString(HostInput* in, int32_t index) {
   uint64_t reference = 0;

@@ -1,4 +1,4 @@
-#include "shell/sequence_data.h"
+#include "engine/sequence_data.h"
 
 #include "engine/adjust_state.h"
 
