@@ -1,22 +1,23 @@
-// The "Channel Range" value as the plug-in flattens it: master hue,
-// saturation, lightness, then six ranges of falloffStart, rangeStart,
-// rangeEnd, falloffEnd, hue, saturation, lightness; each a big-endian int32.
-// The host never reads the value's handles: it sees only these bytes.
+// The "Channel Range" value in its stored form (host/flattened_range.h), read
+// and written field by field. The host never reads the value's handles: it
+// sees only these bytes.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
+#include "host/flattened_range.h"
+
 namespace tintora::host {
 
-constexpr size_t FlatRangeBytes = 180;
+constexpr size_t FlatRangeBytes = FlattenedRangeBytes;
 using FlatRange = std::array<uint8_t, FlatRangeBytes>;
 
-constexpr int FlatRangeFields = 45;
-constexpr int FlatMasterFields = 3;
-constexpr int FlatFieldsPerRange = 7;
-constexpr int FlatRangeCount = 6;
+constexpr int FlatRangeFields = FlattenedRangeFields;
+constexpr int FlatMasterFields = FlattenedMasterFields;
+constexpr int FlatFieldsPerRange = FlattenedFieldsPerRange;
+constexpr int FlatRangeCount = FlattenedRangeCount;
 
 // The field `field` (0..6) of colour range `range` (0 reds .. 5 magentas).
 constexpr int FlatRangeField(int range, int field) {

@@ -4,9 +4,11 @@
 #pragma once
 
 #include "engine/adjust_state.h"
+#include "host/flattened_range.h"
 
 struct RangeSettings {
   HslAmounts master;
   ColorRange ranges[RangeCount];
 };
-static_assert(sizeof(RangeSettings) == 180);
+// The same 45 fields, in the same order, as the stored form.
+static_assert(sizeof(RangeSettings) == FlattenedRangeBytes);

@@ -7,8 +7,9 @@
 
 #include "engine/channel_range_value.h"
 #include "host/effect_interface.h"
+#include "host/flattened_range.h"
 
-constexpr uint32_t RangeSettingsFlatSize = 180;
+constexpr uint32_t RangeSettingsFlatSize = FlattenedRangeBytes;
 
 RangeSettings DefaultRangeSettings();
 
