@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "runtime/flat_range.h"
+#include "runtime/param_table.h"
 #include "runtime/preset_format.h"
 #include "runtime/settings_io.h"
 
@@ -36,16 +38,23 @@ bool ParseWhole(std::string_view text, int32_t* value) {
 // The range a command-line value of `key` must lie in. Keys the lookup does
 // not know are left to the settings layer, which names them.
 Allowed AllowedFor(std::string_view key) {
-  if (key == "channel") return {1, 7};
-  if (key == "colorize.enabled") return {0, 1};
-  if (key == "colorize.saturation") return {0, 100};
-  if (key == "colorize.lightness") return {-100, 100};
-  if (key == "colorize.hue") return {HueLowest, HueHighest};
+  if (const host::EffectParam* param = host::ParamOfPresetKey(key)) {
+    switch (param->unit) {
+      case host::ParamUnit::Degrees:
+        return {HueLowest, HueHighest};
+      case host::ParamUnit::Percent:
+        return {param->min / host::FixedOne, param->max / host::FixedOne};
+      default:
+        return {param->min, param->max};
+    }
+  }
   const int field = host::PresetFieldIndex(key);
   if (field < 0) return {INT32_MIN, INT32_MAX};
   // Master: hue, saturation, lightness; then per range four endpoints and
   // the same three amounts.
-  const int part = field < 3 ? field + 4 : (field - 3) % 7;
+  const int part = field < host::FlatMasterFields
+                       ? field + 4
+                       : (field - host::FlatMasterFields) % host::FlatFieldsPerRange;
   if (part < 4) return {0, 359};
   if (part == 4) return {HueLowest, HueHighest};
   return {-100, 100};
