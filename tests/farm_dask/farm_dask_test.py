@@ -1,0 +1,222 @@
+"""farm/tintora-dask on a real Dask cluster on loopback: a worker killed in
+the middle of a chunk loses no frame and changes no byte, and a missing input
+fails its frame alone.
+
+Usage: farm_dask_test.py TINTORA TINTORA_DASK. Exits 77 (skipped) when
+Debian's Dask distributed is not installed.
+"""
+
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+PYTHON = "/usr/bin/python3"
+FRAMES = 30
+CHUNKS = 10
+# One thread per render keeps a chunk of three frames running long enough
+# for a worker to be killed in the middle of it.
+RENDER_ARGS = ["--set", "master.hue=30", "--set", "reds.saturation=-40", "--threads", "1"]
+
+started = []  # every process the test started, stopped whatever happens
+
+
+def start(command, **kwargs):
+    process = subprocess.Popen(command, start_new_session=True, **kwargs)
+    started.append(process)
+    return process
+
+
+def stop_everything():
+    for process in started:
+        try:
+            os.killpg(process.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        process.wait()
+
+
+def check(condition, message):
+    if not condition:
+        raise AssertionError(message)
+
+
+def make_frames(folder):
+    os.makedirs(folder)
+    noise = "noise:type=uniform:min=0:max=0.3:seed={FRAME_NUMBER}"
+    ramp = "fill:topleft=0.1,0.2,0.9:topright=0.9,0.5,0.1:bottomleft=0.1,0.8,0.3:bottomright=1,1,1"
+    subprocess.run(
+        ["oiiotool", "--frames", f"1-{FRAMES}", "--pattern", ramp, "1024x768", "3"]
+        + ["--pattern", noise, "1024x768", "3", "--add", "-d", "half"]
+        + ["-o", os.path.join(folder, "f.#.exr")],
+        check=True,
+    )
+
+
+def frame_file(folder, frame):
+    return os.path.join(folder, f"f.{frame:04d}.exr")
+
+
+def frame_pattern(folder):
+    return os.path.join(folder, "f.%04d.exr")
+
+
+def read(path):
+    with open(path, "rb") as file:
+        return file.read()
+
+
+def start_cluster(work, worker_count):
+    scheduler_file = os.path.join(work, "scheduler.json")
+    start(
+        [PYTHON, "-m", "distributed.cli.dask_scheduler", "--host", "127.0.0.1", "--port", "0"]
+        + ["--no-dashboard", "--dashboard-address", "127.0.0.1:0", "--scheduler-file", scheduler_file],
+        stderr=subprocess.DEVNULL,
+    )
+    deadline = time.monotonic() + 60
+    while not os.path.exists(scheduler_file) or not os.path.getsize(scheduler_file):
+        check(time.monotonic() < deadline, "the scheduler did not start")
+        time.sleep(0.1)
+    time.sleep(0.2)  # the file is written whole before it is read
+    with open(scheduler_file) as file:
+        address = json.load(file)["address"]
+    workers = [
+        start(
+            [PYTHON, "-m", "distributed.cli.dask_worker", address, "--no-nanny"]
+            + ["--nthreads", "1", "--no-dashboard", "--host", "127.0.0.1"]
+            + ["--local-directory", os.path.join(work, f"worker{n}")],
+            stderr=subprocess.DEVNULL,
+        )
+        for n in range(worker_count)
+    ]
+    from distributed import Client
+
+    with Client(address, timeout=60) as client:
+        client.wait_for_workers(worker_count, timeout=60)
+    return address, workers
+
+
+def process_state(pid):
+    """(state letter, parent pid) of a process, None when it is gone."""
+    try:
+        with open(f"/proc/{pid}/stat") as file:
+            fields = file.read().rsplit(")", 1)[1].split()
+    except (OSError, IndexError):
+        return None
+    return fields[0], int(fields[1])
+
+
+def renders_of(pid, program):
+    """The pids of pid's children running `program`."""
+    result = []
+    for entry in filter(str.isdigit, os.listdir("/proc")):
+        state = process_state(entry)
+        if state is None or state[1] != pid:
+            continue
+        try:
+            with open(f"/proc/{entry}/cmdline", "rb") as file:
+                arguments = file.read().split(b"\0")
+        except OSError:
+            continue
+        if os.fsencode(program) in arguments:
+            result.append(int(entry))
+    return result
+
+
+def kill_a_rendering_worker(workers, farm, tintora):
+    """SIGKILLs the first worker seen running tintora; returns its tintora's pid."""
+    deadline = time.monotonic() + 60
+    while time.monotonic() < deadline and farm.poll() is None:
+        for worker in workers:
+            renders = renders_of(worker.pid, tintora)
+            if renders:
+                os.kill(worker.pid, signal.SIGKILL)
+                worker.wait()
+                return renders[0]
+        time.sleep(0.01)
+    raise AssertionError("no worker was seen rendering a chunk")
+
+
+def test_killed_worker_loses_nothing(tintora, farm_tool, work, inputs, reference):
+    address, workers = start_cluster(work, 3)
+    output = os.path.join(work, "farm")
+    os.makedirs(output)
+    farm = start(
+        [farm_tool, frame_pattern(inputs), frame_pattern(output)]
+        + ["--frames", f"1-{FRAMES}", "--chunks", str(CHUNKS), "--scheduler", address]
+        + ["--tintora", tintora, "--"]
+        + RENDER_ARGS,
+        stdout=subprocess.PIPE,
+        text=True,
+    )
+    orphan = kill_a_rendering_worker(workers, farm, tintora)
+    written_at_kill = len(os.listdir(output))
+    log, _ = farm.communicate(timeout=240)
+    print(log)
+    check(farm.returncode == 0, f"tintora-dask exited {farm.returncode}")
+    check(written_at_kill < FRAMES, "the worker was killed after the last frame")
+    check(sorted(os.listdir(output)) == sorted(os.listdir(reference)), "other files than the frames")
+    for frame in range(1, FRAMES + 1):
+        check(
+            read(frame_file(output, frame)) == read(frame_file(reference, frame)),
+            f"frame {frame} differs from the one-machine render",
+        )
+    state = process_state(orphan)
+    check(state is None or state[0] == "Z", "the killed worker's tintora still runs")
+
+
+def test_missing_input_fails_its_frame(tintora, farm_tool, work, inputs):
+    partial = os.path.join(work, "partial")
+    shutil.copytree(inputs, partial)
+    os.remove(frame_file(partial, 15))
+    output = os.path.join(work, "partial_out")
+    os.makedirs(output)
+    # Without --scheduler: the tool's own local cluster.
+    farm = subprocess.run(
+        [farm_tool, frame_pattern(partial), frame_pattern(output)]
+        + ["--frames", f"1-{FRAMES}", "--frames-per-chunk", "5", "--workers", "2"]
+        + ["--tintora", tintora, "--"]
+        + RENDER_ARGS,
+        stdout=subprocess.PIPE,
+        text=True,
+        timeout=240,
+    )
+    print(farm.stdout)
+    check(farm.returncode == 1, f"a missing frame gave exit {farm.returncode}, not 1")
+    failed = [line for line in farm.stdout.splitlines() if line.startswith("failed:")]
+    check(len(failed) == 1 and "frame 15 " in failed[0], f"the failed frames: {failed}")
+    check(len(os.listdir(output)) == FRAMES - 1, "the other frames were not all written")
+
+
+def main(tintora, farm_tool):
+    if subprocess.run([PYTHON, "-c", "import distributed"], check=False).returncode != 0:
+        print(f"{PYTHON} has no Dask distributed (python3-distributed): skipped")
+        return 77
+    tintora = os.path.abspath(tintora)
+    work = tempfile.mkdtemp(prefix="farm_dask.", dir=os.getcwd())
+    try:
+        inputs = os.path.join(work, "in")
+        make_frames(inputs)
+        reference = os.path.join(work, "reference")
+        os.makedirs(reference)
+        subprocess.run(
+            [tintora, "render", frame_pattern(inputs), frame_pattern(reference)]
+            + ["--frames", f"1-{FRAMES}"]
+            + RENDER_ARGS,
+            check=True,
+        )
+        test_killed_worker_loses_nothing(tintora, farm_tool, work, inputs, reference)
+        test_missing_input_fails_its_frame(tintora, farm_tool, work, inputs)
+    finally:
+        stop_everything()
+        shutil.rmtree(work, ignore_errors=True)
+    print("farm_dask: passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(*sys.argv[1:]))
