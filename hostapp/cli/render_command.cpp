@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <set>
@@ -10,10 +11,11 @@
 #include "command_options.h"
 #include "commands.h"
 #include "render_files.h"
+#include "render_frames.h"
 #include "render_interrupt.h"
-#include "render_progress.h"
+#include "render_plan.h"
+#include "render_report.h"
 #include "render_settings.h"
-#include "runtime/frame_pattern.h"
 #include "runtime/settings_io.h"
 #include "session.h"
 
@@ -22,13 +24,17 @@ namespace tintora::cli {
 namespace {
 
 struct RenderOptions {
-  std::string input;
+  std::vector<std::string> files;
   std::string output;
   std::vector<std::string> sets;
   std::string colorize;
   int32_t depth = 0;
   int32_t outDepth = 0;
   std::string frames;
+  std::string chunk;
+  bool skipExisting = false;
+  std::string log = "auto";
+  int framesInFlight = 0;
   int threads = 0;
   int64_t maxPixels = host::DefaultMaxImagePixels;
   int64_t maxMemory = host::DefaultMemoryBudget();
@@ -43,6 +49,11 @@ struct RenderOptions {
 };
 
 constexpr const char* CommandName = "render";
+
+// The exit statuses a farm's scheduler tells apart (with 128 + a signal's
+// number for a run a signal stopped).
+constexpr int SomeFramesFailed = 1;
+constexpr int BadCommandLine = 2;
 
 // "all" or a subimage's number from 0.
 std::string ParseSubimage(const std::string& text, int32_t* subimage) {
@@ -59,32 +70,22 @@ std::string ParseSubimage(const std::string& text, int32_t* subimage) {
   return "";
 }
 
-// The frames to render and the names of their files. A single image is
-// rendered at time 0.
-struct FramePlan {
-  host::FramePattern input;
-  host::FramePattern output;
-  host::FrameRange range;
-  bool sequence = false;
-};
-
-std::string PlanFrames(const RenderOptions& options, FramePlan* plan) {
-  host::FramePatternResult input = host::ParseFramePattern(options.input);
-  if (!input.error.empty()) return options.input + ": " + input.error;
-  host::FramePatternResult output = host::ParseFramePattern(options.output);
-  if (!output.error.empty()) return options.output + ": " + output.error;
-  plan->input = input.pattern;
-  plan->output = output.pattern;
-  plan->sequence = input.pattern.hasFrame || !options.frames.empty();
-  if (!plan->sequence) return "";
-  if (options.frames.empty()) return options.input + " names a frame sequence: give --frames";
-  host::FrameRangeResult range = host::ParseFrameRange(options.frames);
-  if (!range.error.empty()) return "--frames " + options.frames + ": " + range.error;
-  plan->range = range.range;
-  if (!output.pattern.hasFrame && plan->range.last != plan->range.first) {
-    return options.output + " needs a frame number (such as %04d) to hold several frames";
+// The command line's files: with -o every file is an input, else the last
+// one is the output.
+std::string PlanFiles(const RenderOptions& options, RenderPlan* plan) {
+  RenderPlanRequest request;
+  request.inputs = options.files;
+  request.output = options.output;
+  if (request.output.empty()) {
+    if (request.inputs.size() < 2)
+      return "no OUT: give the output after the input (IN OUT), or with -o";
+    request.output = request.inputs.back();
+    request.inputs.pop_back();
   }
-  return "";
+  request.frames = options.frames;
+  request.chunk = options.chunk;
+  *plan = PlanRender(request);
+  return plan->error;
 }
 
 // --colorize, then every --set: after the preset, which the session opens.
@@ -101,8 +102,24 @@ std::string ApplySettings(host::Instance& instance, const RenderOptions& options
 }
 
 CommandResult RunRender(const RenderOptions& options) {
-  FramePlan plan;
-  if (std::string error = PlanFrames(options, &plan); !error.empty()) return Failed(error);
+  RenderPlan plan;
+  if (std::string error = PlanFiles(options, &plan); !error.empty()) {
+    return Failed(error, BadCommandLine);
+  }
+  LogStyle style = LogStyle::Auto;
+  if (!ParseLogStyle(options.log, &style)) {
+    return Failed("--log " + options.log + ": expected auto, lines or json", BadCommandLine);
+  }
+  FileRenderOptions fileOptions;
+  if (std::string error = ParseSubimage(options.subimage, &fileOptions.subimage); !error.empty()) {
+    return Failed(error, BadCommandLine);
+  }
+  if (!plan.outputFolder.empty()) {
+    std::error_code error;
+    std::filesystem::create_directories(plan.outputFolder, error);
+    if (error)
+      return Failed("cannot make the folder " + plan.outputFolder + ": " + error.message());
+  }
 
   std::string error;
   std::unique_ptr<Session> session = Session::Open(options.session, &error);
@@ -110,10 +127,6 @@ CommandResult RunRender(const RenderOptions& options) {
   session->GetHost().SetThreadCount(options.threads);
   if (error = ApplySettings(session->GetInstance(), options); !error.empty()) return Failed(error);
 
-  FileRenderOptions fileOptions;
-  if (error = ParseSubimage(options.subimage, &fileOptions.subimage); !error.empty()) {
-    return Failed(error);
-  }
   fileOptions.layer = options.layer;
   fileOptions.limits.maxPixels = options.maxPixels;
   fileOptions.limits.maxMemoryBytes = options.maxMemory;
@@ -125,46 +138,33 @@ CommandResult RunRender(const RenderOptions& options) {
   fileOptions.path = options.classic ? host::RenderPath::Classic : host::RenderPath::Smart;
   fileOptions.force = options.force;
 
-  // 64 bits, so that a range ending at the largest frame number ends.
-  const int64_t first = plan.sequence ? plan.range.first : 0;
-  const int64_t last = plan.sequence ? plan.range.last : 0;
-  RenderProgress progress(session->GetHost(),
-                          int32_t(std::min<int64_t>(last - first + 1, INT32_MAX)));
+  PipelineOptions pipeline;
+  pipeline.skipExisting = options.skipExisting;
+  pipeline.framesInFlight = options.framesInFlight;
   InterruptWatch interrupt;
-  std::set<std::string> noted;
-  for (int64_t frame = first; frame <= last; ++frame) {
-    const int32_t number = int32_t(frame);
-    if (interrupt.Requested()) {
-      progress.Clear();
-      return Failed(std::string(interrupt.Reason()) + " before " +
-                        host::ExpandFramePattern(plan.input, number) +
-                        "; the frames before it are written",
-                    interrupt.ExitCode());
-    }
-    const std::string input = host::ExpandFramePattern(plan.input, number);
-    const std::string output = host::ExpandFramePattern(plan.output, number);
-    progress.StartFrame(int32_t(frame - first), input);
-    fileOptions.time = number;
-    FileRenderResult rendered = RenderImageFile(session->GetInstance(), input, output, fileOptions);
-    for (const std::string& note : rendered.notes) {
-      // A sequence says each once, not once a frame.
-      const std::string key = plan.sequence ? note.substr(note.find(": ") + 2) : note;
-      if (noted.insert(key).second) {
-        progress.Clear();
-        PrintNote(CommandName, note);
-      }
-    }
-    if (!rendered.error.empty()) {
-      progress.Clear();
-      return Failed(rendered.error);
-    }
+  int64_t failed = 0;
+  PipelineEnd end;
+  {
+    RunReport report(session->GetHost(), plan, style);
+    end = RenderFrames(
+        session->GetInstance(), plan.jobs, fileOptions, pipeline, interrupt,
+        [&report](size_t index) { report.Started(index); },
+        [&report](const FrameOutcome& outcome) { report.Finished(outcome); });
+    failed = report.Close();
+    if (!plan.sequence && failed > 0) return Failed(report.FirstError());
   }
-  if (interrupt.Requested()) {
-    progress.Clear();
-    return Failed(std::string(interrupt.Reason()) + " after the last frame; every frame is written",
+  // Failed frames were named above; the last line says where the run ended.
+  const std::string done = failed > 0 ? "done" : "written";
+  if (end.firstNotRendered < plan.jobs.size()) {
+    return Failed(std::string(interrupt.Reason()) + " before " +
+                      plan.jobs[end.firstNotRendered].input + "; the frames before it are " + done,
                   interrupt.ExitCode());
   }
-  return {};
+  if (interrupt.Requested()) {
+    return Failed(std::string(interrupt.Reason()) + " after the last frame; every frame is " + done,
+                  interrupt.ExitCode());
+  }
+  return {failed > 0 ? SomeFramesFailed : 0, ""};
 }
 
 }  // namespace
@@ -174,12 +174,16 @@ void AddRenderCommand(CLI::App& app, CommandResult& result) {
   CLI::App* render = app.add_subcommand(CommandName,
                                         "Renders an image file, or a numbered sequence of them, "
                                         "through the effect");
-  render->add_option("IN", options->input, "The input image, or a pattern such as shot.%04d.exr")
-      ->required();
   render
-      ->add_option("OUT", options->output,
-                   "The output image (its format follows the extension), or a pattern")
+      ->add_option(
+          "FILES", options->files,
+          "IN OUT: the input image or a pattern (shot.%04d.exr, shot.#.exr, shot.@@@.exr), "
+          "then the output image (its format follows the extension), pattern or folder. "
+          "With -o, every file is an input")
       ->required();
+  render->add_option("-o,--output", options->output,
+                     "The output image, pattern or folder (several inputs go into a folder, each "
+                     "under its own name; a folder ending in / is made when missing)");
   AddPresetOption(*render, options->session.settingsPath);
   render->add_option("--set", options->sets,
                      "FIELD=VALUE, repeatable, applied after --preset and --colorize: "
@@ -195,7 +199,26 @@ void AddRenderCommand(CLI::App& app, CommandResult& result) {
                    "Bits per colour channel to write (32 = float); by default as the input file")
       ->check(CLI::IsMember({8, 16, 32}));
   render->add_option("--frames", options->frames,
-                     "Frames A-B (or one frame A) of a sequence, each rendered at time = frame");
+                     "The frames of a sequence, each rendered at time = frame: 7, 1-100, "
+                     "1-100x5 (every fifth), or a list of those joined by commas");
+  render->add_option("--chunk", options->chunk,
+                     "I/N: only the I-th (from 1) of N even slices of the frame list, as a "
+                     "farm job array's task I of N");
+  render->add_flag("--skip-existing", options->skipExisting,
+                   "Render only the frames whose output file does not exist yet, so that a "
+                   "stopped run goes on where it stopped when run again");
+  render
+      ->add_option("--log", options->log,
+                   "How the run reports each frame: auto (a progress bar on a terminal, else "
+                   "lines), lines (frame, file, milliseconds, status) or json (one object per "
+                   "frame, then a summary)")
+      ->capture_default_str();
+  render
+      ->add_option("--frames-in-flight", options->framesInFlight,
+                   "At most this many frames read, rendered and written at once (0: by the "
+                   "cores; always within --max-memory)")
+      ->check(CLI::Range(0, 64))
+      ->capture_default_str();
   AddThreadsOption(*render, options->threads);
   render
       ->add_option("--max-pixels", options->maxPixels,

@@ -67,9 +67,9 @@ bool SameFile(const std::string& a, const std::string& b) {
   return !error && canonicalA == canonicalB;
 }
 
-FileRenderResult RenderImageFile(host::Instance& instance, const std::string& input,
-                                 const std::string& output, const FileRenderOptions& options) {
-  FileRenderResult result;
+FileRead ReadFrameFile(const std::string& input, const std::string& output,
+                       const FileRenderOptions& options) {
+  FileRead result;
   if (!options.force && SameFile(input, output)) {
     result.error = "will not write " + output + " over its input (use --force to allow it)";
     return result;
@@ -77,11 +77,15 @@ FileRenderResult RenderImageFile(host::Instance& instance, const std::string& in
   host::ImageReadLimits limits = options.limits;
   limits.worldBytesPerPixel = RenderWorldBytesPerPixel;
   host::ImageFileResult read = host::ReadImageFile(input, limits);
-  if (!read.error.empty()) {
-    result.error = read.error;
-    return result;
-  }
-  host::ImageFile& file = read.file;
+  result.error = std::move(read.error);
+  result.file = std::move(read.file);
+  return result;
+}
+
+FileRenderResult RenderFrameFile(host::Instance& instance, const std::string& input,
+                                 const std::string& output, const FileRenderOptions& options,
+                                 host::ImageFile& file) {
+  FileRenderResult result;
   const int32_t count = int32_t(file.subimages.size());
   if (options.subimage != AllSubimages && options.subimage >= count) {
     result.error = "cannot render " + Quoted(input) + ": it has " + std::to_string(count) +
@@ -109,15 +113,30 @@ FileRenderResult RenderImageFile(host::Instance& instance, const std::string& in
     if (!result.error.empty()) return result;
     ++rendered;
   }
-  if (rendered == 0) {
-    result.error = "cannot render " + Quoted(input) + ": " + firstProblem;
-    return result;
-  }
+  if (rendered == 0) result.error = "cannot render " + Quoted(input) + ": " + firstProblem;
+  return result;
+}
+
+FileRenderResult WriteFrameFile(const host::ImageFile& file, const std::string& output,
+                                const FileRenderOptions& options) {
+  FileRenderResult result;
   host::ImageWriteResult written = host::WriteImageFile(file, output, options.encoding);
-  result.error = written.error;
+  result.error = std::move(written.error);
   for (const std::string& note : written.notes)
     result.notes.push_back(Quoted(output) + ": " + note);
   return result;
+}
+
+FileRenderResult RenderImageFile(host::Instance& instance, const std::string& input,
+                                 const std::string& output, const FileRenderOptions& options) {
+  FileRead read = ReadFrameFile(input, output, options);
+  if (!read.error.empty()) return {read.error, {}};
+  FileRenderResult rendered = RenderFrameFile(instance, input, output, options, read.file);
+  if (!rendered.error.empty()) return rendered;
+  FileRenderResult written = WriteFrameFile(read.file, output, options);
+  rendered.error = std::move(written.error);
+  rendered.notes.insert(rendered.notes.end(), written.notes.begin(), written.notes.end());
+  return rendered;
 }
 
 }  // namespace tintora::cli

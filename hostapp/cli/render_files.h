@@ -37,6 +37,22 @@ struct FileRenderResult {
   std::vector<std::string> notes;  // what the output did not keep, or how it changed shape
 };
 
+// The three steps of one file, so that a sequence can read later frames and
+// write earlier ones while it renders. `input` and `output` name the files in
+// messages and decide what the output format can hold.
+struct FileRead {
+  host::ImageFile file;
+  std::string error;  // empty on success
+};
+FileRead ReadFrameFile(const std::string& input, const std::string& output,
+                       const FileRenderOptions& options);
+// Renders every subimage that has the colour channels, in place.
+FileRenderResult RenderFrameFile(host::Instance& instance, const std::string& input,
+                                 const std::string& output, const FileRenderOptions& options,
+                                 host::ImageFile& file);
+FileRenderResult WriteFrameFile(const host::ImageFile& file, const std::string& output,
+                                const FileRenderOptions& options);
+
 // Reads `input`, renders it at options.time and writes `output`.
 FileRenderResult RenderImageFile(host::Instance& instance, const std::string& input,
                                  const std::string& output, const FileRenderOptions& options);

@@ -1,7 +1,6 @@
 #include "render_progress.h"
 
-#include <unistd.h>
-
+#include <algorithm>
 #include <cstdio>
 
 namespace tintora::cli {
@@ -10,20 +9,24 @@ namespace {
 constexpr int BarWidth = 30;
 }
 
-RenderProgress::RenderProgress(host::Host& host, int32_t frames)
-    : host_(host), shown_(isatty(STDERR_FILENO) == 1), frames_(frames) {
-  if (shown_) host_.Iteration().SetProgress(OnRows, this);
+RenderProgress::RenderProgress(host::Host& host, int32_t frames) : host_(host), frames_(frames) {
+  host_.Iteration().SetProgress(OnRows, this);
 }
 
 RenderProgress::~RenderProgress() {
-  if (shown_) host_.Iteration().SetProgress(nullptr, nullptr);
+  host_.Iteration().SetProgress(nullptr, nullptr);
   Clear();
 }
 
 void RenderProgress::StartFrame(int32_t index, const std::string& name) {
   index_ = index;
   name_ = name;
-  if (shown_) Draw(0.0);
+  Draw(0.0);
+}
+
+void RenderProgress::FramesDone(int32_t done) {
+  done_ = done;
+  Draw(0.0);
 }
 
 void RenderProgress::Clear() {
@@ -39,13 +42,22 @@ void RenderProgress::OnRows(void* user, int32_t current, int32_t final) {
 }
 
 void RenderProgress::Draw(double fraction) {
-  const double whole = frames_ > 0 ? (index_ + fraction) / frames_ : 1.0;
+  const double whole = frames_ > 0 ? std::min(1.0, (index_ + fraction) / frames_) : 1.0;
   const int filled = static_cast<int>(whole * BarWidth);
   char bar[BarWidth + 1];
   for (int i = 0; i < BarWidth; ++i) bar[i] = i < filled ? '#' : '.';
   bar[BarWidth] = '\0';
-  std::fprintf(stderr, "\r\033[K[%s] %3d%%  frame %d/%d  %s", bar, static_cast<int>(whole * 100),
-               index_ + 1, frames_, name_.c_str());
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  char pace[64] = "";
+  if (done_ > 0 && seconds > 0) {
+    const double rate = done_ / seconds;
+    const auto left = static_cast<int64_t>((frames_ - done_) / rate + 0.5);
+    std::snprintf(pace, sizeof pace, "  %.2f fps  %lld:%02lld left", rate,
+                  static_cast<long long>(left / 60), static_cast<long long>(left % 60));
+  }
+  std::fprintf(stderr, "\r\033[K[%s] %3d%%  %d/%d frames%s  %s", bar, static_cast<int>(whole * 100),
+               done_, frames_, pace, name_.c_str());
   std::fflush(stderr);
   drawn_ = true;
 }

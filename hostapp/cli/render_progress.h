@@ -1,7 +1,8 @@
-// A one-line progress bar on the terminal for a run of frames; silent when
-// standard error is not a terminal, so logs and pipes stay clean.
+// A one-line progress bar on the terminal for a run of frames: how far the
+// run is, frames done, their rate and the time left.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -17,8 +18,10 @@ class RenderProgress {
   RenderProgress(const RenderProgress&) = delete;
   RenderProgress& operator=(const RenderProgress&) = delete;
 
-  // Frame `index` (from 0) of the run starts.
+  // Frame `index` (from 0) of the run starts rendering.
   void StartFrame(int32_t index, const std::string& name);
+  // `done` frames of the run are finished.
+  void FramesDone(int32_t done);
   // Clears the line before other output.
   void Clear();
 
@@ -27,9 +30,10 @@ class RenderProgress {
   void Draw(double fraction);
 
   host::Host& host_;
-  bool shown_;
   int32_t frames_;
   int32_t index_ = 0;
+  int32_t done_ = 0;
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   std::string name_;
   bool drawn_ = false;
 };

@@ -198,9 +198,19 @@ TEST_F(BadOutputs, SignalledSequenceStopsAfterWholeFrames) {
     }
     ASSERT_GE(written, 1);
     ASSERT_LT(written, Frames);
-    EXPECT_EQ(ReadText(log), "tintora render: " + std::string(c.reason) + " before " +
-                                 frameName(Path("in"), written + 1) +
-                                 "; the frames before it are written\n");
+    // A line for each frame written, the summary, then why the run stopped.
+    const std::string text = ReadText(log);
+    size_t lines = 0;
+    for (size_t at = text.find("  written\n"); at != std::string::npos;
+         at = text.find("  written\n", at + 1)) {
+      ++lines;
+    }
+    EXPECT_EQ(lines, size_t(written)) << text;
+    const std::string last = "tintora render: " + std::string(c.reason) + " before " +
+                             frameName(Path("in"), written + 1) +
+                             "; the frames before it are written\n";
+    ASSERT_GE(text.size(), last.size());
+    EXPECT_EQ(text.substr(text.size() - last.size()), last) << text;
   }
 }
 

@@ -1,0 +1,207 @@
+#include "render_frames.h"
+
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <future>
+#include <system_error>
+#include <thread>
+
+namespace tintora::cli {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Each frame under way holds its decoded pixels and, while it is written,
+// its encoded bytes; the two worlds of the render exist once.
+constexpr int64_t HeldCopiesPerFrame = 2;
+constexpr int64_t RenderWorldBytesPerPixel = 2 * 4 * sizeof(float);
+
+enum class Stage { Reading, Writing, Done };
+
+struct Slot {
+  size_t index;
+  Clock::time_point start;
+  Stage stage = Stage::Reading;
+  std::future<FileRead> read;
+  std::future<FileRenderResult> write;
+  FrameOutcome outcome;
+};
+
+int64_t FileBytes(const host::ImageFile& file) {
+  int64_t bytes = 0;
+  for (const host::ImageSubimage& subimage : file.subimages) {
+    for (const host::ImageLevel& level : subimage.levels) bytes += int64_t(level.pixels.size());
+  }
+  return bytes;
+}
+
+int64_t LargestWorldBytes(const host::ImageFile& file) {
+  int64_t largest = 0;
+  for (const host::ImageSubimage& subimage : file.subimages) {
+    const OIIO::ImageSpec& spec = subimage.levels.front().spec;
+    largest = std::max(largest, int64_t(spec.width) * spec.height * RenderWorldBytesPerPixel);
+  }
+  return largest;
+}
+
+// How many frames may be under way at once, once one frame's size is known.
+int FramesTheBudgetHolds(const host::ImageFile& file, int64_t budget, int most) {
+  const int64_t perFrame = std::max<int64_t>(FileBytes(file) * HeldCopiesPerFrame, 1);
+  const int64_t room = budget - LargestWorldBytes(file);
+  return int(std::clamp<int64_t>(room / perFrame, 1, most));
+}
+
+int DefaultFramesInFlight() {
+  // Reading and writing a frame take a core or two each for most formats;
+  // the render uses every core for a short time.
+  const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+  return std::clamp(cores / 2, 2, 8);
+}
+
+bool OutputExists(const std::string& output) {
+  std::error_code error;
+  return std::filesystem::exists(output, error);
+}
+
+int64_t MillisecondsSince(Clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+}  // namespace
+
+PipelineEnd RenderFrames(host::Instance& instance, const std::vector<FrameJob>& jobs,
+                         const FileRenderOptions& options, const PipelineOptions& pipeline,
+                         const InterruptWatch& interrupt,
+                         const std::function<void(size_t index)>& started,
+                         const std::function<void(const FrameOutcome&)>& finished) {
+  const int most = pipeline.framesInFlight > 0 ? pipeline.framesInFlight : DefaultFramesInFlight();
+  const int64_t budget = options.limits.maxMemoryBytes > 0 ? options.limits.maxMemoryBytes
+                                                           : host::DefaultMemoryBudget();
+  // One frame at a time until the first frame tells how large frames are.
+  int inFlight = 1;
+  bool sized = false;
+  PipelineEnd end;
+  end.firstNotRendered = jobs.size();
+  std::deque<Slot> slots;
+  size_t next = 0;
+  bool stopped = false;
+
+  const auto launch = [&] {
+    while (!stopped && !interrupt.Requested() && next < jobs.size() &&
+           int(slots.size()) < inFlight) {
+      Slot& slot = slots.emplace_back();
+      slot.index = next++;
+      slot.start = Clock::now();
+      slot.outcome.index = slot.index;
+      const FrameJob& job = jobs[slot.index];
+      if (pipeline.skipExisting && OutputExists(job.output)) {
+        slot.stage = Stage::Done;
+        slot.outcome.status = FrameStatus::Skipped;
+        continue;
+      }
+      FileRenderOptions frameOptions = options;
+      frameOptions.time = job.time;
+      slot.read = std::async(std::launch::async, ReadFrameFile, job.input, job.output,
+                             std::move(frameOptions));
+    }
+    end.framesInFlight = std::max(end.framesInFlight, int(slots.size()));
+  };
+
+  const auto fail = [](Slot& slot, std::string error) {
+    slot.stage = Stage::Done;
+    slot.outcome.status = FrameStatus::Failed;
+    slot.outcome.error = std::move(error);
+  };
+
+  // Renders the earliest frame that has been read, if any is being read.
+  const auto renderOne = [&]() -> bool {
+    auto reading = std::find_if(slots.begin(), slots.end(),
+                                [](const Slot& slot) { return slot.stage == Stage::Reading; });
+    if (reading == slots.end()) return false;
+    Slot& slot = *reading;
+    if (interrupt.Requested() && !stopped) {
+      stopped = true;
+      end.firstNotRendered = slot.index;
+    }
+    if (stopped) {
+      // Dropped: its read finishes and its pixels go.
+      slot.read.wait();
+      slots.erase(reading, slots.end());
+      return true;
+    }
+    FileRead read = slot.read.get();
+    if (!read.error.empty()) {
+      fail(slot, std::move(read.error));
+      return true;
+    }
+    if (!sized) {
+      sized = true;
+      inFlight = FramesTheBudgetHolds(read.file, budget, most);
+    }
+    const FrameJob& job = jobs[slot.index];
+    started(slot.index);
+    FileRenderOptions frameOptions = options;
+    frameOptions.time = job.time;
+    FileRenderResult rendered =
+        RenderFrameFile(instance, job.input, job.output, frameOptions, read.file);
+    slot.outcome.notes = std::move(rendered.notes);
+    if (!rendered.error.empty()) {
+      fail(slot, std::move(rendered.error));
+      return true;
+    }
+    slot.stage = Stage::Writing;
+    slot.write =
+        std::async(std::launch::async, [file = std::move(read.file), output = job.output, options] {
+          return WriteFrameFile(file, output, options);
+        });
+    return true;
+  };
+
+  // Reports the frames at the front that are done, in order.
+  const auto reportDone = [&](bool wait) {
+    while (!slots.empty()) {
+      Slot& front = slots.front();
+      if (front.stage == Stage::Writing) {
+        if (!wait && front.write.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+          return;
+        }
+        FileRenderResult written = front.write.get();
+        front.outcome.notes.insert(front.outcome.notes.end(), written.notes.begin(),
+                                   written.notes.end());
+        if (written.error.empty()) {
+          front.outcome.status = FrameStatus::Written;
+        } else {
+          front.outcome.status = FrameStatus::Failed;
+          front.outcome.error = std::move(written.error);
+        }
+        front.stage = Stage::Done;
+      }
+      if (front.stage != Stage::Done) return;
+      front.outcome.milliseconds = MillisecondsSince(front.start);
+      finished(front.outcome);
+      slots.pop_front();
+      wait = false;
+    }
+  };
+
+  for (;;) {
+    launch();
+    const bool rendered = renderOne();
+    reportDone(false);
+    if (rendered) continue;
+    if (slots.empty()) {
+      if (next >= jobs.size() || stopped) break;
+      if (interrupt.Requested()) {
+        end.firstNotRendered = next;
+        break;
+      }
+    }
+    // Nothing to render: the front frame is being written.
+    reportDone(true);
+  }
+  return end;
+}
+
+}  // namespace tintora::cli

@@ -1,0 +1,34 @@
+// What a render run reads and writes: the command line's inputs, output and
+// frame list turned into one job per output file, before anything is read.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tintora::cli {
+
+struct FrameJob {
+  std::string input;
+  std::string output;
+  int32_t time = 0;       // the frame number of a sequence, 0 for a still
+  bool numbered = false;  // one frame of a sequence
+};
+
+struct RenderPlanRequest {
+  std::vector<std::string> inputs;  // files or patterns (shot.%04d.exr, shot.#.exr)
+  std::string output;               // a file, a pattern, or a folder (existing, or ending in '/')
+  std::string frames;               // the frame list, empty for none
+  std::string chunk;                // "I/N", empty for the whole list
+};
+
+struct RenderPlan {
+  std::vector<FrameJob> jobs;
+  std::string outputFolder;  // set when the outputs go into a folder that may need making
+  bool sequence = false;     // more than one job, or numbered frames
+  std::string error;         // a fault of the command line; empty on success
+};
+
+RenderPlan PlanRender(const RenderPlanRequest& request);
+
+}  // namespace tintora::cli

@@ -1,0 +1,139 @@
+#include "render_report.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "command_result.h"
+
+namespace tintora::cli {
+namespace {
+
+constexpr const char* CommandName = "render";
+
+const char* StatusName(FrameStatus status) {
+  switch (status) {
+    case FrameStatus::Written:
+      return "written";
+    case FrameStatus::Skipped:
+      return "skipped";
+    case FrameStatus::Failed:
+      break;
+  }
+  return "failed";
+}
+
+LogStyle Resolve(LogStyle style, const RenderPlan& plan) {
+  if (style != LogStyle::Auto) return style;
+  if (!plan.sequence) return LogStyle::Quiet;
+  return isatty(STDERR_FILENO) == 1 ? LogStyle::Bar : LogStyle::Lines;
+}
+
+void PrintOut(const std::string& line) {
+  std::fputs((line + "\n").c_str(), stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+bool ParseLogStyle(const std::string& text, LogStyle* style) {
+  if (text == "auto")
+    *style = LogStyle::Auto;
+  else if (text == "lines")
+    *style = LogStyle::Lines;
+  else if (text == "json")
+    *style = LogStyle::Json;
+  else
+    return false;
+  return true;
+}
+
+RunReport::RunReport(host::Host& host, const RenderPlan& plan, LogStyle style)
+    : plan_(plan), style_(Resolve(style, plan)) {
+  if (style_ == LogStyle::Bar) {
+    bar_ = std::make_unique<RenderProgress>(host,
+                                            int32_t(std::min<size_t>(plan.jobs.size(), INT32_MAX)));
+  }
+}
+
+std::string RunReport::Name(size_t index) const {
+  const FrameJob& job = plan_.jobs[index];
+  return job.numbered ? "frame " + std::to_string(job.time) : job.input;
+}
+
+void RunReport::Started(size_t index) {
+  if (bar_) bar_->StartFrame(int32_t(index), plan_.jobs[index].input);
+}
+
+void RunReport::Note(const std::string& note) {
+  // A sequence says each once, not once a frame.
+  const std::string key = plan_.sequence ? note.substr(note.find(": ") + 2) : note;
+  if (!noted_.insert(key).second) return;
+  if (bar_) bar_->Clear();
+  PrintNote(CommandName, note);
+}
+
+void RunReport::Finished(const FrameOutcome& outcome) {
+  for (const std::string& note : outcome.notes) Note(note);
+  const FrameJob& job = plan_.jobs[outcome.index];
+  switch (outcome.status) {
+    case FrameStatus::Written:
+      ++written_;
+      break;
+    case FrameStatus::Skipped:
+      ++skipped_;
+      break;
+    case FrameStatus::Failed:
+      ++failed_;
+      if (firstError_.empty()) firstError_ = outcome.error;
+      failures_.push_back(plan_.sequence ? Name(outcome.index) + ": " + outcome.error
+                                         : outcome.error);
+      break;
+  }
+  if (style_ == LogStyle::Json) {
+    nlohmann::json line = {{"input", job.input},
+                           {"output", job.output},
+                           {"status", StatusName(outcome.status)},
+                           {"ms", outcome.milliseconds}};
+    if (job.numbered) line["frame"] = job.time;
+    if (outcome.status == FrameStatus::Failed) line["error"] = outcome.error;
+    PrintOut(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  } else if (style_ == LogStyle::Lines) {
+    std::string line = (job.numbered ? "frame " + std::to_string(job.time) + "  " : "") +
+                       job.output + "  " + std::to_string(outcome.milliseconds) + " ms  " +
+                       StatusName(outcome.status);
+    PrintOut(line);
+  } else if (bar_) {
+    bar_->FramesDone(int32_t(written_ + skipped_ + failed_));
+  }
+}
+
+int64_t RunReport::Close() {
+  if (bar_) bar_.reset();
+  if (style_ == LogStyle::Quiet) return failed_;
+  for (const std::string& failure : failures_) PrintCommandLine(CommandName, failure);
+  const int64_t total = written_ + skipped_ + failed_;
+  const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::steady_clock::now() - start_)
+                                .count();
+  if (style_ == LogStyle::Json) {
+    PrintOut(nlohmann::json{
+        {"summary",
+         {{"written", written_}, {"skipped", skipped_}, {"failed", failed_}, {"ms", milliseconds}}}}
+                 .dump());
+    return failed_;
+  }
+  const std::string summary = std::to_string(total) + (total == 1 ? " frame: " : " frames: ") +
+                              std::to_string(written_) + " written, " + std::to_string(skipped_) +
+                              " skipped, " + std::to_string(failed_) + " failed in " +
+                              std::to_string(milliseconds) + " ms";
+  if (style_ == LogStyle::Lines) {
+    PrintOut(summary);
+  } else {
+    PrintCommandLine(CommandName, summary);
+  }
+  return failed_;
+}
+
+}  // namespace tintora::cli
