@@ -18,9 +18,10 @@ import time
 PYTHON = "/usr/bin/python3"
 FRAMES = 30
 CHUNKS = 10
-# One thread per render keeps a chunk of three frames running long enough
-# for a worker to be killed in the middle of it.
-RENDER_ARGS = ["--set", "master.hue=30", "--set", "reds.saturation=-40", "--threads", "1"]
+# One frame at a time on one thread keeps a chunk of three frames running long
+# enough for a worker to be killed in the middle of it.
+RENDER_ARGS = ["--set", "master.hue=30", "--set", "reds.saturation=-40"]
+RENDER_ARGS += ["--threads", "1", "--frames-in-flight", "1"]
 
 started = []  # every process the test started, stopped whatever happens
 
@@ -141,12 +142,12 @@ def kill_a_rendering_worker(workers, farm, tintora):
     raise AssertionError("no worker was seen rendering a chunk")
 
 
-def test_killed_worker_loses_nothing(tintora, farm_tool, work, inputs, reference):
-    address, workers = start_cluster(work, 3)
+def test_killed_worker_loses_nothing(tintora, farm_tool, work, inputs, reference, cluster):
+    address, workers = cluster
     output = os.path.join(work, "farm")
     os.makedirs(output)
     farm = start(
-        [farm_tool, frame_pattern(inputs), frame_pattern(output)]
+        [farm_tool, frame_pattern(inputs), os.path.join(output, "f.#.exr")]
         + ["--frames", f"1-{FRAMES}", "--chunks", str(CHUNKS), "--scheduler", address]
         + ["--tintora", tintora, "--"]
         + RENDER_ARGS,
@@ -192,6 +193,23 @@ def test_missing_input_fails_its_frame(tintora, farm_tool, work, inputs):
     check(len(os.listdir(output)) == FRAMES - 1, "the other frames were not all written")
 
 
+def test_bad_arguments_exit_2(tintora, farm_tool, work, address):
+    inputs = [frame_pattern(os.path.join(work, "in")), frame_pattern(work), "--tintora", tintora]
+    cases = [
+        (["--frames", "1-x"], "1-x"),
+        (["--frames", "1-4", "--chunks", "0"], "--chunks 0"),
+        # Refused by tintora itself, on the workers.
+        (["--frames", "1-4", "--scheduler", address, "--", "--bogus"], "--bogus"),
+    ]
+    for arguments, named in cases:
+        farm = subprocess.run(
+            [farm_tool] + inputs + arguments, capture_output=True, text=True, timeout=120
+        )
+        said = farm.stdout + farm.stderr
+        check(farm.returncode == 2, f"{arguments} gave exit {farm.returncode}, not 2: {said}")
+        check(named in said, f"{arguments}: the message does not name {named}: {said}")
+
+
 def main(tintora, farm_tool):
     if subprocess.run([PYTHON, "-c", "import distributed"], check=False).returncode != 0:
         print(f"{PYTHON} has no Dask distributed (python3-distributed): skipped")
@@ -207,9 +225,12 @@ def main(tintora, farm_tool):
             [tintora, "render", frame_pattern(inputs), frame_pattern(reference)]
             + ["--frames", f"1-{FRAMES}"]
             + RENDER_ARGS,
+            stdout=subprocess.DEVNULL,
             check=True,
         )
-        test_killed_worker_loses_nothing(tintora, farm_tool, work, inputs, reference)
+        cluster = start_cluster(work, 3)
+        test_killed_worker_loses_nothing(tintora, farm_tool, work, inputs, reference, cluster)
+        test_bad_arguments_exit_2(tintora, farm_tool, work, cluster[0])
         test_missing_input_fails_its_frame(tintora, farm_tool, work, inputs)
     finally:
         stop_everything()
