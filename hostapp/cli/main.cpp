@@ -24,7 +24,9 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    return app.exit(e);
+    // --help and --version end here too, with status 0; a command line the
+    // program cannot act on is status 2, as for every other fault of it.
+    return app.exit(e) == 0 ? 0 : 2;
   } catch (const std::exception& e) {
     // Nothing a command meets should get here; if it does, it is said as
     // any failure is, not as a crash.
