@@ -1,7 +1,11 @@
 #include "runtime/image_channels.h"
 
+#include <Imath/half.h>
+
 #include <algorithm>
+#include <cstring>
 #include <set>
+#include <type_traits>
 #include <vector>
 
 #include "runtime/image_io_samples.h"
@@ -82,6 +86,75 @@ std::array<int, 4> WorldOrder(const ColourChannels& channels) {
   return {channels.red, channels.green, channels.blue, channels.alpha};
 }
 
+// The pairs of channel and transfer types files mostly hold, converted here
+// value by value with the rounding the image library's own conversion has
+// (copies, and half to float and back by the half type's own rules); the
+// library's general conversion, called on a strided channel, goes value by
+// value through a generic path many times slower.
+template <class Value>
+bool CopyChannelToTransfer(const unsigned char* in, OIIO::TypeDesc from, size_t stride,
+                           int32_t width, unsigned char* out) {
+  auto* to = reinterpret_cast<Value*>(out);
+  if (from == OIIO::BaseTypeFromC<Value>::value) {
+    for (int32_t x = 0; x < width; ++x, in += stride) std::memcpy(&to[4 * x], in, sizeof(Value));
+    return true;
+  }
+  if constexpr (std::is_same_v<Value, float>) {
+    if (from == OIIO::TypeDesc::HALF) {
+      for (int32_t x = 0; x < width; ++x, in += stride) {
+        uint16_t bits;
+        std::memcpy(&bits, in, sizeof bits);
+        to[4 * x] = imath_half_to_float(bits);
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
+template <class Value>
+bool CopyTransferToChannel(const unsigned char* in, OIIO::TypeDesc to, size_t stride, int32_t width,
+                           unsigned char* out) {
+  const auto* from = reinterpret_cast<const Value*>(in);
+  if (to == OIIO::BaseTypeFromC<Value>::value) {
+    for (int32_t x = 0; x < width; ++x, out += stride)
+      std::memcpy(out, &from[4 * x], sizeof(Value));
+    return true;
+  }
+  if constexpr (std::is_same_v<Value, float>) {
+    if (to == OIIO::TypeDesc::HALF) {
+      for (int32_t x = 0; x < width; ++x, out += stride) {
+        const uint16_t bits = imath_float_to_half(from[4 * x]);
+        std::memcpy(out, &bits, sizeof bits);
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
+bool CopyChannelToTransfer(const unsigned char* in, OIIO::TypeDesc from, size_t stride,
+                           int32_t width, OIIO::TypeDesc transfer, unsigned char* out) {
+  if (transfer == OIIO::TypeDesc::UINT8) {
+    return CopyChannelToTransfer<uint8_t>(in, from, stride, width, out);
+  }
+  if (transfer == OIIO::TypeDesc::UINT16) {
+    return CopyChannelToTransfer<uint16_t>(in, from, stride, width, out);
+  }
+  return CopyChannelToTransfer<float>(in, from, stride, width, out);
+}
+
+bool CopyTransferToChannel(const unsigned char* in, OIIO::TypeDesc transfer, OIIO::TypeDesc to,
+                           size_t stride, int32_t width, unsigned char* out) {
+  if (transfer == OIIO::TypeDesc::UINT8) {
+    return CopyTransferToChannel<uint8_t>(in, to, stride, width, out);
+  }
+  if (transfer == OIIO::TypeDesc::UINT16) {
+    return CopyTransferToChannel<uint16_t>(in, to, stride, width, out);
+  }
+  return CopyTransferToChannel<float>(in, to, stride, width, out);
+}
+
 // One row of the level's colour channels to or from four interleaved values
 // of the transfer type.
 void RowToTransfer(const ImageLevel& level, const ColourChannels& channels, int32_t y,
@@ -92,10 +165,15 @@ void RowToTransfer(const ImageLevel& level, const ColourChannels& channels, int3
   const std::array<int, 4> order = WorldOrder(channels);
   for (size_t k = 0; k < 4; ++k) {
     if (order[k] < 0) continue;
-    OIIO::convert_image(1, spec.width, 1, 1, pixels + ChannelOffset(spec, order[k]),
-                        spec.channelformat(order[k]), stride, OIIO::AutoStride, OIIO::AutoStride,
-                        row + k * transfer.size(), transfer, 4 * transfer.size(), OIIO::AutoStride,
-                        OIIO::AutoStride);
+    const unsigned char* in = pixels + ChannelOffset(spec, order[k]);
+    unsigned char* out = row + k * transfer.size();
+    if (CopyChannelToTransfer(in, spec.channelformat(order[k]), stride, spec.width, transfer,
+                              out)) {
+      continue;
+    }
+    OIIO::convert_image(1, spec.width, 1, 1, in, spec.channelformat(order[k]), stride,
+                        OIIO::AutoStride, OIIO::AutoStride, out, transfer, 4 * transfer.size(),
+                        OIIO::AutoStride, OIIO::AutoStride);
   }
 }
 
@@ -110,10 +188,15 @@ void TransferToRow(const unsigned char* row, OIIO::TypeDesc transfer,
   if (channels.grey) order[1] = order[2] = -1;
   for (size_t k = 0; k < 4; ++k) {
     if (order[k] < 0) continue;
-    OIIO::convert_image(1, spec.width, 1, 1, row + k * transfer.size(), transfer,
-                        4 * transfer.size(), OIIO::AutoStride, OIIO::AutoStride,
-                        pixels + ChannelOffset(spec, order[k]), spec.channelformat(order[k]),
-                        stride, OIIO::AutoStride, OIIO::AutoStride);
+    const unsigned char* in = row + k * transfer.size();
+    unsigned char* out = pixels + ChannelOffset(spec, order[k]);
+    if (CopyTransferToChannel(in, transfer, spec.channelformat(order[k]), stride, spec.width,
+                              out)) {
+      continue;
+    }
+    OIIO::convert_image(1, spec.width, 1, 1, in, transfer, 4 * transfer.size(), OIIO::AutoStride,
+                        OIIO::AutoStride, out, spec.channelformat(order[k]), stride,
+                        OIIO::AutoStride, OIIO::AutoStride);
   }
 }
 
