@@ -1,5 +1,6 @@
 #include "render_files.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -18,7 +19,19 @@ std::string Quoted(const std::string& text) {
   return "\"" + text + "\"";
 }
 
-// Renders the subimage's top level into its colour channels.
+// The rows rendered at once: the two worlds of a band take about this many
+// bytes, however large the image, and each band is still wide work for
+// every core.
+constexpr int64_t BandWorldBytes = int64_t{32} << 20;
+
+int32_t BandRows(int32_t width, int32_t height) {
+  const int64_t rowBytes = std::max<int64_t>(int64_t{width} * RenderWorldBytesPerPixel, 1);
+  return int32_t(std::clamp<int64_t>(BandWorldBytes / rowBytes, 16, std::max(height, 1)));
+}
+
+// Renders the subimage's top level into its colour channels, band by band:
+// the effect works on each pixel alone, so a band renders as it would within
+// the whole image, and the worlds stay small.
 std::string RenderSubimage(host::Instance& instance, const std::string& input, int32_t index,
                            const host::ColourChannels& channels, const FileRenderOptions& options,
                            const host::SubimageUpdate& update, host::ImageSubimage& subimage,
@@ -27,32 +40,37 @@ std::string RenderSubimage(host::Instance& instance, const std::string& input, i
   const host::ImageLevel& top = subimage.levels.front();
   const int32_t depth =
       options.depth != 0 ? options.depth : host::DepthOf(host::SamplesOf(top.spec, channels));
+  const int32_t width = top.spec.width;
+  const int32_t height = top.spec.height;
+  const int32_t bandRows = BandRows(width, height);
+  host::SubimageStore store = host::BeginSubimageStore(subimage, channels, update);
   host::OwnedWorld source;
-  if (int32_t error = host::ExtractWorld(top, channels, depth, source)) {
-    return "cannot render " + where + ": no world for its pixels (error " + std::to_string(error) +
-           ")";
-  }
   host::OwnedWorld result;
-  const EffectWorld& in = *source.record();
-  if (int32_t error = host::OwnedWorld::Make(in.width, in.height, in.pixelFormat, result)) {
-    return "cannot render " + where + ": no world for its pixels (error " + std::to_string(error) +
-           ")";
+  for (int32_t first = 0; first < height; first += bandRows) {
+    const int32_t rows = std::min(bandRows, height - first);
+    int32_t error = host::ExtractWorld(top, channels, depth, source, first, rows);
+    const EffectWorld& in = *source.record();
+    if (error == 0 && result.record()->height != rows) {
+      error = host::OwnedWorld::Make(in.width, in.height, in.pixelFormat, result);
+    }
+    if (error != 0) {
+      return "cannot render " + where + ": no world for its pixels (error " +
+             std::to_string(error) + ")";
+    }
+    host::FrameRender frame;
+    frame.input = &in;
+    frame.output = result.record();
+    frame.time = options.time;
+    frame.path = options.path;
+    host::Outcome outcome = host::RenderFrameAt(instance, frame);
+    if (outcome.error != 0) {
+      return "cannot render " + where + ": the effect failed with error " +
+             std::to_string(outcome.error) + (outcome.ShowsMessage() ? ": " + outcome.message : "");
+    }
+    host::StoreWorld(*result.record(), store.channels, host::StoreTopLevel(store, subimage), first);
   }
-  host::FrameRender frame;
-  frame.input = &in;
-  frame.output = result.record();
-  frame.time = options.time;
-  frame.path = options.path;
-  host::Outcome outcome = host::RenderFrameAt(instance, frame);
-  if (outcome.error != 0) {
-    return "cannot render " + where + ": the effect failed with error " +
-           std::to_string(outcome.error) + (outcome.ShowsMessage() ? ": " + outcome.message : "");
-  }
-  source = host::OwnedWorld();
-  if (std::string note = host::StoreRenderedWorld(*result.record(), channels, subimage, update);
-      !note.empty()) {
-    notes->push_back(Quoted(input) + ": " + note);
-  }
+  host::FinishSubimageStore(store, subimage);
+  if (!store.note.empty()) notes->push_back(Quoted(input) + ": " + store.note);
   return "";
 }
 

@@ -235,52 +235,58 @@ const Pixel* WorldRow(const EffectWorld& world, int32_t y) {
 // for one core between a decode and an encode that both use them all.
 constexpr int64_t RowsPerBand = 32;
 
+// World row y is the level's row firstRow + y.
 template <class Value, class Pixel>
-void ExtractRows(const ImageLevel& level, const ColourChannels& channels, OwnedWorld& world) {
+void ExtractRows(const ImageLevel& level, const ColourChannels& channels, int32_t firstRow,
+                 OwnedWorld& world) {
   const OIIO::TypeDesc transfer = OIIO::BaseTypeFromC<Value>::value;
-  ForEachRowBand(level.spec.height, RowsPerBand, [&](int64_t begin, int64_t end) {
+  ForEachRowBand(world.record()->height, RowsPerBand, [&](int64_t begin, int64_t end) {
     std::vector<Value> row(size_t(level.spec.width) * 4);
     for (int32_t y = int32_t(begin); y < int32_t(end); ++y) {
-      RowToTransfer(level, channels, y, transfer, reinterpret_cast<unsigned char*>(row.data()));
+      RowToTransfer(level, channels, firstRow + y, transfer,
+                    reinterpret_cast<unsigned char*>(row.data()));
       TransferRowToWorld(row.data(), channels.alpha >= 0, world.Row<Pixel>(y), level.spec.width);
     }
   });
 }
 
 template <class Value, class Pixel>
-void StoreRows(const EffectWorld& world, const ColourChannels& channels, ImageLevel& level) {
+void StoreRows(const EffectWorld& world, const ColourChannels& channels, int32_t firstRow,
+               ImageLevel& level) {
   const OIIO::TypeDesc transfer = OIIO::BaseTypeFromC<Value>::value;
-  ForEachRowBand(level.spec.height, RowsPerBand, [&](int64_t begin, int64_t end) {
+  ForEachRowBand(world.height, RowsPerBand, [&](int64_t begin, int64_t end) {
     std::vector<Value> row(size_t(level.spec.width) * 4);
     for (int32_t y = int32_t(begin); y < int32_t(end); ++y) {
       WorldRowToTransfer(WorldRow<Pixel>(world, y), level.spec.width, row.data());
-      TransferToRow(reinterpret_cast<const unsigned char*>(row.data()), transfer, channels, y,
-                    level);
+      TransferToRow(reinterpret_cast<const unsigned char*>(row.data()), transfer, channels,
+                    firstRow + y, level);
     }
   });
 }
 
 template <class Value>
-void ExtractAtDepth(const ImageLevel& level, const ColourChannels& channels, OwnedWorld& world) {
+void ExtractAtDepth(const ImageLevel& level, const ColourChannels& channels, int32_t firstRow,
+                    OwnedWorld& world) {
   switch (BitsPerChannelOf(world.record()->pixelFormat)) {
     case 8:
-      return ExtractRows<Value, Pixel8>(level, channels, world);
+      return ExtractRows<Value, Pixel8>(level, channels, firstRow, world);
     case 16:
-      return ExtractRows<Value, Pixel16>(level, channels, world);
+      return ExtractRows<Value, Pixel16>(level, channels, firstRow, world);
     default:
-      return ExtractRows<Value, PixelFloat>(level, channels, world);
+      return ExtractRows<Value, PixelFloat>(level, channels, firstRow, world);
   }
 }
 
 template <class Value>
-void StoreAtDepth(const EffectWorld& world, const ColourChannels& channels, ImageLevel& level) {
+void StoreAtDepth(const EffectWorld& world, const ColourChannels& channels, int32_t firstRow,
+                  ImageLevel& level) {
   switch (BitsPerChannelOf(world.pixelFormat)) {
     case 8:
-      return StoreRows<Value, Pixel8>(world, channels, level);
+      return StoreRows<Value, Pixel8>(world, channels, firstRow, level);
     case 16:
-      return StoreRows<Value, Pixel16>(world, channels, level);
+      return StoreRows<Value, Pixel16>(world, channels, firstRow, level);
     default:
-      return StoreRows<Value, PixelFloat>(world, channels, level);
+      return StoreRows<Value, PixelFloat>(world, channels, firstRow, level);
   }
 }
 
@@ -354,32 +360,43 @@ int32_t DepthOf(FileSamples samples) {
 }
 
 int32_t ExtractWorld(const ImageLevel& level, const ColourChannels& channels, int32_t depth,
-                     OwnedWorld& world) {
-  const int32_t made =
-      OwnedWorld::Make(level.spec.width, level.spec.height, PixelFormatForBits(depth), world);
-  if (made != ErrNone) return made;
+                     OwnedWorld& world, int32_t firstRow, int32_t rows) {
+  if (rows < 0) rows = level.spec.height - firstRow;
+  if (firstRow < 0 || rows < 0 || int64_t{firstRow} + rows > level.spec.height) {
+    return ErrParameter;
+  }
+  // A world of the size already is filled again: every pixel is written.
+  const EffectWorld& held = *world.record();
+  if (held.width != level.spec.width || held.height != rows ||
+      held.pixelFormat != PixelFormatForBits(depth)) {
+    const int32_t made = OwnedWorld::Make(level.spec.width, rows, PixelFormatForBits(depth), world);
+    if (made != ErrNone) return made;
+  }
   switch (SamplesOf(level.spec, channels)) {
     case FileSamples::UInt8:
-      ExtractAtDepth<uint8_t>(level, channels, world);
+      ExtractAtDepth<uint8_t>(level, channels, firstRow, world);
       break;
     case FileSamples::UInt16:
-      ExtractAtDepth<uint16_t>(level, channels, world);
+      ExtractAtDepth<uint16_t>(level, channels, firstRow, world);
       break;
     default:
-      ExtractAtDepth<float>(level, channels, world);
+      ExtractAtDepth<float>(level, channels, firstRow, world);
       break;
   }
   return ErrNone;
 }
 
-void StoreWorld(const EffectWorld& world, const ColourChannels& channels, ImageLevel& level) {
+void StoreWorld(const EffectWorld& world, const ColourChannels& channels, ImageLevel& level,
+                int32_t firstRow) {
+  // Rows past the level's end are not the level's to take.
+  if (firstRow < 0 || int64_t{firstRow} + world.height > level.spec.height) return;
   switch (SamplesOf(level.spec, channels)) {
     case FileSamples::UInt8:
-      return StoreAtDepth<uint8_t>(world, channels, level);
+      return StoreAtDepth<uint8_t>(world, channels, firstRow, level);
     case FileSamples::UInt16:
-      return StoreAtDepth<uint16_t>(world, channels, level);
+      return StoreAtDepth<uint16_t>(world, channels, firstRow, level);
     default:
-      return StoreAtDepth<float>(world, channels, level);
+      return StoreAtDepth<float>(world, channels, firstRow, level);
   }
 }
 

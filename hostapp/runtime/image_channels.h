@@ -44,15 +44,17 @@ FileSamples SamplesOf(const OIIO::ImageSpec& spec, const ColourChannels& channel
 // Bits per channel a world made from these samples has unless told.
 int32_t DepthOf(FileSamples samples);
 
-// Makes `world` (8, 16 or 32 bits per channel) of the level's colour channels;
-// opaque alpha where the level has none. Returns an error code of the world
-// (ErrOutOfMemory, ...) or ErrNone.
+// Makes `world` (8, 16 or 32 bits per channel) of the level's colour channels
+// in `rows` rows from `firstRow` (every row for -1); opaque alpha where the
+// level has none. A world of that size and depth already is reused. Returns an
+// error code of the world (ErrOutOfMemory, ...) or ErrNone.
 int32_t ExtractWorld(const ImageLevel& level, const ColourChannels& channels, int32_t depth,
-                     OwnedWorld& world);
+                     OwnedWorld& world, int32_t firstRow = 0, int32_t rows = -1);
 
 // Writes the world's red, green, blue and (where the level has one) alpha into
-// the level's colour channels, converted to their type.
-void StoreWorld(const EffectWorld& world, const ColourChannels& channels, ImageLevel& level);
+// the level's colour channels from `firstRow` on, converted to their type.
+void StoreWorld(const EffectWorld& world, const ColourChannels& channels, ImageLevel& level,
+                int32_t firstRow = 0);
 
 // A grey level rebuilt with R, G and B in place of its grey channel, the rest
 // kept; `channels` is updated to the new indices.

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <limits>
 #include <new>
+#include <span>
 #include <system_error>
 
 #include "runtime/header_checks.h"
@@ -453,30 +454,30 @@ void SetEncoding(OIIO::ImageSpec& spec, const ImageFile& image, const std::strin
 class EncodeTarget {
  public:
   EncodeTarget() : fd_(memfd_create("tintora-encode", MFD_CLOEXEC)) {}
-  ~EncodeTarget() {
-    if (fd_ >= 0) close(fd_);
-  }
   EncodeTarget(const EncodeTarget&) = delete;
   EncodeTarget& operator=(const EncodeTarget&) = delete;
 
   bool usable() const { return fd_ >= 0; }
   std::string name() const { return "/proc/self/fd/" + std::to_string(fd_); }
-  // The encoded file.
-  bool Collect(std::vector<unsigned char>* bytes) const {
-    const off_t size = lseek(fd_, 0, SEEK_END);
-    if (size < 0) return false;
-    bytes->resize(size_t(size));
-    size_t done = 0;
-    while (done < bytes->size()) {
-      const ssize_t got = pread(fd_, bytes->data() + done, bytes->size() - done, off_t(done));
-      if (got <= 0) return false;
-      done += size_t(got);
-    }
-    return true;
+  off_t size() const { return lseek(fd_, 0, SEEK_END); }
+  // The encoded file, mapped rather than copied, so that its bytes are held
+  // once; empty when it cannot be mapped.
+  std::span<const unsigned char> Map() {
+    const off_t size = this->size();
+    if (size <= 0) return {};
+    void* at = mmap(nullptr, size_t(size), PROT_READ, MAP_SHARED, fd_, 0);
+    if (at == MAP_FAILED) return {};
+    mapped_ = {static_cast<const unsigned char*>(at), size_t(size)};
+    return mapped_;
+  }
+  ~EncodeTarget() {
+    if (!mapped_.empty()) munmap(const_cast<unsigned char*>(mapped_.data()), mapped_.size());
+    if (fd_ >= 0) close(fd_);
   }
 
  private:
   int fd_;
+  std::span<const unsigned char> mapped_;
 };
 
 }  // namespace
@@ -556,9 +557,9 @@ ImageWriteResult WriteImageFile(const ImageFile& image, const std::string& path,
     // Some writers (tiled MIP-mapped OpenEXR) write the end of the file only
     // when they are destroyed.
     output.reset();
-    std::vector<unsigned char> bytes;
-    if (!target.Collect(&bytes)) return fail("the encoded image cannot be read back");
-    if (bytes.empty()) return fail("the encoder wrote nothing");
+    if (target.size() <= 0) return fail("the encoder wrote nothing");
+    const std::span<const unsigned char> bytes = target.Map();
+    if (bytes.empty()) return fail("the encoded image cannot be read back");
     result.error = WriteFileSafely(path, bytes);
     return result;
   } catch (const std::exception& e) {

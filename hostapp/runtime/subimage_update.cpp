@@ -23,27 +23,46 @@ bool FormatHoldsMixedTypes(const std::string& path) {
   return output && output->supports("channelformats");
 }
 
-std::string StoreRenderedWorld(const EffectWorld& world, ColourChannels channels,
-                               ImageSubimage& subimage, const SubimageUpdate& update) {
-  std::string note;
+SubimageStore BeginSubimageStore(const ImageSubimage& subimage, ColourChannels channels,
+                                 const SubimageUpdate& update) {
+  SubimageStore store;
+  store.reshaped = channels.grey || update.format != OIIO::TypeUnknown;
+  if (store.reshaped) store.subimage = subimage;
   if (channels.grey) {
     ColourChannels expanded;
-    for (ImageLevel& level : subimage.levels) {
+    for (ImageLevel& level : store.subimage.levels) {
       expanded = channels;
       level = ExpandGrey(level, expanded);
     }
     channels = expanded;
-    note = "the grey image is processed and written as RGB" +
-           std::string(channels.alpha >= 0 ? "A" : "");
+    store.note = "the grey image is processed and written as RGB" +
+                 std::string(channels.alpha >= 0 ? "A" : "");
   }
   if (update.format != OIIO::TypeUnknown) {
-    for (ImageLevel& level : subimage.levels) {
+    for (ImageLevel& level : store.subimage.levels) {
       level = WithColourFormat(level, channels, update.format, update.mixedTypesHeld);
     }
   }
-  StoreWorld(world, channels, subimage.levels.front());
-  RebuildColourLevels(subimage, channels);
-  return note;
+  store.channels = channels;
+  return store;
+}
+
+ImageLevel& StoreTopLevel(SubimageStore& store, ImageSubimage& subimage) {
+  return (store.reshaped ? store.subimage : subimage).levels.front();
+}
+
+void FinishSubimageStore(SubimageStore& store, ImageSubimage& subimage) {
+  ImageSubimage& written = store.reshaped ? store.subimage : subimage;
+  RebuildColourLevels(written, store.channels);
+  if (store.reshaped) subimage = std::move(store.subimage);
+}
+
+std::string StoreRenderedWorld(const EffectWorld& world, ColourChannels channels,
+                               ImageSubimage& subimage, const SubimageUpdate& update) {
+  SubimageStore store = BeginSubimageStore(subimage, channels, update);
+  StoreWorld(world, store.channels, StoreTopLevel(store, subimage));
+  FinishSubimageStore(store, subimage);
+  return store.note;
 }
 
 }  // namespace tintora::host

@@ -23,6 +23,23 @@ struct SubimageUpdate {
 std::string StoreRenderedWorld(const EffectWorld& world, ColourChannels channels,
                                ImageSubimage& subimage, const SubimageUpdate& update = {});
 
+// The same in steps, for a subimage rendered band by band: the subimage as it
+// will be written, its top level taking the rendered bands (StoreWorld with
+// `channels`) while the bands still to render are read from the subimage as
+// it was, then its MIP levels made again.
+struct SubimageStore {
+  bool reshaped = false;    // false: the bands go back into the subimage itself
+  ImageSubimage subimage;   // when reshaped: the subimage in its new shape
+  ColourChannels channels;  // the colour channels of the shape written
+  std::string note;         // as StoreRenderedWorld says
+};
+SubimageStore BeginSubimageStore(const ImageSubimage& subimage, ColourChannels channels,
+                                 const SubimageUpdate& update = {});
+// The top level the rendered bands go into.
+ImageLevel& StoreTopLevel(SubimageStore& store, ImageSubimage& subimage);
+// Makes the MIP levels again and puts the new shape in place.
+void FinishSubimageStore(SubimageStore& store, ImageSubimage& subimage);
+
 // The type files of 8, 16 and 32 bits per channel store; TypeUnknown for 0.
 OIIO::TypeDesc FileFormatForBits(int32_t bits);
 
