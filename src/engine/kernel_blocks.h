@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <cstring>
 
+// Lane operations are inlined into the kernel bodies whatever the compiler's
+// estimate of their cost: one call per operation would undo the vectors.
+#define TINTORA_LANE [[gnu::always_inline]] inline
+
 namespace {
 
 template <int Lanes, typename Pixel, typename Block>
