@@ -31,10 +31,13 @@ class KernelIsaRestored : public ::testing::Test {
 class VectorIsaTest : public ::testing::TestWithParam<KernelIsa> {
  protected:
   void SetUp() override {
-    if (!KernelIsaSupported(GetParam())) {
-      GTEST_SKIP() << "the " << KernelIsaName(GetParam())
-                   << " kernels are not built or this processor cannot run them";
+    const KernelIsa isa = GetParam();
+    if (KernelIsaSupported(isa)) return;
+    if (&KernelsOf(isa) == &KernelsOf(KernelIsa::Scalar)) {
+      GTEST_SKIP() << "the " << KernelIsaName(isa)
+                   << " kernels are not built (TINTORA_SIMD off, or not x86-64)";
     }
+    GTEST_SKIP() << "this processor cannot run the " << KernelIsaName(isa) << " kernels";
   }
   void TearDown() override { SetKernelIsa(BestKernelIsa()); }
 };
