@@ -50,6 +50,10 @@ struct AdjustState {
   ColorRange ranges[RangeCount];
   uint8_t lightnessCurve8[256];
   uint16_t lightnessCurveDeep[DeepCurveSize];
+  // 1 when the curve above changes nothing (entry i is i, or 8*i deep), so
+  // that the vector kernels skip it; set with the curve, 0 is always safe.
+  uint8_t lightnessCurve8Identity;
+  uint8_t lightnessCurveDeepIdentity;
   int32_t hueTable8[HueTableSize];
   int32_t saturationTable8[HueTableSize];
   int32_t lightnessTable8[HueTableSize];
@@ -75,6 +79,9 @@ struct KernelContext {
 };
 
 // Table builders.
+// The lightness curve of one depth for `amount`, with its identity flag.
+void SetLightnessCurve8(AdjustState& state, int32_t amount);
+void SetLightnessCurveDeep(AdjustState& state, int32_t amount);
 void BuildTables8(AdjustState& state);
 void BuildTablesDeep(AdjustState& state);
 void BuildColorizeTables8(AdjustState& state);

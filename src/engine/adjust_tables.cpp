@@ -48,15 +48,31 @@ void FillHueTables(const AdjustState& state, const HueCircle& circle, int32_t* h
 
 }  // namespace
 
+void SetLightnessCurve8(AdjustState& state, int32_t amount) {
+  BuildLightnessCurve8(state.lightnessCurve8, amount);
+  bool identity = true;
+  for (int32_t i = 0; i < 256; ++i) identity = identity && state.lightnessCurve8[i] == i;
+  state.lightnessCurve8Identity = identity ? 1 : 0;
+}
+
+void SetLightnessCurveDeep(AdjustState& state, int32_t amount) {
+  BuildLightnessCurveDeep(state.lightnessCurveDeep, amount, DeepFullScale);
+  bool identity = true;
+  for (int32_t i = 0; i < DeepCurveSize; ++i) {
+    identity = identity && state.lightnessCurveDeep[i] == 8 * i;
+  }
+  state.lightnessCurveDeepIdentity = identity ? 1 : 0;
+}
+
 void BuildTables8(AdjustState& state) {
   state.tableDepth = 8;
-  BuildLightnessCurve8(state.lightnessCurve8, state.master.lightness);
+  SetLightnessCurve8(state, state.master.lightness);
   FillHueTables(state, Circle8, state.hueTable8, state.saturationTable8, state.lightnessTable8);
 }
 
 void BuildTablesDeep(AdjustState& state) {
   state.tableDepth = 16;
-  BuildLightnessCurveDeep(state.lightnessCurveDeep, state.master.lightness, DeepFullScale);
+  SetLightnessCurveDeep(state, state.master.lightness);
   FillHueTables(state, CircleDeep, state.hueTableDeep, state.saturationTableDeep,
                 state.lightnessTableDeep);
 }

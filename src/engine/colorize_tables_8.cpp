@@ -5,7 +5,7 @@
 void BuildColorizeTables8(AdjustState& state) {
   const ColorizeAmounts amounts = SanitizedColorizeAmounts(state);
   state.tableDepth = 8;
-  BuildLightnessCurve8(state.lightnessCurve8, amounts.lightness);
+  SetLightnessCurve8(state, amounts.lightness);
 
   const int32_t hue = amounts.hue * 128 / 180;  // 256 steps per turn
   const int32_t saturation = amounts.saturation * 255 / 100;

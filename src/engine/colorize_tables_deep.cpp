@@ -37,7 +37,7 @@ int32_t BuildColorizeTablesDeep(AdjustState& state) {
 
   const ColorizeAmounts amounts = SanitizedColorizeAmounts(state);
   state.tableDepth = 16;
-  BuildLightnessCurveDeep(state.lightnessCurveDeep, amounts.lightness, DeepFullScale);
+  SetLightnessCurveDeep(state, amounts.lightness);
 
   // Hue rounded to 24576 steps per turn, saturation to the 15-bit scale.
   const auto hue = static_cast<uint16_t>((amounts.hue * 12288 + 90) / 180);

@@ -1,19 +1,25 @@
+// Chooses the kernels the public entry points of kernels.h run: the fastest
+// instruction set the processor supports, unless SetKernelIsa picked another.
+// The choice is made on the first kernel call and kept in one atomic pointer
+// to that set's table. Built without the vector kernels (TINTORA_SIMD off, or
+// a processor other than x86-64), scalar is the only set on offer.
 #include "engine/cpu_dispatch.h"
 
 #include <atomic>
 
 namespace {
 
-// Instruction sets without kernels of their own borrow the next lower set's.
 constexpr KernelSet ScalarKernels{AdjustPixels8Scalar,     ColorizePixels8Scalar,
                                   AdjustPixels16Scalar,    ColorizePixels16Scalar,
                                   AdjustPixelsFloatScalar, ColorizePixelsFloatScalar};
+#ifdef TINTORA_VECTOR_KERNELS
 constexpr KernelSet Sse41Kernels{AdjustPixels8Sse41,     ColorizePixels8Sse41,
                                  AdjustPixels16Sse41,    ColorizePixels16Sse41,
                                  AdjustPixelsFloatSse41, ColorizePixelsFloatSse41};
 constexpr KernelSet Avx2Kernels{AdjustPixels8Avx2,     ColorizePixels8Avx2,
                                 AdjustPixels16Avx2,    ColorizePixels16Avx2,
                                 AdjustPixelsFloatAvx2, ColorizePixelsFloatAvx2};
+#endif
 
 // Null until the first kernel call or SetKernelIsa; then the chosen table.
 std::atomic<const KernelSet*> active{nullptr};
@@ -33,10 +39,16 @@ bool KernelIsaSupported(KernelIsa isa) {
   switch (isa) {
     case KernelIsa::Scalar:
       return true;
+#ifdef TINTORA_VECTOR_KERNELS
     case KernelIsa::Sse41:
       return __builtin_cpu_supports("sse4.1");
     case KernelIsa::Avx2:
       return __builtin_cpu_supports("avx2");
+#else
+    case KernelIsa::Sse41:
+    case KernelIsa::Avx2:
+      return false;
+#endif
   }
   return false;
 }
@@ -55,8 +67,9 @@ bool SetKernelIsa(KernelIsa isa) {
 
 KernelIsa ActiveKernelIsa() {
   const KernelSet& set = Active();
-  if (&set == &Avx2Kernels) return KernelIsa::Avx2;
-  if (&set == &Sse41Kernels) return KernelIsa::Sse41;
+  for (KernelIsa isa : {KernelIsa::Avx2, KernelIsa::Sse41}) {
+    if (KernelIsaSupported(isa) && &set == &KernelsOf(isa)) return isa;
+  }
   return KernelIsa::Scalar;
 }
 
@@ -73,14 +86,12 @@ const char* KernelIsaName(KernelIsa isa) {
 }
 
 const KernelSet& KernelsOf(KernelIsa isa) {
-  switch (isa) {
-    case KernelIsa::Sse41:
-      return Sse41Kernels;
-    case KernelIsa::Avx2:
-      return Avx2Kernels;
-    case KernelIsa::Scalar:
-      break;
-  }
+#ifdef TINTORA_VECTOR_KERNELS
+  if (isa == KernelIsa::Sse41) return Sse41Kernels;
+  if (isa == KernelIsa::Avx2) return Avx2Kernels;
+#else
+  (void)isa;
+#endif
   return ScalarKernels;
 }
 

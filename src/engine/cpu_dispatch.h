@@ -9,8 +9,8 @@
 
 enum class KernelIsa : uint8_t { Scalar, Sse41, Avx2 };
 
-// Whether this processor (and its operating system) can run the kernels of an
-// instruction set. Scalar always can.
+// Whether the kernels of an instruction set were built and this processor (and
+// its operating system) can run them. Scalar always can.
 bool KernelIsaSupported(KernelIsa isa);
 
 // The fastest instruction set this processor supports.
@@ -37,7 +37,7 @@ struct KernelSet {
 };
 
 // The kernels of one instruction set, whether or not the processor supports
-// it (calling an unsupported one faults).
+// it (calling an unsupported one faults); the scalar ones for a set not built.
 const KernelSet& KernelsOf(KernelIsa isa);
 
 // The implementations behind the tables, one name per instruction set.

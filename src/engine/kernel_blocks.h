@@ -9,10 +9,16 @@
 #include <cstdint>
 #include <cstring>
 
+// Lane operations are inlined into the kernel bodies whatever the compiler's
+// estimate of their cost: one call per operation would undo the vectors.
+#define TINTORA_LANE [[gnu::always_inline]] inline
+
 namespace {
 
+// Flattened: the block's lanes arithmetic is inlined into the loop rather
+// than called once per block.
 template <int Lanes, typename Pixel, typename Block>
-inline void RunInBlocks(const Pixel* in, Pixel* out, uint32_t count, Block block) {
+[[gnu::flatten]] inline void RunInBlocks(const Pixel* in, Pixel* out, uint32_t count, Block block) {
   uint32_t i = 0;
   for (; i + Lanes <= count; i += Lanes) block(in + i, out + i);
   const uint32_t rest = count - i;

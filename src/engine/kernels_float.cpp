@@ -3,6 +3,7 @@
 #include "engine/colorize_math.h"
 #include "engine/cpu_dispatch.h"
 #include "engine/float_hue.h"
+#include "engine/float_kernel_setup.h"
 #include "engine/table_math.h"
 
 namespace {
@@ -29,18 +30,6 @@ inline float TargetHue(const int32_t* table, TablePosition pos) {
     if (th > 24576.0f) th += -24576.0f;
   }
   return static_cast<float>(th * (1.0 / 24576.0));
-}
-
-// The red intensity of hue position t (turns); green and blue read it a
-// third and two thirds of a turn further.
-inline float HueIntensity(float t) {
-  const auto u = static_cast<float>(t > 0.5f ? t - 2.0 / 3.0 : 1.0 / 3.0 - t);
-  return std::min(1.0f, std::max(0.0f, 6.0f * u));
-}
-
-inline float NextThird(float t) {
-  const float next = t - OneThirdF;
-  return next < 0.0f ? next + 1.0f : next;
 }
 
 }  // namespace

@@ -60,6 +60,45 @@ TEST(AdjustTables, AllAmountsZeroGiveIdentityTables) {
   for (int i = 0; i < DeepCurveSize; ++i) ASSERT_EQ(state->lightnessCurveDeep[i], 8 * i);
 }
 
+// Whether the curves just built change nothing, read from the curves.
+bool Curve8IsIdentity(const AdjustState& s) {
+  for (int i = 0; i < 256; ++i) {
+    if (s.lightnessCurve8[i] != i) return false;
+  }
+  return true;
+}
+bool CurveDeepIsIdentity(const AdjustState& s) {
+  for (int i = 0; i < DeepCurveSize; ++i) {
+    if (s.lightnessCurveDeep[i] != 8 * i) return false;
+  }
+  return true;
+}
+
+// Every build that writes a lightness curve records whether it is the
+// identity, so that the kernels need not look.
+TEST(AdjustTables, CurveIdentityIsRecordedWithTheCurve) {
+  auto state = DefaultState();
+  for (int32_t lightness : {0, 1, -1, 37, 100, -100, 0}) {
+    state->master.lightness = lightness;
+    BuildTables8(*state);
+    BuildTablesDeep(*state);
+    EXPECT_EQ(state->lightnessCurve8Identity, Curve8IsIdentity(*state) ? 1 : 0) << lightness;
+    EXPECT_EQ(state->lightnessCurveDeepIdentity, CurveDeepIsIdentity(*state) ? 1 : 0) << lightness;
+    if (lightness == 0) {
+      EXPECT_EQ(state->lightnessCurve8Identity & state->lightnessCurveDeepIdentity, 1);
+    }
+    if (lightness == 100) {
+      EXPECT_EQ(state->lightnessCurve8Identity | state->lightnessCurveDeepIdentity, 0);
+    }
+
+    state->colorizeLightness = 100 - lightness;
+    BuildColorizeTables8(*state);
+    ASSERT_EQ(BuildColorizeTablesDeep(*state), 0);
+    EXPECT_EQ(state->lightnessCurve8Identity, Curve8IsIdentity(*state) ? 1 : 0) << lightness;
+    EXPECT_EQ(state->lightnessCurveDeepIdentity, CurveDeepIsIdentity(*state) ? 1 : 0) << lightness;
+  }
+}
+
 TEST(AdjustTables, BuildsSetTheirDepth) {
   auto state = DefaultState();
   BuildTablesDeep(*state);

@@ -47,12 +47,12 @@ std::vector<PixelFloat> RandomPixelsFloat(std::mt19937& rng, size_t count) {
   return pixels;
 }
 
-using FloatKernelIsaMatch = KernelIsaTest;
+using FloatKernelIsaMatch = VectorIsaTest;
 
 // Pixels with several different NaNs or infinities among their channels
 // compare NaN results by NaN-ness (see NanMatch); the next test holds the
 // pixels whose NaNs all carry one payload to every bit.
-TEST_F(FloatKernelIsaMatch, RandomPixelsAndSettings) {
+TEST_P(FloatKernelIsaMatch, RandomPixelsAndSettings) {
   std::mt19937 rng(99);
   for (int round = 0; round < 24 && !HasFailure(); ++round) {
     auto state = std::make_unique<AdjustState>();
@@ -60,16 +60,16 @@ TEST_F(FloatKernelIsaMatch, RandomPixelsAndSettings) {
     if (round > 0) RandomSettings(rng, *state);
     BuildTablesDeep(*state);
     const std::vector<PixelFloat> pixels = RandomPixelsFloat(rng, 1 << 17);
-    ExpectEveryIsaMatchesScalar<PixelFloat>(AdjustPixelsFloat, *state, pixels, "AdjustPixelsFloat",
-                                            NanMatch::NaNness);
-    ExpectEveryIsaMatchesScalar<PixelFloat>(ColorizePixelsFloat, *state, pixels,
-                                            "ColorizePixelsFloat", NanMatch::NaNness);
+    ExpectMatchesScalar<PixelFloat>(GetParam(), AdjustPixelsFloat, *state, pixels,
+                                    "AdjustPixelsFloat", NanMatch::NaNness);
+    ExpectMatchesScalar<PixelFloat>(GetParam(), ColorizePixelsFloat, *state, pixels,
+                                    "ColorizePixelsFloat", NanMatch::NaNness);
   }
 }
 
 // One NaN channel among finite ones: every NaN on the way carries its
 // payload, so the results agree to the bit.
-TEST_F(FloatKernelIsaMatch, SingleNaNChannelBitForBit) {
+TEST_P(FloatKernelIsaMatch, SingleNaNChannelBitForBit) {
   std::mt19937 rng(3);
   std::uniform_int_distribution<uint32_t> bits;
   std::uniform_real_distribution<float> wide(-1.5f, 2.5f);
@@ -86,14 +86,15 @@ TEST_F(FloatKernelIsaMatch, SingleNaNChannelBitForBit) {
     ResetAdjustStateDefaults(*state);
     RandomSettings(settings, *state);
     BuildTablesDeep(*state);
-    ExpectEveryIsaMatchesScalar<PixelFloat>(AdjustPixelsFloat, *state, pixels, "AdjustPixelsFloat");
-    ExpectEveryIsaMatchesScalar<PixelFloat>(ColorizePixelsFloat, *state, pixels,
-                                            "ColorizePixelsFloat");
+    ExpectMatchesScalar<PixelFloat>(GetParam(), AdjustPixelsFloat, *state, pixels,
+                                    "AdjustPixelsFloat");
+    ExpectMatchesScalar<PixelFloat>(GetParam(), ColorizePixelsFloat, *state, pixels,
+                                    "ColorizePixelsFloat");
   }
 }
 
 // Hues right at the borders of the sixths and of the table entries.
-TEST_F(FloatKernelIsaMatch, HuesAtSixthAndEntryBorders) {
+TEST_P(FloatKernelIsaMatch, HuesAtSixthAndEntryBorders) {
   std::vector<PixelFloat> pixels;
   for (int k = 0; k <= 6; ++k) {
     for (float t = float(k / 6.0), n = 0; n < 64; ++n) {
@@ -109,7 +110,10 @@ TEST_F(FloatKernelIsaMatch, HuesAtSixthAndEntryBorders) {
   state->master.hue = 37;
   state->ranges[2].hue = 90;
   BuildTablesDeep(*state);
-  ExpectEveryIsaMatchesScalar<PixelFloat>(AdjustPixelsFloat, *state, pixels, "AdjustPixelsFloat");
+  ExpectMatchesScalar<PixelFloat>(GetParam(), AdjustPixelsFloat, *state, pixels,
+                                  "AdjustPixelsFloat");
 }
+
+INSTANTIATE_FOR_VECTOR_ISAS(FloatKernelIsaMatch);
 
 }  // namespace

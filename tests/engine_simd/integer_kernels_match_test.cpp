@@ -64,20 +64,20 @@ std::vector<Pixel8> CubeSlab(int red) {
   return slab;
 }
 
-using KernelIsaMatch = KernelIsaTest;
+using KernelIsaMatch = VectorIsaTest;
 
-TEST_F(KernelIsaMatch, EightBitKernelsOnTheWholeCube) {
+TEST_P(KernelIsaMatch, EightBitKernelsOnTheWholeCube) {
   for (const NamedSettings& settings : CubeSettings()) {
     auto state = BuiltState(settings.set);
     for (int red = 0; red < 256 && !HasFailure(); ++red) {
       const std::vector<Pixel8> slab = CubeSlab(red);
       const std::string what = std::string("AdjustPixels8, ") + settings.name;
-      ExpectEveryIsaMatchesScalar<Pixel8>(AdjustPixels8, *state, slab, what.c_str());
+      ExpectMatchesScalar<Pixel8>(GetParam(), AdjustPixels8, *state, slab, what.c_str());
     }
   }
 }
 
-TEST_F(KernelIsaMatch, EightBitColorizeOnTheWholeCube) {
+TEST_P(KernelIsaMatch, EightBitColorizeOnTheWholeCube) {
   const int amounts[][3] = {
       {0, 25, 0}, {200, 100, 0}, {35, 60, -80}, {300, 0, 100}, {120, 100, 55}};
   for (const auto& a : amounts) {
@@ -87,8 +87,8 @@ TEST_F(KernelIsaMatch, EightBitColorizeOnTheWholeCube) {
       s.colorizeLightness = a[2];
     });
     for (int red = 0; red < 256 && !HasFailure(); ++red) {
-      ExpectEveryIsaMatchesScalar<Pixel8>(ColorizePixels8, *state, CubeSlab(red),
-                                          "ColorizePixels8");
+      ExpectMatchesScalar<Pixel8>(GetParam(), ColorizePixels8, *state, CubeSlab(red),
+                                  "ColorizePixels8");
     }
   }
 }
@@ -113,22 +113,22 @@ std::vector<Pixel16> RandomPixels16(std::mt19937& rng, size_t count) {
   return pixels;
 }
 
-TEST_F(KernelIsaMatch, SixteenBitKernelsOnRandomPixelsAndSettings) {
+TEST_P(KernelIsaMatch, SixteenBitKernelsOnRandomPixelsAndSettings) {
   std::mt19937 rng(20240611);
   for (int round = 0; round < 24 && !HasFailure(); ++round) {
     auto state = BuiltState([&](AdjustState& s) {
       if (round > 0) RandomSettings(rng, s);
     });
     const std::vector<Pixel16> pixels = RandomPixels16(rng, 1 << 17);
-    ExpectEveryIsaMatchesScalar<Pixel16>(AdjustPixels16, *state, pixels, "AdjustPixels16");
-    ExpectEveryIsaMatchesScalar<Pixel16>(ColorizePixels16, *state, pixels, "ColorizePixels16");
+    ExpectMatchesScalar<Pixel16>(GetParam(), AdjustPixels16, *state, pixels, "AdjustPixels16");
+    ExpectMatchesScalar<Pixel16>(GetParam(), ColorizePixels16, *state, pixels, "ColorizePixels16");
   }
 }
 
 // Whatever the sequence data holds, the colourise tables are read as
 // unsigned 16-bit entries: the full range, its ends and the steps between
 // them at their largest.
-TEST_F(KernelIsaMatch, SixteenBitColorizeOnAnyTableContents) {
+TEST_P(KernelIsaMatch, SixteenBitColorizeOnAnyTableContents) {
   std::mt19937 rng(31);
   std::uniform_int_distribution<int> any(0, 65535), pick(0, 3);
   auto state = BuiltState([](AdjustState&) {});
@@ -138,11 +138,11 @@ TEST_F(KernelIsaMatch, SixteenBitColorizeOnAnyTableContents) {
       entry = kind == 0 ? 0 : kind == 1 ? 65535 : kind == 2 ? 32768 : uint16_t(any(rng));
     }
   }
-  ExpectEveryIsaMatchesScalar<Pixel16>(ColorizePixels16, *state, RandomPixels16(rng, 1 << 17),
-                                       "ColorizePixels16");
+  ExpectMatchesScalar<Pixel16>(GetParam(), ColorizePixels16, *state, RandomPixels16(rng, 1 << 17),
+                               "ColorizePixels16");
 }
 
-TEST_F(KernelIsaMatch, EightBitKernelsOnRandomSettings) {
+TEST_P(KernelIsaMatch, EightBitKernelsOnRandomSettings) {
   std::mt19937 rng(77);
   std::vector<Pixel8> pixels(1 << 16);
   std::uniform_int_distribution<int> byte(0, 255);
@@ -150,8 +150,8 @@ TEST_F(KernelIsaMatch, EightBitKernelsOnRandomSettings) {
     p = Pixel8{uint8_t(byte(rng)), uint8_t(byte(rng)), uint8_t(byte(rng)), uint8_t(byte(rng))};
   for (int round = 0; round < 24 && !HasFailure(); ++round) {
     auto state = BuiltState([&](AdjustState& s) { RandomSettings(rng, s); });
-    ExpectEveryIsaMatchesScalar<Pixel8>(AdjustPixels8, *state, pixels, "AdjustPixels8");
-    ExpectEveryIsaMatchesScalar<Pixel8>(ColorizePixels8, *state, pixels, "ColorizePixels8");
+    ExpectMatchesScalar<Pixel8>(GetParam(), AdjustPixels8, *state, pixels, "AdjustPixels8");
+    ExpectMatchesScalar<Pixel8>(GetParam(), ColorizePixels8, *state, pixels, "ColorizePixels8");
   }
 }
 
@@ -159,7 +159,7 @@ TEST_F(KernelIsaMatch, EightBitKernelsOnRandomSettings) {
 // tables pass the hue straight to the output's green channel, so any error of
 // the vector division shows. Samples of the 16-bit (x, d) domain, with every
 // x for a few of the largest spreads.
-TEST_F(KernelIsaMatch, SixteenBitHueRatioOnSampledPairs) {
+TEST_P(KernelIsaMatch, SixteenBitHueRatioOnSampledPairs) {
   std::mt19937 rng(5);
   std::vector<Pixel16> pixels;
   for (int d : {32768, 32767, 32766, 30001, 24576}) {
@@ -173,7 +173,9 @@ TEST_F(KernelIsaMatch, SixteenBitHueRatioOnSampledPairs) {
     pixels.push_back(Pixel16{0, uint16_t(d + m), uint16_t(x + m), uint16_t(m)});
   }
   auto state = BuiltState([](AdjustState&) {});
-  ExpectEveryIsaMatchesScalar<Pixel16>(AdjustPixels16, *state, pixels, "AdjustPixels16");
+  ExpectMatchesScalar<Pixel16>(GetParam(), AdjustPixels16, *state, pixels, "AdjustPixels16");
 }
+
+INSTANTIATE_FOR_VECTOR_ISAS(KernelIsaMatch);
 
 }  // namespace

@@ -49,7 +49,7 @@ std::vector<PixelFloat> RandomFloatPixels(size_t count) {
 // Runs whose length is no whole number of vector blocks: the tail must come
 // out as the scalar kernel has it and nothing past the run may be written.
 template <typename Pixel>
-void ExpectRunsMatch(PublicKernel<Pixel> kernel, const AdjustState& state,
+void ExpectRunsMatch(KernelIsa isa, PublicKernel<Pixel> kernel, const AdjustState& state,
                      const std::vector<Pixel>& source) {
   for (uint32_t count : {1u, 7u, 15u, 17u, 3841u}) {
     const std::vector<Pixel> in(source.begin(), source.begin() + count);
@@ -59,37 +59,35 @@ void ExpectRunsMatch(PublicKernel<Pixel> kernel, const AdjustState& state,
     std::vector<Pixel> input = in;
     KernelContext context{&state, count};
     kernel(&context, 0, 0, input.data(), reference.data());
-    for (KernelIsa isa : VectorIsas()) {
-      SetKernelIsa(isa);
-      std::vector<Pixel> out(count + 9);
-      std::memset(out.data(), 0xA5, out.size() * sizeof(Pixel));
-      input = in;
-      EXPECT_EQ(kernel(&context, 0, 0, input.data(), out.data()), 0);
-      EXPECT_EQ(std::memcmp(out.data(), reference.data(), out.size() * sizeof(Pixel)), 0)
-          << KernelIsaName(isa) << ", count " << count;
+    SetKernelIsa(isa);
+    std::vector<Pixel> out(count + 9);
+    std::memset(out.data(), 0xA5, out.size() * sizeof(Pixel));
+    input = in;
+    EXPECT_EQ(kernel(&context, 0, 0, input.data(), out.data()), 0);
+    EXPECT_EQ(std::memcmp(out.data(), reference.data(), out.size() * sizeof(Pixel)), 0)
+        << KernelIsaName(isa) << ", count " << count;
 
-      // In place, as the host may run a kernel on one buffer.
-      std::vector<Pixel> inPlace = in;
-      EXPECT_EQ(kernel(&context, 0, 0, inPlace.data(), inPlace.data()), 0);
-      EXPECT_EQ(std::memcmp(inPlace.data(), reference.data(), count * sizeof(Pixel)), 0)
-          << KernelIsaName(isa) << " in place, count " << count;
-    }
+    // In place, as the host may run a kernel on one buffer.
+    std::vector<Pixel> inPlace = in;
+    EXPECT_EQ(kernel(&context, 0, 0, inPlace.data(), inPlace.data()), 0);
+    EXPECT_EQ(std::memcmp(inPlace.data(), reference.data(), count * sizeof(Pixel)), 0)
+        << KernelIsaName(isa) << " in place, count " << count;
   }
 }
 
-using KernelRuns = KernelIsaTest;
+using KernelRuns = VectorIsaTest;
 
-TEST_F(KernelRuns, OddCountsAndInPlaceMatchScalar) {
+TEST_P(KernelRuns, OddCountsAndInPlaceMatchScalar) {
   auto state = BusyState();
   const auto pixels8 = RandomPixels<Pixel8>(3841, 255);
   const auto pixels16 = RandomPixels<Pixel16>(3841, 32768);
   const auto pixelsFloat = RandomFloatPixels(3841);
-  ExpectRunsMatch<Pixel8>(AdjustPixels8, *state, pixels8);
-  ExpectRunsMatch<Pixel8>(ColorizePixels8, *state, pixels8);
-  ExpectRunsMatch<Pixel16>(AdjustPixels16, *state, pixels16);
-  ExpectRunsMatch<Pixel16>(ColorizePixels16, *state, pixels16);
-  ExpectRunsMatch<PixelFloat>(AdjustPixelsFloat, *state, pixelsFloat);
-  ExpectRunsMatch<PixelFloat>(ColorizePixelsFloat, *state, pixelsFloat);
+  ExpectRunsMatch<Pixel8>(GetParam(), AdjustPixels8, *state, pixels8);
+  ExpectRunsMatch<Pixel8>(GetParam(), ColorizePixels8, *state, pixels8);
+  ExpectRunsMatch<Pixel16>(GetParam(), AdjustPixels16, *state, pixels16);
+  ExpectRunsMatch<Pixel16>(GetParam(), ColorizePixels16, *state, pixels16);
+  ExpectRunsMatch<PixelFloat>(GetParam(), AdjustPixelsFloat, *state, pixelsFloat);
+  ExpectRunsMatch<PixelFloat>(GetParam(), ColorizePixelsFloat, *state, pixelsFloat);
 }
 
 template <typename Pixel>
@@ -103,20 +101,22 @@ void ExpectCountZeroWritesNothing(PublicKernel<Pixel> kernel, const AdjustState&
   for (size_t i = 0; i < sizeof out; ++i) EXPECT_EQ(reinterpret_cast<uint8_t*>(out)[i], 0xA5);
 }
 
-TEST_F(KernelRuns, CountZeroWritesNothingOnEveryIsa) {
+TEST_P(KernelRuns, CountZeroWritesNothing) {
   auto state = BusyState();
-  for (KernelIsa isa : VectorIsas()) {
-    SetKernelIsa(isa);
-    ExpectCountZeroWritesNothing<Pixel8>(AdjustPixels8, *state);
-    ExpectCountZeroWritesNothing<Pixel8>(ColorizePixels8, *state);
-    ExpectCountZeroWritesNothing<Pixel16>(AdjustPixels16, *state);
-    ExpectCountZeroWritesNothing<Pixel16>(ColorizePixels16, *state);
-    ExpectCountZeroWritesNothing<PixelFloat>(AdjustPixelsFloat, *state);
-    ExpectCountZeroWritesNothing<PixelFloat>(ColorizePixelsFloat, *state);
-  }
+  SetKernelIsa(GetParam());
+  ExpectCountZeroWritesNothing<Pixel8>(AdjustPixels8, *state);
+  ExpectCountZeroWritesNothing<Pixel8>(ColorizePixels8, *state);
+  ExpectCountZeroWritesNothing<Pixel16>(AdjustPixels16, *state);
+  ExpectCountZeroWritesNothing<Pixel16>(ColorizePixels16, *state);
+  ExpectCountZeroWritesNothing<PixelFloat>(AdjustPixelsFloat, *state);
+  ExpectCountZeroWritesNothing<PixelFloat>(ColorizePixelsFloat, *state);
 }
 
-TEST_F(KernelRuns, ChoosingAnInstructionSet) {
+INSTANTIATE_FOR_VECTOR_ISAS(KernelRuns);
+
+using KernelChoice = KernelIsaRestored;
+
+TEST_F(KernelChoice, ChoosingAnInstructionSet) {
   EXPECT_TRUE(KernelIsaSupported(KernelIsa::Scalar));
   EXPECT_EQ(ActiveKernelIsa(), BestKernelIsa());
   EXPECT_TRUE(SetKernelIsa(KernelIsa::Scalar));

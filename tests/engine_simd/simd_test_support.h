@@ -19,20 +19,34 @@
 template <typename Pixel>
 using PublicKernel = int32_t (*)(void*, int32_t, int32_t, Pixel*, Pixel*);
 
-// The instruction sets other than scalar that this processor runs.
-inline std::vector<KernelIsa> VectorIsas() {
-  std::vector<KernelIsa> isas;
-  for (KernelIsa isa : {KernelIsa::Sse41, KernelIsa::Avx2}) {
-    if (KernelIsaSupported(isa)) isas.push_back(isa);
-  }
-  return isas;
-}
-
 // Puts the best instruction set back whatever a test forced.
-class KernelIsaTest : public ::testing::Test {
+class KernelIsaRestored : public ::testing::Test {
  protected:
   void TearDown() override { SetKernelIsa(BestKernelIsa()); }
 };
+
+// A suite run once for each vector instruction set (GetParam()); on a
+// processor without it, or a build without vector kernels, each test says so
+// and is skipped rather than passing without having run.
+class VectorIsaTest : public ::testing::TestWithParam<KernelIsa> {
+ protected:
+  void SetUp() override {
+    const KernelIsa isa = GetParam();
+    if (KernelIsaSupported(isa)) return;
+    if (&KernelsOf(isa) == &KernelsOf(KernelIsa::Scalar)) {
+      GTEST_SKIP() << "the " << KernelIsaName(isa)
+                   << " kernels are not built (TINTORA_SIMD off, or not x86-64)";
+    }
+    GTEST_SKIP() << "this processor cannot run the " << KernelIsaName(isa) << " kernels";
+  }
+  void TearDown() override { SetKernelIsa(BestKernelIsa()); }
+};
+
+#define INSTANTIATE_FOR_VECTOR_ISAS(Suite)                                                   \
+  INSTANTIATE_TEST_SUITE_P(Isa, Suite, ::testing::Values(KernelIsa::Sse41, KernelIsa::Avx2), \
+                           [](const ::testing::TestParamInfo<KernelIsa>& info) {             \
+                             return std::string(KernelIsaName(info.param));                  \
+                           })
 
 template <typename Pixel>
 std::vector<Pixel> RunOn(KernelIsa isa, PublicKernel<Pixel> kernel, const AdjustState& state,
@@ -90,14 +104,13 @@ int64_t FirstDifference(const std::vector<Pixel>& a, const std::vector<Pixel>& b
 }
 
 template <typename Pixel>
-void ExpectEveryIsaMatchesScalar(PublicKernel<Pixel> kernel, const AdjustState& state,
-                                 const std::vector<Pixel>& in, const char* what,
-                                 NanMatch nan = NanMatch::Bits) {
+void ExpectMatchesScalar(KernelIsa isa, PublicKernel<Pixel> kernel, const AdjustState& state,
+                         const std::vector<Pixel>& in, const char* what,
+                         NanMatch nan = NanMatch::Bits) {
   const std::vector<Pixel> reference = RunOn(KernelIsa::Scalar, kernel, state, in);
-  for (KernelIsa isa : VectorIsas()) {
-    const std::vector<Pixel> out = RunOn(isa, kernel, state, in);
-    const int64_t at = FirstDifference(reference, out, nan);
-    if (at < 0) continue;
+  const std::vector<Pixel> out = RunOn(isa, kernel, state, in);
+  const int64_t at = FirstDifference(reference, out, nan);
+  if (at >= 0) {
     const Pixel& p = in[at];
     ADD_FAILURE() << what << " on " << KernelIsaName(isa) << ": pixel " << at << " (" << +p.alpha
                   << ", " << +p.red << ", " << +p.green << ", " << +p.blue << ") gives ("

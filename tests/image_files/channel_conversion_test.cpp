@@ -47,8 +47,8 @@ TEST(ChannelConversion, EveryHalfReachesTheWorldAsTheLibraryConvertsIt) {
 TEST(ChannelConversion, FloatsReachHalfChannelsAsTheLibraryConvertsThem) {
   // Random bit patterns cover normals, denormals, infinities and NaNs; the
   // edges of half's range are added by name.
-  std::vector<float> values = {0.0f, -0.0f, 65504.0f, 65520.0f, 65519.99f, 6.1e-5f, 5.96e-8f,
-                               2.98e-8f, 1.0f / 3.0f, -1e30f};
+  std::vector<float> values = {0.0f,    -0.0f,    65504.0f, 65520.0f,    65519.99f,
+                               6.1e-5f, 5.96e-8f, 2.98e-8f, 1.0f / 3.0f, -1e30f};
   std::mt19937 random(7);
   while (values.size() % 4 != 0 || values.size() < 40000) {
     const uint32_t bits = random();
@@ -66,9 +66,8 @@ TEST(ChannelConversion, FloatsReachHalfChannelsAsTheLibraryConvertsThem) {
   ImageLevel level = RowLevel(width, OIIO::TypeDesc::HALF);
   StoreWorld(*world.record(), Rgba, level);
   std::vector<uint16_t> expected(values.size());
-  ASSERT_TRUE(OIIO::convert_pixel_values(OIIO::TypeDesc::FLOAT, values.data(),
-                                         OIIO::TypeDesc::HALF, expected.data(),
-                                         int(values.size())));
+  ASSERT_TRUE(OIIO::convert_pixel_values(OIIO::TypeDesc::FLOAT, values.data(), OIIO::TypeDesc::HALF,
+                                         expected.data(), int(values.size())));
   for (size_t i = 0; i < values.size(); ++i) {
     uint16_t got;
     std::memcpy(&got, level.pixels.data() + 2 * i, 2);

@@ -78,8 +78,14 @@ TEST_F(SequenceRuns, SkipExistingFinishesAKilledRun) {
   const pid_t pid = StartTintora(arguments, Path("first.log"));
   ASSERT_GT(pid, 0);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!std::filesystem::exists(Path(Frame("out", 2))) &&
-         std::chrono::steady_clock::now() < deadline && waitpid(pid, nullptr, WNOHANG) == 0) {
+  // Frames in flight are written in any order: wait for two of them.
+  const auto written = [&] {
+    int count = 0;
+    for (int f = 1; f <= Frames; ++f) count += std::filesystem::exists(Path(Frame("out", f)));
+    return count;
+  };
+  while (written() < 2 && std::chrono::steady_clock::now() < deadline &&
+         waitpid(pid, nullptr, WNOHANG) == 0) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ASSERT_EQ(kill(pid, SIGKILL), 0) << ReadText(Path("first.log"));

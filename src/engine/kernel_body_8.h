@@ -1,0 +1,108 @@
+// The 8-bit kernels in lanes, written once for every instruction set: each
+// instruction set's file includes its lanes header and then this body. They
+// reproduce the scalar kernels of kernels_8.cpp bit for bit; the hue ratio's
+// integer division is a single-precision division, which is exact here:
+// every dividend is below 2^16 and every divisor 1..255, so the quotient is
+// never within rounding distance of the next integer (checked for every
+// pair by tests/engine_simd/hue_ratio_test.cpp).
+#pragma once
+
+#include <cstdint>
+
+#include "engine/adjust_state.h"
+#include "engine/integer_hue_lanes.h"
+#include "engine/kernel_blocks.h"
+
+namespace {
+
+// trunc((255 * x + d / 2) / d), with 0 for d = 0 (where x is 0 too).
+TINTORA_LANE Ints HueRatio8(Ints x, Ints d) {
+  const Ints numerator = x * Splat(255) + ShiftRightLogical<1>(d);
+  return TruncToInts(ToFloats(numerator) / ToFloats(Max(d, Splat(1))));
+}
+
+struct Lanes8 {
+  Ints alpha, red, green, blue;
+};
+
+TINTORA_LANE Lanes8 Unpack(const Pixel8* in) {
+  const Ints p = LoadPixels(in);
+  const Ints low = Splat(0xff);
+  return {p & low, ShiftRightLogical<8>(p) & low, ShiftRightLogical<16>(p) & low,
+          ShiftRightLogical<24>(p)};
+}
+
+// Keeps the low 8 bits of each colour channel.
+TINTORA_LANE void Pack(Pixel8* out, Ints alpha, Ints red, Ints green, Ints blue) {
+  const Ints low = Splat(0xff);
+  StorePixels(out,
+              alpha | ShiftLeft<8>(red & low) | ShiftLeft<16>(green & low) | ShiftLeft<24>(blue));
+}
+
+TINTORA_LANE Ints Scale8(Ints v, Ints c) {
+  return ShiftRight<8>(v * c + Splat(127));
+}
+
+// `curve` is the master lightness curve widened to lanes' width, or null for
+// the identity curve.
+TINTORA_LANE void AdjustBlock8(const AdjustState& state, const int32_t* curve, const Pixel8* in,
+                               Pixel8* out) {
+  const Lanes8 p = Unpack(in);
+  Ints r = p.red, g = p.green, b = p.blue;
+  if (curve != nullptr) {
+    r = Lookup(curve, r);
+    g = Lookup(curve, g);
+    b = Lookup(curve, b);
+  }
+
+  const IntegerHslLanes hsl = HueOfLanes<255>(r, g, b, HueRatio8);
+  const Ints h = hsl.hue;
+
+  // A lightness of 0 gives a = 0, so the scalar kernel's test needs no lane.
+  const Ints lightness = Lookup(state.lightnessTable8, h);
+  const Ints a = ShiftRight<16>(ShiftLeft<3>(lightness * hsl.spread) + Splat(32768));
+  const Ints sum = hsl.sum + a;
+  const Ints d = hsl.spread - Abs(a);
+
+  Ints c = Scale8(d, Lookup(state.saturationTable8, h));
+  c = Min(c, Select(Greater(sum, Splat(255)), Splat(510) - sum, sum));
+  const Ints base = ShiftRight<1>(sum - c);
+
+  const IntegerRgbLanes rgb = ColorOfHueLanes<255>(Lookup(state.hueTable8, h), base, c, Scale8);
+  Pack(out, p.alpha, rgb.red, rgb.green, rgb.blue);
+}
+
+int32_t AdjustRun8(void* context, Pixel8* in, Pixel8* out) {
+  const auto& run = *static_cast<const KernelContext*>(context);
+  const AdjustState& state = *run.state;
+  alignas(64) int32_t widened[256];
+  const int32_t* curve = nullptr;
+  if (!state.lightnessCurve8Identity) {
+    for (int i = 0; i < 256; ++i) widened[i] = state.lightnessCurve8[i];
+    curve = widened;
+  }
+  RunInBlocks<LaneCount>(in, out, run.count, [&](const Pixel8* blockIn, Pixel8* blockOut) {
+    AdjustBlock8(state, curve, blockIn, blockOut);
+  });
+  return 0;
+}
+
+int32_t ColorizeRun8(void* context, Pixel8* in, Pixel8* out) {
+  const auto& run = *static_cast<const KernelContext*>(context);
+  const AdjustState& state = *run.state;
+  // The three output tables as one table of whole pixels less alpha.
+  alignas(64) int32_t colours[256];
+  for (int i = 0; i < 256; ++i) {
+    colours[i] = state.colorizeTable8[0][i] << 8 | state.colorizeTable8[1][i] << 16 |
+                 static_cast<int32_t>(static_cast<uint32_t>(state.colorizeTable8[2][i]) << 24);
+  }
+  RunInBlocks<LaneCount>(in, out, run.count, [&](const Pixel8* blockIn, Pixel8* blockOut) {
+    const Lanes8 p = Unpack(blockIn);
+    const Ints mx = Max(p.red, Max(p.green, p.blue));
+    const Ints mn = Min(p.red, Min(p.green, p.blue));
+    StorePixels(blockOut, p.alpha | Lookup(colours, ShiftRightLogical<1>(mx + mn)));
+  });
+  return 0;
+}
+
+}  // namespace
