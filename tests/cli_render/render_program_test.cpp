@@ -36,11 +36,12 @@ class RenderProgramTest : public ::testing::Test {
 
 // An image of `bits` per channel with varied colours and alpha, written to
 // `path`; the world as the host holds it is returned.
-OwnedWorld WriteSample(const std::string& path, int32_t bits) {
+OwnedWorld WriteSample(const std::string& path, int32_t bits, int32_t width = 23,
+                       int32_t height = 11) {
   OwnedWorld world;
-  EXPECT_EQ(OwnedWorld::Make(23, 11, tintora::host::PixelFormatForBits(bits), world), 0);
-  for (int32_t y = 0; y < 11; ++y) {
-    for (int32_t x = 0; x < 23; ++x) {
+  EXPECT_EQ(OwnedWorld::Make(width, height, tintora::host::PixelFormatForBits(bits), world), 0);
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
       const uint32_t a = (x * 37 + y * 11) % 256, r = (x * 11) % 256, g = (y * 23) % 256,
                      b = (x * y * 7) % 256;
       if (bits == 8) {
@@ -106,6 +107,10 @@ struct FileCase {
   const char* extension;
   int32_t bits;
   const char* extra;  // further options
+  // Large images are rendered in several bands of rows; the result is the
+  // one the whole image gets in one world.
+  int32_t width = 23;
+  int32_t height = 11;
 };
 
 class FileKindTest : public RenderProgramTest, public ::testing::WithParamInterface<FileCase> {};
@@ -116,7 +121,7 @@ TEST_P(FileKindTest, WritesExactlyWhatThePluginRendered) {
   const FileCase& c = GetParam();
   const std::string input = Path(std::string("in.") + c.extension);
   const std::string output = Path(std::string("out.") + c.extension);
-  OwnedWorld written = WriteSample(input, c.bits);
+  OwnedWorld written = WriteSample(input, c.bits, c.width, c.height);
 
   ProgramRun run = Tintora("render " + input + " " + output + " " + Sets + " " + c.extra);
   ASSERT_EQ(run.status, 0) << run.out;
@@ -139,7 +144,9 @@ INSTANTIATE_TEST_SUITE_P(
     Files, FileKindTest,
     ::testing::Values(FileCase{"png8", "png", 8, ""}, FileCase{"png16", "png", 16, ""},
                       FileCase{"tiff16", "tif", 16, ""}, FileCase{"exrFloat", "exr", 32, ""},
-                      FileCase{"png16Classic", "png", 16, "--classic --threads 1"}),
+                      FileCase{"png16Classic", "png", 16, "--classic --threads 1"},
+                      FileCase{"png8InBands", "png", 8, "", 4096, 700},
+                      FileCase{"exrFloatInBands", "exr", 32, "", 4099, 301}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(RenderProgramTest, OutputDepthConvertsOnTheWayOut) {
