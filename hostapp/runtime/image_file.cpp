@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <limits>
 #include <new>
-#include <span>
 #include <system_error>
 
 #include "runtime/header_checks.h"
@@ -454,30 +453,19 @@ void SetEncoding(OIIO::ImageSpec& spec, const ImageFile& image, const std::strin
 class EncodeTarget {
  public:
   EncodeTarget() : fd_(memfd_create("tintora-encode", MFD_CLOEXEC)) {}
+  ~EncodeTarget() {
+    if (fd_ >= 0) close(fd_);
+  }
   EncodeTarget(const EncodeTarget&) = delete;
   EncodeTarget& operator=(const EncodeTarget&) = delete;
 
   bool usable() const { return fd_ >= 0; }
   std::string name() const { return "/proc/self/fd/" + std::to_string(fd_); }
+  int fd() const { return fd_; }
   off_t size() const { return lseek(fd_, 0, SEEK_END); }
-  // The encoded file, mapped rather than copied, so that its bytes are held
-  // once; empty when it cannot be mapped.
-  std::span<const unsigned char> Map() {
-    const off_t size = this->size();
-    if (size <= 0) return {};
-    void* at = mmap(nullptr, size_t(size), PROT_READ, MAP_SHARED, fd_, 0);
-    if (at == MAP_FAILED) return {};
-    mapped_ = {static_cast<const unsigned char*>(at), size_t(size)};
-    return mapped_;
-  }
-  ~EncodeTarget() {
-    if (!mapped_.empty()) munmap(const_cast<unsigned char*>(mapped_.data()), mapped_.size());
-    if (fd_ >= 0) close(fd_);
-  }
 
  private:
   int fd_;
-  std::span<const unsigned char> mapped_;
 };
 
 }  // namespace
@@ -558,9 +546,7 @@ ImageWriteResult WriteImageFile(const ImageFile& image, const std::string& path,
     // when they are destroyed.
     output.reset();
     if (target.size() <= 0) return fail("the encoder wrote nothing");
-    const std::span<const unsigned char> bytes = target.Map();
-    if (bytes.empty()) return fail("the encoded image cannot be read back");
-    result.error = WriteFileSafely(path, bytes);
+    result.error = WriteFileSafelyFrom(path, target.fd());
     return result;
   } catch (const std::exception& e) {
     return fail(std::string("the image library failed: ") + e.what());

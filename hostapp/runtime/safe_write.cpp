@@ -3,13 +3,16 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <random>
 
 namespace tintora::host {
@@ -87,10 +90,20 @@ bool ProcessRuns(int64_t pid) {
   return kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
 }
 
+// Written in pieces, each handed to the disk as soon as it is written, so
+// that the disk works while the rest is copied and the closing fsync has
+// little left to wait for (best effort: fsync still checks everything).
+constexpr size_t WritePiece = size_t{8} << 20;
+
 bool WriteAll(int fd, std::span<const unsigned char> bytes, int* error) {
   size_t done = 0;
+  size_t handedOver = 0;
   while (done < bytes.size()) {
-    const ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
+    if (done - handedOver >= WritePiece) {
+      sync_file_range(fd, off_t(handedOver), off_t(done - handedOver), SYNC_FILE_RANGE_WRITE);
+      handedOver = done;
+    }
+    const ssize_t wrote = write(fd, bytes.data() + done, std::min(bytes.size() - done, WritePiece));
     if (wrote < 0) {
       if (errno == EINTR) continue;
       *error = errno;
@@ -131,7 +144,12 @@ int32_t RemoveStaleTemporaries(const std::string& path) {
   return removed;
 }
 
-std::string WriteFileSafely(const std::string& path, std::span<const unsigned char> bytes) {
+namespace {
+
+// Fills the new file; false with the errno value on failure.
+using FileFiller = std::function<bool(int fd, int* error)>;
+
+std::string WriteFilledFile(const std::string& path, const FileFiller& fill) {
   if (path.empty()) return Failure(path, "no file name given");
   const Target target = SplitTarget(path);
   if (target.name.empty() || target.name == "." || target.name == "..") {
@@ -168,7 +186,7 @@ std::string WriteFileSafely(const std::string& path, std::span<const unsigned ch
   };
 
   int error = 0;
-  if (!WriteAll(file.get(), bytes, &error)) return abandon(ErrnoText(error));
+  if (!fill(file.get(), &error)) return abandon(ErrnoText(error));
   if (replaces && S_ISREG(existing.st_mode)) fchmod(file.get(), existing.st_mode & 07777);
   if (fsync(file.get()) != 0) return abandon(ErrnoText(errno));
   if (file.Close() != 0) return abandon(ErrnoText(errno));
@@ -178,6 +196,47 @@ std::string WriteFileSafely(const std::string& path, std::span<const unsigned ch
   // The rename itself is on the disk only once the folder is.
   fsync(folder.get());
   return std::string();
+}
+
+// The whole of `source` copied into `fd` by the kernel, in pieces handed to
+// the disk as they are written (as WriteAll does).
+bool SendAll(int source, int fd, int* error) {
+  const off_t size = lseek(source, 0, SEEK_END);
+  if (size < 0) {
+    *error = errno;
+    return false;
+  }
+  off_t done = 0;
+  off_t handedOver = 0;
+  while (done < size) {
+    if (size_t(done - handedOver) >= WritePiece) {
+      sync_file_range(fd, handedOver, done - handedOver, SYNC_FILE_RANGE_WRITE);
+      handedOver = done;
+    }
+    off_t from = done;
+    const ssize_t sent = sendfile(fd, source, &from, std::min(size_t(size - done), WritePiece));
+    if (sent < 0) {
+      if (errno == EINTR) continue;
+      *error = errno;
+      return false;
+    }
+    if (sent == 0) {
+      *error = ENOSPC;
+      return false;
+    }
+    done += sent;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string WriteFileSafely(const std::string& path, std::span<const unsigned char> bytes) {
+  return WriteFilledFile(path, [bytes](int fd, int* error) { return WriteAll(fd, bytes, error); });
+}
+
+std::string WriteFileSafelyFrom(const std::string& path, int source) {
+  return WriteFilledFile(path, [source](int fd, int* error) { return SendAll(source, fd, error); });
 }
 
 std::string WriteFileSafely(const std::string& path, std::string_view text) {

@@ -22,6 +22,9 @@ constexpr std::string_view TemporaryPrefix = ".tintora-tmp.";
 // reason ("cannot write "out.png": No space left on device").
 std::string WriteFileSafely(const std::string& path, std::span<const unsigned char> bytes);
 std::string WriteFileSafely(const std::string& path, std::string_view text);
+// The same with the whole of the open file `source` (read from its start),
+// copied by the kernel without passing through this process's memory.
+std::string WriteFileSafelyFrom(const std::string& path, int source);
 
 // Removes the temporary files of `path` left in its folder by processes that
 // no longer run (and that belonged to this user). Returns how many it removed.
