@@ -1,5 +1,7 @@
 #include "render_frames.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 #include <deque>
@@ -54,10 +56,12 @@ int FramesTheBudgetHolds(const host::ImageFile& file, int64_t budget, int most) 
 }
 
 int DefaultFramesInFlight() {
-  // Reading and writing a frame take a core or two each for most formats;
-  // the render uses every core for a short time.
+  // Reading and writing a frame take a core or two each for most formats
+  // and the render uses every core for a short time; past four frames (on
+  // 15 cores) a run gains a few percent and holds a frame's memory more for
+  // each.
   const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
-  return std::clamp(cores / 2, 2, 8);
+  return std::clamp((cores + 3) / 4, 2, 4);
 }
 
 bool OutputExists(const std::string& output) {
@@ -152,10 +156,16 @@ PipelineEnd RenderFrames(host::Instance& instance, const std::vector<FrameJob>& 
       return true;
     }
     slot.stage = Stage::Writing;
-    slot.write =
-        std::async(std::launch::async, [file = std::move(read.file), output = job.output, options] {
-          return WriteFrameFile(file, output, options);
-        });
+    slot.write = std::async(std::launch::async,
+                            [file = std::move(read.file), output = job.output, options]() mutable {
+                              FileRenderResult written = WriteFrameFile(file, output, options);
+                              // The frame's pixels and the encoder's buffers go back to
+                              // the system now rather than when the allocator next needs
+                              // room: a sequence would hold frames' worth of freed memory.
+                              file = host::ImageFile();
+                              malloc_trim(0);
+                              return written;
+                            });
     return true;
   };
 
