@@ -21,12 +21,12 @@ RenderProgress::~RenderProgress() {
 void RenderProgress::StartFrame(int32_t index, const std::string& name) {
   index_ = index;
   name_ = name;
-  Draw(0.0);
+  Draw();
 }
 
 void RenderProgress::FramesDone(int32_t done) {
   done_ = done;
-  Draw(0.0);
+  Draw();
 }
 
 void RenderProgress::Clear() {
@@ -36,13 +36,15 @@ void RenderProgress::Clear() {
   drawn_ = false;
 }
 
-void RenderProgress::OnRows(void* user, int32_t current, int32_t final) {
+void RenderProgress::OnRows(void* user, int32_t, int32_t) {
   auto* progress = static_cast<RenderProgress*>(user);
-  progress->Draw(final > 0 ? static_cast<double>(current) / final : 1.0);
+  progress->Draw();
 }
 
-void RenderProgress::Draw(double fraction) {
-  const double whole = frames_ > 0 ? std::min(1.0, (index_ + fraction) / frames_) : 1.0;
+void RenderProgress::Draw() {
+  // Frames are written behind the one rendering, so the bar counts frames
+  // done; the rows of the render in hand only redraw it.
+  const double whole = frames_ > 0 ? std::min(1.0, double(done_) / frames_) : 1.0;
   const int filled = static_cast<int>(whole * BarWidth);
   char bar[BarWidth + 1];
   for (int i = 0; i < BarWidth; ++i) bar[i] = i < filled ? '#' : '.';

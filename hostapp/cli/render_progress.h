@@ -27,7 +27,7 @@ class RenderProgress {
 
  private:
   static void OnRows(void* user, int32_t current, int32_t final);
-  void Draw(double fraction);
+  void Draw();
 
   host::Host& host_;
   int32_t frames_;
