@@ -112,7 +112,9 @@ TEST_F(SequenceRuns, SkipExistingFinishesAKilledRun) {
         Tintora("render " + Path(Frame("in", f)) + " " + Path(Frame("alone", f)) + " " + Hue);
     ASSERT_EQ(ExitStatus(alone), 0) << alone.out;
     EXPECT_EQ(ReadBytes(Path(Frame("out", f))), ReadBytes(Path(Frame("alone", f)))) << f;
-    if (whole.count(f)) EXPECT_EQ(ReadBytes(Path(Frame("out", f))), whole[f]) << f;
+    if (whole.count(f)) {
+      EXPECT_EQ(ReadBytes(Path(Frame("out", f))), whole[f]) << f;
+    }
   }
 }
 
