@@ -12,8 +12,13 @@ namespace {
 std::mutex readersMutex;
 std::vector<Kest_ExceptionCodeReader> readers;
 
-thread_local int32_t lastCode = 0;
-thread_local std::string lastWhat;
+// The plug-in's few thread-local values live in the static TLS block that
+// the loader keeps for libraries loaded later (a few dozen bytes of it), not in
+// blocks allocated per thread on first use: cheaper to reach, and nothing for
+// a host's tools to track per thread (the leak checker of the sanitizers this
+// project tests with crashes on such blocks of a library it did not start with).
+[[gnu::tls_model("initial-exec")]] thread_local int32_t lastCode = 0;
+[[gnu::tls_model("initial-exec")]] thread_local std::string lastWhat;
 
 int32_t CodeOf(const std::exception& error) {
   if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr) return 4;

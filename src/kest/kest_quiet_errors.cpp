@@ -2,7 +2,9 @@
 
 namespace {
 
-thread_local int32_t quietDepth = 0;
+// Initial-exec, as the other thread-local values of the plug-in
+// (kest_exceptions.cpp says why).
+[[gnu::tls_model("initial-exec")]] thread_local int32_t quietDepth = 0;
 
 }  // namespace
 
