@@ -264,7 +264,8 @@ Failure StudioSession::DrawControl(Picture* out) {
 }
 
 Failure StudioSession::ControlEvent(MouseEvent event, int32_t x, int32_t y, nlohmann::json* reply) {
-  if (std::abs(x) > MaxControlCoordinate || std::abs(y) > MaxControlCoordinate) {
+  // Widened first: the magnitude of the most negative int32_t does not fit.
+  if (std::abs(int64_t{x}) > MaxControlCoordinate || std::abs(int64_t{y}) > MaxControlCoordinate) {
     return Refused("the position is far outside the control");
   }
   std::lock_guard<std::mutex> lock(mutex_);
