@@ -164,8 +164,14 @@ void StudioServer::AddRoutes() {
     if (!kind) return;
     const std::optional<std::string> name = Field(request, response, "name");
     if (!name) return;
+    bool overwrite = false;
+    if (request.has_param("overwrite")) {
+      const std::optional<int> yes = ChoiceField(request, response, "overwrite", {"0", "1"});
+      if (!yes) return;
+      overwrite = *yes == 1;
+    }
     std::filesystem::path written;
-    const Failure failure = session_.Save(SaveKind(*kind), *name, &written);
+    const Failure failure = session_.Save(SaveKind(*kind), *name, overwrite, &written);
     if (!failure.ok()) return SendFailure(response, failure);
     SendJson(response, {{"path", written.string()}, {"name", written.filename().string()}});
   });
