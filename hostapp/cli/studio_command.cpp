@@ -24,11 +24,6 @@ struct StudioCommandOptions {
   SessionRequest session;
 };
 
-std::string UrlOf(const std::string& address, int port) {
-  const bool bracketed = address.find(':') != std::string::npos;
-  return "http://" + (bracketed ? "[" + address + "]" : address) + ":" + std::to_string(port) + "/";
-}
-
 CommandResult RunStudio(const StudioCommandOptions& options) {
   // Before any thread starts (image reading and rendering start pools), so
   // that all of them leave the stop signals to the watcher.
@@ -61,7 +56,11 @@ CommandResult RunStudio(const StudioCommandOptions& options) {
     running = &server;
   }
   if (stopper.Received() != 0) return {};
-  std::printf("Tintora studio: %s\n", UrlOf(options.address, server.Port()).c_str());
+  std::printf("Tintora studio: %s\n", server.Url().c_str());
+  if (!studio::IsLoopbackAddress(options.address)) {
+    std::printf("Warning: anyone who can reach %s and has the token can drive the studio.\n",
+                options.address.c_str());
+  }
   std::printf("Saving into %s. Ctrl-C stops the studio.\n",
               studioOptions.outputFolder.string().c_str());
   std::fflush(stdout);

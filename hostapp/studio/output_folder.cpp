@@ -1,47 +1,90 @@
 #include "studio/output_folder.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 
 namespace tintora::studio {
+namespace {
 
-OutputPath ResolveOutputName(const std::filesystem::path& folder, const std::string& name) {
-  OutputPath result;
-  if (name.empty()) {
-    result.error = "a file name is needed";
-    return result;
+// Whole characters of at most four bytes, shortest form, no surrogates.
+bool IsUtf8(const std::string& text) {
+  size_t at = 0;
+  while (at < text.size()) {
+    const unsigned char lead = text[at];
+    size_t length = lead < 0x80                   ? 1
+                    : lead >= 0xc2 && lead < 0xe0 ? 2
+                    : lead >= 0xe0 && lead < 0xf0 ? 3
+                    : lead >= 0xf0 && lead < 0xf5 ? 4
+                                                  : 0;
+    if (length == 0 || at + length > text.size()) return false;
+    uint32_t code = length == 1 ? lead : lead & (0x7f >> length);
+    for (size_t k = 1; k < length; ++k) {
+      const unsigned char next = text[at + k];
+      if ((next & 0xc0) != 0x80) return false;
+      code = (code << 6) | (next & 0x3f);
+    }
+    const uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < smallest[length] || code > 0x10ffff || (code >= 0xd800 && code < 0xe000)) {
+      return false;
+    }
+    at += length;
   }
-  if (name.size() > 255) {
-    result.error = "the file name is longer than 255 bytes";
-    return result;
-  }
-  if (name == "." || name == "..") {
-    result.error = "\"" + name + "\" is not a file name";
-    return result;
-  }
+  return true;
+}
+
+std::string NameError(const std::string& name) {
+  if (name.empty()) return "a file name is needed";
+  if (name.size() > 255) return "the file name is longer than 255 bytes";
+  if (name == "." || name == "..") return "\"" + name + "\" is not a file name";
   for (unsigned char c : name) {
-    if (c == '/' || c == '\\') {
-      result.error = "the file name may not contain a folder separator";
-      return result;
-    }
-    if (c < 0x20 || c == 0x7f) {
-      result.error = "the file name may not contain control characters";
-      return result;
-    }
+    if (c == '/' || c == '\\') return "the file name may not contain a folder separator";
+    if (c < 0x20 || c == 0x7f) return "the file name may not contain control characters";
   }
-  const std::filesystem::path path = folder / name;
-  std::error_code error;
-  const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
-  if (!error && std::filesystem::exists(status)) {
-    if (std::filesystem::is_symlink(status)) {
+  if (!IsUtf8(name)) return "the file name is not valid UTF-8";
+  return "";
+}
+
+}  // namespace
+
+std::unique_ptr<OutputFolder> OutputFolder::Open(const std::filesystem::path& folder,
+                                                 std::string* error) {
+  const int handle = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (handle < 0) {
+    *error = folder.string() + ": the output folder cannot be opened: " + std::strerror(errno);
+    return nullptr;
+  }
+  return std::unique_ptr<OutputFolder>(new OutputFolder(folder, handle));
+}
+
+OutputFolder::~OutputFolder() {
+  close(handle_);
+}
+
+OutputPath ResolveOutputName(const OutputFolder& folder, const std::string& name) {
+  OutputPath result;
+  result.error = NameError(name);
+  if (!result.error.empty()) return result;
+  struct stat status {};
+  if (fstatat(folder.Handle(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (S_ISLNK(status.st_mode)) {
       result.error = "\"" + name + "\" is a link; the studio writes only plain files";
       return result;
     }
-    if (!std::filesystem::is_regular_file(status)) {
+    if (!S_ISREG(status.st_mode)) {
       result.error = "\"" + name + "\" exists and is not a plain file";
       return result;
     }
+    result.exists = true;
   }
-  result.path = path;
+  result.path = folder.Path() / name;
+  // The kernel resolves this to the folder the handle holds, wherever it is
+  // now, and the writer creates and renames only within it.
+  result.writePath = "/proc/self/fd/" + std::to_string(folder.Handle()) + "/" + name;
   return result;
 }
 

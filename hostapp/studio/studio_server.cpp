@@ -14,7 +14,10 @@ namespace {
 void SendJson(httplib::Response& response, const nlohmann::json& body, int status = 200) {
   response.status = status;
   response.set_header("Cache-Control", "no-store");
-  response.set_content(body.dump(), "application/json");
+  // Names from the file system need not be UTF-8; they reach the page with
+  // the bad bytes replaced rather than failing the answer.
+  response.set_content(body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+                       "application/json");
 }
 
 void SendFailure(httplib::Response& response, const Failure& failure) {
@@ -74,6 +77,8 @@ std::optional<int> ChoiceField(const httplib::Request& request, httplib::Respons
 
 StudioServer::StudioServer(StudioSession& session)
     : session_(session), server_(std::make_unique<httplib::Server>()) {
+  guard_.token = NewToken();
+  GuardServer(*server_, guard_);
   AddRoutes();
 }
 
@@ -159,25 +164,28 @@ void StudioServer::AddRoutes() {
     if (!kind) return;
     const std::optional<std::string> name = Field(request, response, "name");
     if (!name) return;
+    bool overwrite = false;
+    if (request.has_param("overwrite")) {
+      const std::optional<int> yes = ChoiceField(request, response, "overwrite", {"0", "1"});
+      if (!yes) return;
+      overwrite = *yes == 1;
+    }
     std::filesystem::path written;
-    const Failure failure = session_.Save(SaveKind(*kind), *name, &written);
+    const Failure failure = session_.Save(SaveKind(*kind), *name, overwrite, &written);
     if (!failure.ok()) return SendFailure(response, failure);
     SendJson(response, {{"path", written.string()}, {"name", written.filename().string()}});
   });
 }
 
 std::string StudioServer::Bind(const std::string& address, int port) {
-  if (port < 0 || port > 65535) return "the port must be 0 to 65535";
-  if (port == 0) {
-    port_ = server_->bind_to_any_port(address);
-    if (port_ < 0) return "could not listen on " + address;
-    return "";
-  }
-  if (!server_->bind_to_port(address, port)) {
-    return "could not listen on " + address + " port " + std::to_string(port);
-  }
-  port_ = port;
-  return "";
+  guard_.address = address;
+  return BindExclusively(*server_, address, port, &guard_.port);
+}
+
+std::string StudioServer::Url() const {
+  const bool bracketed = guard_.address.find(':') != std::string::npos;
+  return "http://" + (bracketed ? "[" + guard_.address + "]" : guard_.address) + ":" +
+         std::to_string(guard_.port) + "/?token=" + guard_.token;
 }
 
 bool StudioServer::Serve() {

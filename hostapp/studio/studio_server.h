@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "studio/request_guard.h"
 #include "studio/studio_session.h"
 
 namespace httplib {
@@ -20,9 +21,12 @@ class StudioServer {
   StudioServer(const StudioServer&) = delete;
   StudioServer& operator=(const StudioServer&) = delete;
 
-  // Takes the address and port (0: any free port); empty text on success.
+  // Takes the address and port (0: any free port) for this process alone;
+  // empty text on success.
   std::string Bind(const std::string& address, int port);
-  int Port() const { return port_; }
+  int Port() const { return guard_.port; }
+  // Where the page opens, with the token every request needs.
+  std::string Url() const;
   // Answers requests until Stop(); false when serving could not start.
   bool Serve();
   // Safe from any thread; Serve() returns once the requests under way end.
@@ -32,8 +36,8 @@ class StudioServer {
   void AddRoutes();
 
   StudioSession& session_;
+  Guard guard_;
   std::unique_ptr<httplib::Server> server_;
-  int port_ = 0;
 };
 
 }  // namespace tintora::studio

@@ -1,6 +1,8 @@
 #include "studio/studio_session.h"
 
 #include <cairo.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -57,16 +59,31 @@ cairo_status_t AppendPngBytes(void* closure, const unsigned char* data, unsigned
   return CAIRO_STATUS_SUCCESS;
 }
 
-bool IsImageName(const std::string& name) {
+bool HasExtension(const std::string& name, std::initializer_list<const char*> known) {
   const size_t dot = name.rfind('.');
   if (dot == std::string::npos) return false;
   std::string extension = name.substr(dot + 1);
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char c) { return char(std::tolower(c)); });
-  for (const char* known : {"png", "tif", "tiff", "exr", "jpg", "jpeg"}) {
-    if (extension == known) return true;
+  for (const char* one : known) {
+    if (extension == one) return true;
   }
   return false;
+}
+
+// The writers name the file by the path they were given; the user knows it
+// by the folder's own path.
+std::string AsShown(std::string message, const OutputPath& target) {
+  const size_t at = message.find(target.writePath);
+  if (at != std::string::npos) message.replace(at, target.writePath.size(), target.path.string());
+  return message;
+}
+
+bool SameFile(int folder, const std::string& name, const std::string& other) {
+  struct stat one {};
+  struct stat two {};
+  return fstatat(folder, name.c_str(), &one, 0) == 0 && stat(other.c_str(), &two) == 0 &&
+         one.st_dev == two.st_dev && one.st_ino == two.st_ino;
 }
 
 }  // namespace
@@ -84,6 +101,8 @@ std::unique_ptr<StudioSession> StudioSession::Open(
     *error = image.error;
     return nullptr;
   }
+  session->folder_ = OutputFolder::Open(options.outputFolder, error);
+  if (session->folder_ == nullptr) return nullptr;
   session->fullInput_ = std::move(image.world);
   session->imageInfo_ = std::move(image.info);
   const std::string scaled =
@@ -264,7 +283,8 @@ Failure StudioSession::DrawControl(Picture* out) {
 }
 
 Failure StudioSession::ControlEvent(MouseEvent event, int32_t x, int32_t y, nlohmann::json* reply) {
-  if (std::abs(x) > MaxControlCoordinate || std::abs(y) > MaxControlCoordinate) {
+  // Widened first: the magnitude of the most negative int32_t does not fit.
+  if (std::abs(int64_t{x}) > MaxControlCoordinate || std::abs(int64_t{y}) > MaxControlCoordinate) {
     return Refused("the position is far outside the control");
   }
   std::lock_guard<std::mutex> lock(mutex_);
@@ -293,32 +313,39 @@ Failure StudioSession::Release(int32_t x, int32_t y, nlohmann::json* reply) {
   return ControlEvent(MouseEvent::Release, x, y, reply);
 }
 
-Failure StudioSession::Save(SaveKind kind, const std::string& name,
+Failure StudioSession::Save(SaveKind kind, const std::string& name, bool overwrite,
                             std::filesystem::path* written) {
-  const OutputPath target = ResolveOutputName(options_.outputFolder, name);
-  if (!target.error.empty()) return Refused(target.error);
-  std::error_code error;
-  if (std::filesystem::equivalent(target.path, imageInfo_.path, error)) {
-    return Refused("\"" + name + "\" is the image being edited");
-  }
-  if (kind == SaveKind::Render && !IsImageName(name)) {
+  if (kind == SaveKind::Render &&
+      !HasExtension(name, {"png", "tif", "tiff", "exr", "jpg", "jpeg"})) {
     return Refused("an image name ends in .png, .tif, .tiff, .exr, .jpg or .jpeg");
   }
+  if (kind != SaveKind::Render && !HasExtension(name, {"json"})) {
+    return Refused("settings and presets are saved as .json files");
+  }
+  // Under the lock, so that two saves of one new name do not both find it free.
   std::lock_guard<std::mutex> lock(mutex_);
+  const OutputPath target = ResolveOutputName(*folder_, name);
+  if (!target.error.empty()) return Refused(target.error);
+  if (target.exists && SameFile(folder_->Handle(), name, imageInfo_.path)) {
+    return Refused("\"" + name + "\" is the image being edited");
+  }
+  if (target.exists && !overwrite) {
+    return Failure{409, "\"" + name + "\" already exists; it is replaced only when asked"};
+  }
   std::string failed;
   if (kind == SaveKind::Settings) {
-    failed = host::SaveSettings(instance_, target.path.string());
+    failed = host::SaveSettings(instance_, target.writePath);
   } else if (kind == SaveKind::Preset) {
-    failed = host::SavePreset(instance_, target.path.string());
+    failed = host::SavePreset(instance_, target.writePath);
   } else {
     const EffectWorld* rendered = nullptr;
     Failure failure = RenderedLocked(true, &rendered);
     if (!failure.ok()) return failure;
     host::WriteImageOptions write;
     write.source = &imageInfo_;
-    failed = host::WriteImage(*rendered, target.path.string(), write);
+    failed = host::WriteImage(*rendered, target.writePath, write);
   }
-  if (!failed.empty()) return Failure{500, failed};
+  if (!failed.empty()) return Failure{500, AsShown(failed, target)};
   *written = target.path;
   return {};
 }

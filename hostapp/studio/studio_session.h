@@ -18,6 +18,7 @@
 #include "runtime/instance.h"
 #include "runtime/panel.h"
 #include "runtime/world.h"
+#include "studio/output_folder.h"
 #include "studio/preview_image.h"
 
 namespace tintora::studio {
@@ -27,7 +28,8 @@ struct StudioOptions {
   int32_t previewSide = 512;           // longest side of the preview
 };
 
-// What went wrong with a request: 400 for one the studio refuses, 500 when
+// What went wrong with a request: 400 for one the studio refuses, 409 for a
+// save onto an existing file not asked to replace it, 500 when
 // the host or the plug-in fails. Status 0 is success.
 struct Failure {
   int status = 0;
@@ -83,8 +85,10 @@ class StudioSession {
   Failure Release(int32_t x, int32_t y, nlohmann::json* reply);
 
   // Writes a file of that plain name into the output folder: the host's
-  // settings file, the readable preset, or the full image rendered.
-  Failure Save(SaveKind kind, const std::string& name, std::filesystem::path* written);
+  // settings file or the readable preset (both .json), or the full image
+  // rendered. A file already there is replaced only when `overwrite`.
+  Failure Save(SaveKind kind, const std::string& name, bool overwrite,
+               std::filesystem::path* written);
 
  private:
   StudioSession(host::Instance& instance, host::ControlPanel& panel, host::ControlHost& control,
@@ -106,6 +110,7 @@ class StudioSession {
   host::ControlPanel& panel_;
   host::ControlHost& control_;
   StudioOptions options_;
+  std::unique_ptr<OutputFolder> folder_;
   host::ImageFileInfo imageInfo_;
   host::OwnedWorld fullInput_;
   host::OwnedWorld previewInput_;

@@ -315,7 +315,9 @@ await step('SIGINT stops the studio cleanly', () => stopStudio(studio));
 await step('the studio opens the saved settings with the same values', async () => {
   const again = startStudio([image, '--out', outDir, '--preset', path.join(outDir, `step${saved}.json`)]);
   const address = await again.address;
-  const reply = await fetch(address + 'api/state').then((r) => r.json());
+  const {origin, searchParams} = new URL(address);
+  const reply = await fetch(origin + '/api/state', {headers: {'X-Tintora-Token': searchParams.get('token')}})
+    .then((r) => r.json());
   assert.deepEqual(reply.preset, readJson(path.join(work, `loaded${saved}.json`)));
   await stopStudio(again);
 });

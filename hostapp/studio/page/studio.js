@@ -49,10 +49,14 @@ async function errorOf(response) {
 
 // A POST with the fields in the query; the reply's JSON, or null after
 // showing what went wrong.
-async function post(path, fields) {
+async function post(path, fields, confirmReplace = false) {
   const query = new URLSearchParams(fields).toString();
   try {
     const response = await fetch(path + '?' + query, {method: 'POST'});
+    if (response.status === 409 && confirmReplace &&
+        confirm(`"${fields.name}" already exists in the output folder. Replace it?`)) {
+      return post(path, {...fields, overwrite: '1'});
+    }
     if (!response.ok) {
       showError(await errorOf(response));
       return null;
@@ -352,7 +356,7 @@ function wireSave(formId, kind) {
     const status = $('save-status');
     status.textContent = 'Saving…';
     status.classList.remove('failed');
-    const reply = await post('/api/save', {kind, name: form.elements.name.value});
+    const reply = await post('/api/save', {kind, name: form.elements.name.value}, true);
     status.textContent = reply ? 'Saved ' + reply.path : 'Not saved: ' +
         $('server-error').textContent;
     status.classList.toggle('failed', !reply);
