@@ -2,6 +2,18 @@
 
 #include "engine/adjust_state.h"
 
+int32_t SetUpAdjustState(AdjustState& state) {
+  ResetAdjustStateDefaults(state);
+  BuildTablesDeep(state);
+  BuildTables8(state);
+  state.colorizeHue = 0;
+  state.colorizeSaturation = 25;
+  state.colorizeLightness = 0;
+  const int32_t err = BuildColorizeTablesDeep(state);
+  if (err == 0) BuildColorizeTables8(state);
+  return err;
+}
+
 int32_t SequenceSetup(HostInput* in, HostOutput* out, ParamValue** /*params*/,
                       EffectWorld* /*output*/) {
   HostUtilCallbacks* utils = in->utils;
@@ -21,14 +33,7 @@ int32_t SequenceSetup(HostInput* in, HostOutput* out, ParamValue** /*params*/,
     return ErrOutOfMemory;
   }
 
-  ResetAdjustStateDefaults(*state);
-  BuildTablesDeep(*state);
-  BuildTables8(*state);
-  state->colorizeHue = 0;
-  state->colorizeSaturation = 25;
-  state->colorizeLightness = 0;
-  int32_t err = BuildColorizeTablesDeep(*state);
-  if (err == 0) BuildColorizeTables8(*state);
+  const int32_t err = SetUpAdjustState(*state);
 
   utils->unlockHandle(handle);
   return err;

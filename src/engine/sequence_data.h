@@ -6,6 +6,12 @@
 
 #include "host/effect_interface.h"
 
+struct AdjustState;
+
+// The state a new sequence starts with: defaults, the colourise amounts'
+// defaults, every table built. Returns the tables' error, or 0.
+int32_t SetUpAdjustState(AdjustState& state);
+
 int32_t SequenceSetup(HostInput* in, HostOutput* out, ParamValue** params, EffectWorld* output);
 // Frees any sequence data, then sets it up afresh (command 6, and on demand).
 int32_t ResetSequenceData(HostInput* in, HostOutput* out, ParamValue** params, EffectWorld* output);

@@ -7,18 +7,12 @@
 
 #include "engine/adjust_state.h"
 #include "engine/kernels.h"
+#include "engine/sequence_data.h"
 
 // A state as sequence setup leaves it: defaults, every table set built.
 inline std::unique_ptr<AdjustState> MakeSetUpState() {
   auto state = std::make_unique<AdjustState>();
-  ResetAdjustStateDefaults(*state);
-  BuildTablesDeep(*state);
-  BuildTables8(*state);
-  state->colorizeHue = 0;
-  state->colorizeSaturation = 25;
-  state->colorizeLightness = 0;
-  BuildColorizeTablesDeep(*state);
-  BuildColorizeTables8(*state);
+  SetUpAdjustState(*state);
   return state;
 }
 
