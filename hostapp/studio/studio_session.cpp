@@ -7,11 +7,15 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <iterator>
+#include <string_view>
 #include <system_error>
 
 #include "runtime/frame_render.h"
 #include "runtime/panel_edits.h"
 #include "runtime/panel_format.h"
+#include "runtime/preset_format.h"
+#include "runtime/settings_file.h"
 #include "runtime/settings_io.h"
 #include "studio/output_folder.h"
 
@@ -85,6 +89,19 @@ bool SameFile(int folder, const std::string& name, const std::string& other) {
   return fstatat(folder, name.c_str(), &one, 0) == 0 && stat(other.c_str(), &two) == 0 &&
          one.st_dev == two.st_dev && one.st_ino == two.st_ino;
 }
+
+// The colour range of a preset's section name, 0 reds .. 5 magentas; -1
+// for any other name.
+int RangeNumber(const std::string& name) {
+  for (int range = 0; range < host::FlatRangeCount; ++range) {
+    if (name == host::PresetChannelNames[range + 1]) return range;
+  }
+  return -1;
+}
+
+// A preset's names of a range's endpoints: its first four keys.
+constexpr std::string_view EndpointKeys[] = {host::PresetRangeKeys[0], host::PresetRangeKeys[1],
+                                             host::PresetRangeKeys[2], host::PresetRangeKeys[3]};
 
 }  // namespace
 
@@ -161,17 +178,26 @@ nlohmann::json StudioSession::StateLocked() {
     state["preset"] = nlohmann::json::parse(host::PresetToJson(preset));
   }
   state["dragging"] = control_.Dragging();
+  state["undoSteps"] = history_.UndoSteps();
+  state["redoSteps"] = history_.RedoSteps();
   return state;
 }
 
-Failure StudioSession::Edit(int32_t index, double number) {
-  std::lock_guard<std::mutex> lock(mutex_);
+Failure StudioSession::EditableLocked(int32_t index, std::string* title) {
   if (index < 1 || index >= panel_.Count()) {
     return Refused("there is no parameter " + std::to_string(index));
   }
   const host::PanelEntry& entry = panel_.Entry(index);
-  const std::string title = "\"" + host::PanelTitle(entry) + "\"";
-  if (entry.Greyed()) return Refused(title + " is greyed out");
+  *title = "\"" + host::PanelTitle(entry) + "\"";
+  if (entry.Greyed()) return Refused(*title + " is greyed out");
+  return {};
+}
+
+Failure StudioSession::Edit(int32_t index, double number) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::string title;
+  if (Failure refused = EditableLocked(index, &title); !refused.ok()) return refused;
+  const host::PanelEntry& entry = panel_.Entry(index);
   if (!std::isfinite(number)) return Refused("the value is not a number");
   const ParamValue& declared = instance_.Params().Declaration(index);
   int32_t value = 0;
@@ -203,13 +229,134 @@ Failure StudioSession::Edit(int32_t index, double number) {
     default:
       return Refused(title + " is not edited by a value");
   }
+  return EditLocked(index, value, title);
+}
+
+Failure StudioSession::EditLocked(int32_t index, int32_t value, const std::string& title) {
+  host::InstanceSettings before;
+  if (Failure failure = CaptureLocked(&before); !failure.ok()) return failure;
   const host::EditOutcome outcome = host::EditParam(instance_, panel_, index, value);
   ++generation_;
+  KeepStepLocked(before);
   if (outcome.error != 0) {
     return PluginFailed("editing " + title, outcome.changeSent && outcome.changed.error != 0
                                                 ? outcome.changed
                                                 : outcome.update);
   }
+  return {};
+}
+
+Failure StudioSession::CaptureLocked(host::InstanceSettings* out) {
+  const std::string failed = host::CaptureSettings(instance_, out);
+  if (!failed.empty()) return Failure{500, "reading the settings failed: " + failed};
+  return {};
+}
+
+void StudioSession::KeepStepLocked(const host::InstanceSettings& before) {
+  host::InstanceSettings after;
+  if (!CaptureLocked(&after).ok()) return;
+  if (host::SettingsToJson(after) != host::SettingsToJson(before)) history_.Record(before);
+}
+
+Failure StudioSession::ApplyLocked(const host::InstanceSettings& settings,
+                                   const std::string& what) {
+  const std::string failed = host::ApplySettings(instance_, settings, what);
+  panel_.ReloadValues();
+  ++generation_;
+  if (!failed.empty()) return Failure{500, failed};
+  return {};
+}
+
+Failure StudioSession::Undo() {
+  return TakeStep(true);
+}
+
+Failure StudioSession::Redo() {
+  return TakeStep(false);
+}
+
+Failure StudioSession::TakeStep(bool back) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (control_.Dragging()) return Failure{409, "the control is being dragged"};
+  host::InstanceSettings current;
+  if (Failure failure = CaptureLocked(&current); !failure.ok()) return failure;
+  std::optional<host::InstanceSettings> target =
+      back ? history_.Undo(current) : history_.Redo(current);
+  if (!target) return Failure{409, back ? "there is nothing to undo" : "there is nothing to redo"};
+  return ApplyLocked(*target, back ? "undo" : "redo");
+}
+
+Failure StudioSession::ResetParam(int32_t index) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::string title;
+  if (Failure refused = EditableLocked(index, &title); !refused.ok()) return refused;
+  const host::PanelEntry& entry = panel_.Entry(index);
+  const ParamUnion& declared = instance_.Params().Declaration(index).u;
+  switch (entry.type) {
+    case ParamTypePopup:
+      return EditLocked(index, declared.popup.defaultChoice, title);
+    case ParamTypeCheckbox:
+      return EditLocked(index, declared.checkbox.defaultValue, title);
+    case ParamTypeAngle:
+      return EditLocked(index, declared.angle.defaultValue, title);
+    case ParamTypeSlider:
+      return EditLocked(index, declared.slider.defaultValue, title);
+    default:
+      return Refused(title + " has no single default; reset its colour range instead");
+  }
+}
+
+Failure StudioSession::ResetRange(const std::string& range) {
+  const int found = RangeNumber(range);
+  if (found < 0) return Refused("\"" + range + "\" is not a colour range");
+  std::lock_guard<std::mutex> lock(mutex_);
+  host::InstanceSettings settings;
+  if (Failure failure = CaptureLocked(&settings); !failure.ok()) return failure;
+  const host::InstanceSettings before = settings;
+  const host::FlatRange defaults = host::DefaultFlatRange();
+  const auto resetIn = [&](host::FlatRange& flat) {
+    for (int field = 0; field < host::FlatFieldsPerRange; ++field) {
+      const int at = host::FlatRangeField(found, field);
+      host::WriteFlatField(flat, at, host::ReadFlatField(defaults, at));
+    }
+  };
+  resetIn(settings.channelRange.value);
+  for (host::Keyframe<host::FlatRange>& key : settings.channelRange.keyframes) resetIn(key.value);
+  Failure failure = ApplyLocked(settings, "resetting " + range);
+  KeepStepLocked(before);
+  return failure;
+}
+
+Failure StudioSession::ResetAll() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  host::InstanceSettings before;
+  if (Failure failure = CaptureLocked(&before); !failure.ok()) return failure;
+  Failure failure = ApplyLocked(host::DefaultInstanceSettings(), "resetting everything");
+  KeepStepLocked(before);
+  return failure;
+}
+
+Failure StudioSession::SetEndpoint(const std::string& range, const std::string& endpoint,
+                                   int32_t degrees) {
+  if (RangeNumber(range) < 0) return Refused("\"" + range + "\" is not a colour range");
+  if (std::find(std::begin(EndpointKeys), std::end(EndpointKeys), endpoint) ==
+      std::end(EndpointKeys)) {
+    return Refused("\"" + endpoint +
+                   "\" is not an endpoint: falloffStart, rangeStart, rangeEnd or falloffEnd");
+  }
+  if (degrees < 0 || degrees > 359) {
+    return Refused("an endpoint is a whole number of degrees from 0 to 359, not " +
+                   std::to_string(degrees));
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (control_.Dragging()) return Failure{409, "the control is being dragged"};
+  host::InstanceSettings before;
+  if (Failure failure = CaptureLocked(&before); !failure.ok()) return failure;
+  const std::string failed = host::SetField(instance_, range + "." + endpoint, degrees);
+  panel_.ReloadValues();
+  ++generation_;
+  KeepStepLocked(before);
+  if (!failed.empty()) return Failure{500, failed};
   return {};
 }
 
@@ -290,11 +437,19 @@ Failure StudioSession::ControlEvent(MouseEvent event, int32_t x, int32_t y, nloh
   std::lock_guard<std::mutex> lock(mutex_);
   host::UiOutcome outcome;
   if (event == MouseEvent::Press) {
+    host::InstanceSettings before;
+    if (Failure failure = CaptureLocked(&before); !failure.ok()) return failure;
+    beforeGesture_ = std::move(before);
     outcome = control_.Click(x, y);
   } else {
     outcome = control_.Drag(x, y, event == MouseEvent::Release);
   }
   if (outcome.sent) ++generation_;
+  // A whole drag, from the press, is one step.
+  if (beforeGesture_ && !control_.Dragging()) {
+    KeepStepLocked(*beforeGesture_);
+    beforeGesture_.reset();
+  }
   if (outcome.outcome.error != 0) return PluginFailed("the control event", outcome.outcome);
   *reply = {{"sent", outcome.sent},
             {"handled", outcome.Handled()},

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "runtime/control_host.h"
@@ -20,6 +21,7 @@
 #include "runtime/world.h"
 #include "studio/output_folder.h"
 #include "studio/preview_image.h"
+#include "studio/settings_history.h"
 
 namespace tintora::studio {
 
@@ -71,6 +73,22 @@ class StudioSession {
   // greyed, has no such value or is the custom control.
   Failure Edit(int32_t index, double number);
 
+  // Every edit, reset and whole drag on the control is one step, taken back
+  // and again by these; 409 when there is none, or while a drag goes on.
+  Failure Undo();
+  Failure Redo();
+
+  // Back to the declared defaults: one control (refused like an edit when
+  // greyed), one colour range ("reds" .. "magentas": its endpoints and
+  // amounts), or every parameter.
+  Failure ResetParam(int32_t index);
+  Failure ResetRange(const std::string& range);
+  Failure ResetAll();
+
+  // One endpoint ("falloffStart", "rangeStart", "rangeEnd", "falloffEnd")
+  // of a colour range, in whole degrees 0..359.
+  Failure SetEndpoint(const std::string& range, const std::string& endpoint, int32_t degrees);
+
   // The image at the preview size, or at full size.
   Failure Render(PictureView view, bool fullSize, Picture* out);
 
@@ -104,6 +122,16 @@ class StudioSession {
   enum class MouseEvent { Press, Move, Release };
   Failure ControlEvent(MouseEvent event, int32_t x, int32_t y, nlohmann::json* reply);
   nlohmann::json StateLocked();
+  // Refused unless parameter `index` exists and is not greyed; `title` is
+  // its quoted name for messages.
+  Failure EditableLocked(int32_t index, std::string* title);
+  Failure EditLocked(int32_t index, int32_t value, const std::string& title);
+  // The settings now, for the history.
+  Failure CaptureLocked(host::InstanceSettings* out);
+  // `before` becomes an undo step when the settings have changed since.
+  void KeepStepLocked(const host::InstanceSettings& before);
+  Failure TakeStep(bool back);
+  Failure ApplyLocked(const host::InstanceSettings& settings, const std::string& what);
 
   std::mutex mutex_;
   host::Instance& instance_;
@@ -117,6 +145,9 @@ class StudioSession {
   Rendered preview_;
   Rendered full_;
   uint64_t generation_ = 1;
+  SettingsHistory history_{200};
+  // The settings when the current drag on the control began.
+  std::optional<host::InstanceSettings> beforeGesture_;
 };
 
 }  // namespace tintora::studio
