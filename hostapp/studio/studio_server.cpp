@@ -209,7 +209,18 @@ void StudioServer::AddRoutes() {
     std::filesystem::path written;
     const Failure failure = session_.Save(SaveKind(*kind), *name, overwrite, &written);
     if (!failure.ok()) return SendFailure(response, failure);
-    SendJson(response, {{"path", written.string()}, {"name", written.filename().string()}});
+    nlohmann::json reply = {{"path", written.string()}, {"name", written.filename().string()}};
+    if (SaveKind(*kind) == SaveKind::Preset) reply["command"] = session_.RenderCommand(written);
+    SendJson(response, reply);
+  });
+
+  server.Get("/api/files", [this](const httplib::Request&, httplib::Response& response) {
+    SendJson(response, session_.Files());
+  });
+
+  server.Post("/api/open", [this](const httplib::Request& request, httplib::Response& response) {
+    const std::optional<std::string> name = Field(request, response, "name");
+    if (name) SendState(response, session_, session_.OpenFile(*name));
   });
 }
 

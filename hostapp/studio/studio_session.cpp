@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <string_view>
 #include <system_error>
@@ -63,6 +64,23 @@ cairo_status_t AppendPngBytes(void* closure, const unsigned char* data, unsigned
   return CAIRO_STATUS_SUCCESS;
 }
 
+// The files the studio writes, and opens.
+constexpr std::initializer_list<const char*> ImageExtensions = {"png", "tif", "tiff",
+                                                                "exr", "jpg", "jpeg"};
+constexpr std::initializer_list<const char*> SettingsExtensions = {"json"};
+
+// One word for a POSIX shell: as it is when nothing in it is special there,
+// else in single quotes.
+std::string ShellQuoted(const std::string& word) {
+  const bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [](unsigned char c) {
+    return std::isalnum(c) || std::strchr("/._-+=:,@%", c) != nullptr;
+  });
+  if (plain) return word;
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
 bool HasExtension(const std::string& name, std::initializer_list<const char*> known) {
   const size_t dot = name.rfind('.');
   if (dot == std::string::npos) return false;
@@ -113,22 +131,30 @@ std::unique_ptr<StudioSession> StudioSession::Open(
     host::Instance& instance, host::ControlPanel& panel, host::ControlHost& control,
     const std::string& imagePath, const StudioOptions& options, std::string* error) {
   std::unique_ptr<StudioSession> session(new StudioSession(instance, panel, control, options));
-  host::ImageReadResult image = host::ReadImage(imagePath);
-  if (!image.error.empty()) {
-    *error = image.error;
-    return nullptr;
-  }
   session->folder_ = OutputFolder::Open(options.outputFolder, error);
   if (session->folder_ == nullptr) return nullptr;
-  session->fullInput_ = std::move(image.world);
-  session->imageInfo_ = std::move(image.info);
-  const std::string scaled =
-      ScaleWorld(*session->fullInput_.record(), options.previewSide, &session->previewInput_);
-  if (!scaled.empty()) {
-    *error = imagePath + ": " + scaled;
-    return nullptr;
-  }
+  std::error_code ignored;
+  *error = session->LoadImageLocked(imagePath, std::filesystem::absolute(imagePath, ignored));
+  if (!error->empty()) return nullptr;
   return session;
+}
+
+std::string StudioSession::LoadImageLocked(const std::string& readPath,
+                                           const std::filesystem::path& shownPath) {
+  host::ImageReadResult image = host::ReadImage(readPath);
+  if (!image.error.empty()) return image.error;
+  host::OwnedWorld preview;
+  const std::string scaled = ScaleWorld(*image.world.record(), options_.previewSide, &preview);
+  if (!scaled.empty()) return shownPath.string() + ": " + scaled;
+  fullInput_ = std::move(image.world);
+  imageInfo_ = std::move(image.info);
+  previewInput_ = std::move(preview);
+  imagePath_ = shownPath;
+  // The renders kept are of the other image, and maybe of other sizes.
+  preview_ = Rendered{};
+  full_ = Rendered{};
+  ++generation_;
+  return "";
 }
 
 nlohmann::json StudioSession::State() {
@@ -166,7 +192,7 @@ nlohmann::json StudioSession::StateLocked() {
   }
   nlohmann::json state = {{"generation", generation_}, {"params", params}};
   state["image"] = {
-      {"name", std::filesystem::path(imageInfo_.path).filename().string()},
+      {"name", imagePath_.filename().string()},
       {"width", fullInput_.record()->width},
       {"height", fullInput_.record()->height},
       {"previewWidth", previewInput_.record()->width},
@@ -470,11 +496,10 @@ Failure StudioSession::Release(int32_t x, int32_t y, nlohmann::json* reply) {
 
 Failure StudioSession::Save(SaveKind kind, const std::string& name, bool overwrite,
                             std::filesystem::path* written) {
-  if (kind == SaveKind::Render &&
-      !HasExtension(name, {"png", "tif", "tiff", "exr", "jpg", "jpeg"})) {
+  if (kind == SaveKind::Render && !HasExtension(name, ImageExtensions)) {
     return Refused("an image name ends in .png, .tif, .tiff, .exr, .jpg or .jpeg");
   }
-  if (kind != SaveKind::Render && !HasExtension(name, {"json"})) {
+  if (kind != SaveKind::Render && !HasExtension(name, SettingsExtensions)) {
     return Refused("settings and presets are saved as .json files");
   }
   // Under the lock, so that two saves of one new name do not both find it free.
@@ -502,6 +527,51 @@ Failure StudioSession::Save(SaveKind kind, const std::string& name, bool overwri
   }
   if (!failed.empty()) return Failure{500, AsShown(failed, target)};
   *written = target.path;
+  return {};
+}
+
+std::string StudioSession::RenderCommand(const std::filesystem::path& preset) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::filesystem::path output = preset;
+  output.replace_extension(".png");
+  return "tintora render " + ShellQuoted(imagePath_.string()) + " " + ShellQuoted(output.string()) +
+         " --preset " + ShellQuoted(preset.string());
+}
+
+nlohmann::json StudioSession::Files() {
+  nlohmann::json files = nlohmann::json::array();
+  for (const std::string& name : PlainFileNames(*folder_)) {
+    if (HasExtension(name, ImageExtensions)) {
+      files.push_back({{"name", name}, {"kind", "image"}});
+    } else if (HasExtension(name, SettingsExtensions)) {
+      files.push_back({{"name", name}, {"kind", "settings"}});
+    }
+  }
+  return {{"folder", folder_->Path().string()}, {"files", files}};
+}
+
+Failure StudioSession::OpenFile(const std::string& name) {
+  const bool image = HasExtension(name, ImageExtensions);
+  if (!image && !HasExtension(name, SettingsExtensions)) {
+    return Refused("\"" + name + "\" is neither an image nor settings");
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (control_.Dragging()) return Failure{409, "the control is being dragged"};
+  const OutputPath target = ResolveOutputName(*folder_, name);
+  if (!target.error.empty()) return Refused(target.error);
+  if (!target.exists) return Refused("\"" + name + "\" is not in the output folder");
+  if (image) {
+    const std::string failed = LoadImageLocked(target.writePath, target.path);
+    if (!failed.empty()) return Refused(AsShown(failed, target));
+    return {};
+  }
+  host::InstanceSettings before;
+  if (Failure failure = CaptureLocked(&before); !failure.ok()) return failure;
+  const std::string failed = host::LoadSettingsOrPreset(instance_, target.writePath);
+  panel_.ReloadValues();
+  ++generation_;
+  KeepStepLocked(before);
+  if (!failed.empty()) return Refused(AsShown(failed, target));
   return {};
 }
 

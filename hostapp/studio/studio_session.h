@@ -108,6 +108,18 @@ class StudioSession {
   Failure Save(SaveKind kind, const std::string& name, bool overwrite,
                std::filesystem::path* written);
 
+  // The `tintora render` command, quoted for a shell, that renders the
+  // image being edited with the preset saved at `preset`.
+  std::string RenderCommand(const std::filesystem::path& preset);
+
+  // The images, settings and presets in the output folder, by name and kind
+  // ("image" or "settings").
+  nlohmann::json Files();
+  // Opens one of them: an image to edit instead, keeping the settings; or
+  // settings or a preset to apply, an undoable step. Names not listed by
+  // Files() are refused.
+  Failure OpenFile(const std::string& name);
+
  private:
   StudioSession(host::Instance& instance, host::ControlPanel& panel, host::ControlHost& control,
                 const StudioOptions& options);
@@ -122,6 +134,9 @@ class StudioSession {
   enum class MouseEvent { Press, Move, Release };
   Failure ControlEvent(MouseEvent event, int32_t x, int32_t y, nlohmann::json* reply);
   nlohmann::json StateLocked();
+  // Reads the image at `readPath` (known to the user as `shownPath`) and
+  // its preview; a failure leaves the image before in place.
+  std::string LoadImageLocked(const std::string& readPath, const std::filesystem::path& shownPath);
   // Refused unless parameter `index` exists and is not greyed; `title` is
   // its quoted name for messages.
   Failure EditableLocked(int32_t index, std::string* title);
@@ -140,6 +155,7 @@ class StudioSession {
   StudioOptions options_;
   std::unique_ptr<OutputFolder> folder_;
   host::ImageFileInfo imageInfo_;
+  std::filesystem::path imagePath_;  // absolute, as the user named it
   host::OwnedWorld fullInput_;
   host::OwnedWorld previewInput_;
   Rendered preview_;

@@ -125,15 +125,19 @@ const state = () => page.evaluate(async () => (await fetch('/api/state')).json()
 
 // The unadjusted preview, as the page shows it before the effect: the input
 // that `tintora render` gets, so that both work at the preview size.
-await page.check('input[name=view][value=before]');
-await idle();
-const beforeFile = path.join(work, 'preview-input.png');
-fs.writeFileSync(beforeFile, await page.evaluate(async () => {
-  const response = await fetch(document.getElementById('view').src);
-  return Array.from(new Uint8Array(await response.arrayBuffer()));
-}).then((bytes) => Buffer.from(bytes)));
-await page.check('input[name=view][value=after]');
-await idle();
+let beforeFile = null;
+async function keepPreviewInput(name) {
+  await page.check('input[name=view][value=before]');
+  await idle();
+  beforeFile = path.join(work, name);
+  fs.writeFileSync(beforeFile, await page.evaluate(async () => {
+    const response = await fetch(document.getElementById('view').src);
+    return Array.from(new Uint8Array(await response.arrayBuffer()));
+  }).then((bytes) => Buffer.from(bytes)));
+  await page.check('input[name=view][value=after]');
+  await idle();
+}
+await keepPreviewInput('preview-input.png');
 
 let saved = 0;
 async function saveFromPage(formId, name) {
@@ -363,6 +367,84 @@ await step('files are written only inside the output folder', async () => {
   assert.deepEqual(decodePng(fs.readFileSync(path.join(outDir, 'full.png'))).width, 720);
   assert.equal((await post('kind=preset&name=look.json')).status, 200);
   assert.equal((await post('kind=nothing&name=x.json')).status, 400);
+});
+
+// The words of a POSIX shell command line, split and unquoted as the
+// shell does for plain words, single quotes and backslashes.
+function shellWords(line) {
+  const words = [];
+  let word = null;
+  for (let i = 0; i < line.length; ++i) {
+    const c = line[i];
+    if (c === "'") {
+      const end = line.indexOf("'", i + 1);
+      assert.ok(end > i, `an unclosed quote in ${line}`);
+      word = (word ?? '') + line.slice(i + 1, end);
+      i = end;
+    } else if (c === '\\') {
+      word = (word ?? '') + line[++i];
+    } else if (c === ' ') {
+      if (word !== null) words.push(word);
+      word = null;
+    } else {
+      word = (word ?? '') + c;
+    }
+  }
+  if (word !== null) words.push(word);
+  return words;
+}
+
+await step('the command shown with a saved preset renders what the studio renders', async () => {
+  const name = "Ann's look 1.json";
+  await saveFromPage('save-preset', name);
+  const words = shellWords(await page.textContent('#render-command'));
+  assert.deepEqual([words[0], words[1], words[2], words[4], words[5]],
+                   ['tintora', 'render', image, '--preset', path.join(outDir, name)]);
+  run(...words.slice(1));
+  const fromPage = await saveFromPage('save-render', 'studio-full.png');
+  assert.ok(decodePng(fs.readFileSync(words[3])).rgba.equals(decodePng(fs.readFileSync(fromPage)).rgba),
+            'the command and the page render the same pixels');
+});
+
+await step('Open… lists the folder\'s images and presets and opens them', async () => {
+  fs.copyFileSync(path.join(work, 'demo', 'chart_tintora.png'), path.join(outDir, 'other.png'));
+  fs.writeFileSync(path.join(outDir, 'notes.txt'), 'not listed');
+  const openList = async () => {
+    await page.click('#open-button');
+    await page.waitForFunction(() => !document.getElementById('open-list').hidden);
+  };
+  await openList();
+  const listed = await page.$$eval('#open-list button', (buttons) => buttons.map((b) => b.dataset.name));
+  for (const name of ['other.png', 'look.json', 'full.png']) assert.ok(listed.includes(name), name);
+  for (const name of ['elsewhere', 'notes.txt']) assert.ok(!listed.includes(name), name);
+
+  await page.click('#open-list button[data-name="other.png"]');
+  await idle();
+  assert.equal((await state()).image.name, 'other.png');
+  await keepPreviewInput('other-preview-input.png');
+  assert.ok(!decodePng(fs.readFileSync(beforeFile)).rgba.equals(
+    decodePng(fs.readFileSync(path.join(work, 'preview-input.png'))).rgba), 'another image is shown');
+  await checkAgainstCommands('other image', redNames);
+
+  await page.click('.control[data-index="5"] button.reset');
+  await page.fill('.control[data-index="5"] input[type=number]', '-20');
+  await page.press('.control[data-index="5"] input[type=number]', 'Enter');
+  await idle();
+  const look = readJson(path.join(outDir, 'look.json'));
+  assert.notDeepEqual((await state()).preset, look);
+  await openList();
+  await page.click('#open-list button[data-name="look.json"]');
+  await checkAgainstCommands('opened preset', redNames);
+  assert.deepEqual(loadedAt(saved), look);
+  await page.keyboard.press('Control+z');
+  await idle();
+  assert.equal((await state()).preset.reds.lightness, -20, 'opening a preset is undone as one step');
+
+  const openStatus = (name) => page.evaluate(async (n) =>
+    (await fetch('/api/open?' + new URLSearchParams({name: n}), {method: 'POST'})).status, name);
+  for (const name of ['elsewhere', 'notes.txt', '../out/other.png', 'missing.png', '', '/etc/passwd']) {
+    assert.equal(await openStatus(name), 400, `"${name}" is refused`);
+  }
 });
 
 await step('bad requests get 400 and leave the server answering', async () => {

@@ -369,12 +369,10 @@ function showRange(preset) {
 }
 
 function applyState(state) {
-  if (!current) {
-    buildPanel(state.params);
-    const image = state.image;
-    $('image-name').textContent = `${image.name}: ${image.width} × ${image.height}, ` +
-        `${image.depth} bits per channel; preview ${image.previewWidth} × ${image.previewHeight}`;
-  }
+  if (!current) buildPanel(state.params);
+  const image = state.image;
+  $('image-name').textContent = `${image.name}: ${image.width} × ${image.height}, ` +
+      `${image.depth} bits per channel; preview ${image.previewWidth} × ${image.previewHeight}`;
   current = state;
   noteGeneration(state.generation);
   document.body.dataset.generation = String(state.generation);
@@ -471,7 +469,35 @@ function wireSave(formId, kind) {
         $('server-error').textContent;
     status.classList.toggle('failed', !reply);
     status.dataset.path = reply ? reply.path : '';
+    const command = $('render-command');
+    command.textContent = reply && reply.command ? reply.command : '';
+    $('render-command-box').hidden = !command.textContent;
   });
+}
+
+async function showFiles() {
+  const list = $('open-list');
+  list.textContent = '';
+  try {
+    const response = await fetch('/api/files');
+    if (!response.ok) {
+      showError(await errorOf(response));
+      return;
+    }
+    const {files} = await response.json();
+    if (files.length === 0) make('li', {}, list).textContent = 'The output folder has no images or presets.';
+    for (const file of files) {
+      const button = make('button', {type: 'button', 'data-name': file.name}, make('li', {}, list));
+      button.textContent = `${file.name} (${file.kind === 'image' ? 'image' : 'preset'})`;
+      button.addEventListener('click', () => {
+        list.hidden = true;
+        send('/api/open', {name: file.name});
+      });
+    }
+    list.hidden = false;
+  } catch (e) {
+    showError('The studio is not answering: ' + e.message);
+  }
 }
 
 // The test and the user's console wait on this: nothing is being sent and
@@ -496,6 +522,13 @@ async function start() {
   }
   $('full-size').addEventListener('change', () => fetchPicture('view'));
   wireEditing();
+  $('open-button').addEventListener('click', () => {
+    if ($('open-list').hidden) {
+      showFiles();
+    } else {
+      $('open-list').hidden = true;
+    }
+  });
   wireSave('save-settings', 'settings');
   wireSave('save-preset', 'preset');
   wireSave('save-render', 'render');
