@@ -420,7 +420,9 @@ function typingText(target) {
 
 function onKey(event) {
   const key = event.key.toLowerCase();
-  if (event.ctrlKey || event.metaKey) {
+  // A file name being typed keeps the field's own undo.
+  const inText = event.target instanceof HTMLInputElement && event.target.type === 'text';
+  if ((event.ctrlKey || event.metaKey) && !inText) {
     if (key === 'z' && !event.shiftKey) {
       send('/api/undo');
     } else if ((key === 'z' && event.shiftKey) || key === 'y') {
@@ -431,7 +433,7 @@ function onKey(event) {
     event.preventDefault();
     return;
   }
-  if (event.altKey || typingText(event.target)) return;
+  if (event.ctrlKey || event.metaKey || event.altKey || typingText(event.target)) return;
   const actions = {
     '?': () => showHelp($('help').hidden),
     'escape': () => showHelp(false),
