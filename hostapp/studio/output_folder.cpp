@@ -1,9 +1,11 @@
 #include "studio/output_folder.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -86,6 +88,27 @@ OutputPath ResolveOutputName(const OutputFolder& folder, const std::string& name
   // now, and the writer creates and renames only within it.
   result.writePath = "/proc/self/fd/" + std::to_string(folder.Handle()) + "/" + name;
   return result;
+}
+
+std::vector<std::string> PlainFileNames(const OutputFolder& folder) {
+  std::vector<std::string> names;
+  // A handle of its own: closedir closes it, and the reading position is
+  // not shared with other listings.
+  const int listed = openat(folder.Handle(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listed < 0) return names;
+  DIR* entries = fdopendir(listed);
+  if (entries == nullptr) {
+    close(listed);
+    return names;
+  }
+  while (const dirent* entry = readdir(entries)) {
+    const std::string name = entry->d_name;
+    const OutputPath resolved = ResolveOutputName(folder, name);
+    if (resolved.error.empty() && resolved.exists) names.push_back(name);
+  }
+  closedir(entries);
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 std::string PrepareOutputFolder(const std::string& given, std::filesystem::path* folder) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tintora::studio {
 
@@ -41,6 +42,10 @@ struct OutputPath {
 // bytes, no "/" or "\", no control characters, not "." or "..". An existing
 // entry of that name must be a regular file, not a link and not a folder.
 OutputPath ResolveOutputName(const OutputFolder& folder, const std::string& name);
+
+// The plain files in the folder (no links, folders or others) whose names
+// ResolveOutputName takes, sorted.
+std::vector<std::string> PlainFileNames(const OutputFolder& folder);
 
 // The folder made if missing, absolute and with links resolved; empty text
 // on success.

@@ -24,6 +24,12 @@ void SendFailure(httplib::Response& response, const Failure& failure) {
   SendJson(response, {{"error", failure.message}}, failure.status);
 }
 
+// A change's answer: the state after it, or why it failed.
+void SendState(httplib::Response& response, StudioSession& session, const Failure& failure) {
+  if (!failure.ok()) return SendFailure(response, failure);
+  SendJson(response, session.State());
+}
+
 void SendPicture(httplib::Response& response, const Picture& picture) {
   response.set_header("Cache-Control", "no-store");
   response.set_header("X-Generation", std::to_string(picture.generation));
@@ -115,10 +121,40 @@ void StudioServer::AddRoutes() {
     if (!index) return;
     const std::optional<double> value = NumberField<double>(request, response, "value");
     if (!value) return;
-    const Failure failure = session_.Edit(*index, *value);
-    if (!failure.ok()) return SendFailure(response, failure);
-    SendJson(response, session_.State());
+    SendState(response, session_, session_.Edit(*index, *value));
   });
+
+  server.Post(
+      R"(/api/(undo|redo))", [this](const httplib::Request& request, httplib::Response& response) {
+        const Failure failure = request.matches[1] == "undo" ? session_.Undo() : session_.Redo();
+        SendState(response, session_, failure);
+      });
+
+  server.Post("/api/reset", [this](const httplib::Request& request, httplib::Response& response) {
+    const std::optional<int> what =
+        ChoiceField(request, response, "what", {"param", "range", "all"});
+    if (!what) return;
+    if (*what == 0) {
+      const std::optional<int32_t> index = NumberField<int32_t>(request, response, "index");
+      if (index) SendState(response, session_, session_.ResetParam(*index));
+    } else if (*what == 1) {
+      const std::optional<std::string> range = Field(request, response, "range");
+      if (range) SendState(response, session_, session_.ResetRange(*range));
+    } else {
+      SendState(response, session_, session_.ResetAll());
+    }
+  });
+
+  server.Post(
+      "/api/endpoint", [this](const httplib::Request& request, httplib::Response& response) {
+        const std::optional<std::string> range = Field(request, response, "range");
+        if (!range) return;
+        const std::optional<std::string> endpoint = Field(request, response, "endpoint");
+        if (!endpoint) return;
+        const std::optional<int32_t> value = NumberField<int32_t>(request, response, "value");
+        if (!value) return;
+        SendState(response, session_, session_.SetEndpoint(*range, *endpoint, *value));
+      });
 
   server.Get("/api/image", [this](const httplib::Request& request, httplib::Response& response) {
     const std::optional<int> view =
@@ -173,7 +209,18 @@ void StudioServer::AddRoutes() {
     std::filesystem::path written;
     const Failure failure = session_.Save(SaveKind(*kind), *name, overwrite, &written);
     if (!failure.ok()) return SendFailure(response, failure);
-    SendJson(response, {{"path", written.string()}, {"name", written.filename().string()}});
+    nlohmann::json reply = {{"path", written.string()}, {"name", written.filename().string()}};
+    if (SaveKind(*kind) == SaveKind::Preset) reply["command"] = session_.RenderCommand(written);
+    SendJson(response, reply);
+  });
+
+  server.Get("/api/files", [this](const httplib::Request&, httplib::Response& response) {
+    SendJson(response, session_.Files());
+  });
+
+  server.Post("/api/open", [this](const httplib::Request& request, httplib::Response& response) {
+    const std::optional<std::string> name = Field(request, response, "name");
+    if (name) SendState(response, session_, session_.OpenFile(*name));
   });
 }
 

@@ -7,11 +7,16 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
+#include <iterator>
+#include <string_view>
 #include <system_error>
 
 #include "runtime/frame_render.h"
 #include "runtime/panel_edits.h"
 #include "runtime/panel_format.h"
+#include "runtime/preset_format.h"
+#include "runtime/settings_file.h"
 #include "runtime/settings_io.h"
 #include "studio/output_folder.h"
 
@@ -59,6 +64,23 @@ cairo_status_t AppendPngBytes(void* closure, const unsigned char* data, unsigned
   return CAIRO_STATUS_SUCCESS;
 }
 
+// The files the studio writes, and opens.
+constexpr std::initializer_list<const char*> ImageExtensions = {"png", "tif", "tiff",
+                                                                "exr", "jpg", "jpeg"};
+constexpr std::initializer_list<const char*> SettingsExtensions = {"json"};
+
+// One word for a POSIX shell: as it is when nothing in it is special there,
+// else in single quotes.
+std::string ShellQuoted(const std::string& word) {
+  const bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [](unsigned char c) {
+    return std::isalnum(c) || std::strchr("/._-+=:,@%", c) != nullptr;
+  });
+  if (plain) return word;
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
 bool HasExtension(const std::string& name, std::initializer_list<const char*> known) {
   const size_t dot = name.rfind('.');
   if (dot == std::string::npos) return false;
@@ -86,6 +108,19 @@ bool SameFile(int folder, const std::string& name, const std::string& other) {
          one.st_dev == two.st_dev && one.st_ino == two.st_ino;
 }
 
+// The colour range of a preset's section name, 0 reds .. 5 magentas; -1
+// for any other name.
+int RangeNumber(const std::string& name) {
+  for (int range = 0; range < host::FlatRangeCount; ++range) {
+    if (name == host::PresetChannelNames[range + 1]) return range;
+  }
+  return -1;
+}
+
+// A preset's names of a range's endpoints: its first four keys.
+constexpr std::string_view EndpointKeys[] = {host::PresetRangeKeys[0], host::PresetRangeKeys[1],
+                                             host::PresetRangeKeys[2], host::PresetRangeKeys[3]};
+
 }  // namespace
 
 StudioSession::StudioSession(host::Instance& instance, host::ControlPanel& panel,
@@ -96,22 +131,30 @@ std::unique_ptr<StudioSession> StudioSession::Open(
     host::Instance& instance, host::ControlPanel& panel, host::ControlHost& control,
     const std::string& imagePath, const StudioOptions& options, std::string* error) {
   std::unique_ptr<StudioSession> session(new StudioSession(instance, panel, control, options));
-  host::ImageReadResult image = host::ReadImage(imagePath);
-  if (!image.error.empty()) {
-    *error = image.error;
-    return nullptr;
-  }
   session->folder_ = OutputFolder::Open(options.outputFolder, error);
   if (session->folder_ == nullptr) return nullptr;
-  session->fullInput_ = std::move(image.world);
-  session->imageInfo_ = std::move(image.info);
-  const std::string scaled =
-      ScaleWorld(*session->fullInput_.record(), options.previewSide, &session->previewInput_);
-  if (!scaled.empty()) {
-    *error = imagePath + ": " + scaled;
-    return nullptr;
-  }
+  std::error_code ignored;
+  *error = session->LoadImageLocked(imagePath, std::filesystem::absolute(imagePath, ignored));
+  if (!error->empty()) return nullptr;
   return session;
+}
+
+std::string StudioSession::LoadImageLocked(const std::string& readPath,
+                                           const std::filesystem::path& shownPath) {
+  host::ImageReadResult image = host::ReadImage(readPath);
+  if (!image.error.empty()) return image.error;
+  host::OwnedWorld preview;
+  const std::string scaled = ScaleWorld(*image.world.record(), options_.previewSide, &preview);
+  if (!scaled.empty()) return shownPath.string() + ": " + scaled;
+  fullInput_ = std::move(image.world);
+  imageInfo_ = std::move(image.info);
+  previewInput_ = std::move(preview);
+  imagePath_ = shownPath;
+  // The renders kept are of the other image, and maybe of other sizes.
+  preview_ = Rendered{};
+  full_ = Rendered{};
+  ++generation_;
+  return "";
 }
 
 nlohmann::json StudioSession::State() {
@@ -149,7 +192,7 @@ nlohmann::json StudioSession::StateLocked() {
   }
   nlohmann::json state = {{"generation", generation_}, {"params", params}};
   state["image"] = {
-      {"name", std::filesystem::path(imageInfo_.path).filename().string()},
+      {"name", imagePath_.filename().string()},
       {"width", fullInput_.record()->width},
       {"height", fullInput_.record()->height},
       {"previewWidth", previewInput_.record()->width},
@@ -161,17 +204,26 @@ nlohmann::json StudioSession::StateLocked() {
     state["preset"] = nlohmann::json::parse(host::PresetToJson(preset));
   }
   state["dragging"] = control_.Dragging();
+  state["undoSteps"] = history_.UndoSteps();
+  state["redoSteps"] = history_.RedoSteps();
   return state;
 }
 
-Failure StudioSession::Edit(int32_t index, double number) {
-  std::lock_guard<std::mutex> lock(mutex_);
+Failure StudioSession::EditableLocked(int32_t index, std::string* title) {
   if (index < 1 || index >= panel_.Count()) {
     return Refused("there is no parameter " + std::to_string(index));
   }
   const host::PanelEntry& entry = panel_.Entry(index);
-  const std::string title = "\"" + host::PanelTitle(entry) + "\"";
-  if (entry.Greyed()) return Refused(title + " is greyed out");
+  *title = "\"" + host::PanelTitle(entry) + "\"";
+  if (entry.Greyed()) return Refused(*title + " is greyed out");
+  return {};
+}
+
+Failure StudioSession::Edit(int32_t index, double number) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::string title;
+  if (Failure refused = EditableLocked(index, &title); !refused.ok()) return refused;
+  const host::PanelEntry& entry = panel_.Entry(index);
   if (!std::isfinite(number)) return Refused("the value is not a number");
   const ParamValue& declared = instance_.Params().Declaration(index);
   int32_t value = 0;
@@ -203,13 +255,134 @@ Failure StudioSession::Edit(int32_t index, double number) {
     default:
       return Refused(title + " is not edited by a value");
   }
+  return EditLocked(index, value, title);
+}
+
+Failure StudioSession::EditLocked(int32_t index, int32_t value, const std::string& title) {
+  host::InstanceSettings before;
+  if (Failure failure = CaptureLocked(&before); !failure.ok()) return failure;
   const host::EditOutcome outcome = host::EditParam(instance_, panel_, index, value);
   ++generation_;
+  KeepStepLocked(before);
   if (outcome.error != 0) {
     return PluginFailed("editing " + title, outcome.changeSent && outcome.changed.error != 0
                                                 ? outcome.changed
                                                 : outcome.update);
   }
+  return {};
+}
+
+Failure StudioSession::CaptureLocked(host::InstanceSettings* out) {
+  const std::string failed = host::CaptureSettings(instance_, out);
+  if (!failed.empty()) return Failure{500, "reading the settings failed: " + failed};
+  return {};
+}
+
+void StudioSession::KeepStepLocked(const host::InstanceSettings& before) {
+  host::InstanceSettings after;
+  if (!CaptureLocked(&after).ok()) return;
+  if (host::SettingsToJson(after) != host::SettingsToJson(before)) history_.Record(before);
+}
+
+Failure StudioSession::ApplyLocked(const host::InstanceSettings& settings,
+                                   const std::string& what) {
+  const std::string failed = host::ApplySettings(instance_, settings, what);
+  panel_.ReloadValues();
+  ++generation_;
+  if (!failed.empty()) return Failure{500, failed};
+  return {};
+}
+
+Failure StudioSession::Undo() {
+  return TakeStep(true);
+}
+
+Failure StudioSession::Redo() {
+  return TakeStep(false);
+}
+
+Failure StudioSession::TakeStep(bool back) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (control_.Dragging()) return Failure{409, "the control is being dragged"};
+  host::InstanceSettings current;
+  if (Failure failure = CaptureLocked(&current); !failure.ok()) return failure;
+  std::optional<host::InstanceSettings> target =
+      back ? history_.Undo(current) : history_.Redo(current);
+  if (!target) return Failure{409, back ? "there is nothing to undo" : "there is nothing to redo"};
+  return ApplyLocked(*target, back ? "undo" : "redo");
+}
+
+Failure StudioSession::ResetParam(int32_t index) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::string title;
+  if (Failure refused = EditableLocked(index, &title); !refused.ok()) return refused;
+  const host::PanelEntry& entry = panel_.Entry(index);
+  const ParamUnion& declared = instance_.Params().Declaration(index).u;
+  switch (entry.type) {
+    case ParamTypePopup:
+      return EditLocked(index, declared.popup.defaultChoice, title);
+    case ParamTypeCheckbox:
+      return EditLocked(index, declared.checkbox.defaultValue, title);
+    case ParamTypeAngle:
+      return EditLocked(index, declared.angle.defaultValue, title);
+    case ParamTypeSlider:
+      return EditLocked(index, declared.slider.defaultValue, title);
+    default:
+      return Refused(title + " has no single default; reset its colour range instead");
+  }
+}
+
+Failure StudioSession::ResetRange(const std::string& range) {
+  const int found = RangeNumber(range);
+  if (found < 0) return Refused("\"" + range + "\" is not a colour range");
+  std::lock_guard<std::mutex> lock(mutex_);
+  host::InstanceSettings settings;
+  if (Failure failure = CaptureLocked(&settings); !failure.ok()) return failure;
+  const host::InstanceSettings before = settings;
+  const host::FlatRange defaults = host::DefaultFlatRange();
+  const auto resetIn = [&](host::FlatRange& flat) {
+    for (int field = 0; field < host::FlatFieldsPerRange; ++field) {
+      const int at = host::FlatRangeField(found, field);
+      host::WriteFlatField(flat, at, host::ReadFlatField(defaults, at));
+    }
+  };
+  resetIn(settings.channelRange.value);
+  for (host::Keyframe<host::FlatRange>& key : settings.channelRange.keyframes) resetIn(key.value);
+  Failure failure = ApplyLocked(settings, "resetting " + range);
+  KeepStepLocked(before);
+  return failure;
+}
+
+Failure StudioSession::ResetAll() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  host::InstanceSettings before;
+  if (Failure failure = CaptureLocked(&before); !failure.ok()) return failure;
+  Failure failure = ApplyLocked(host::DefaultInstanceSettings(), "resetting everything");
+  KeepStepLocked(before);
+  return failure;
+}
+
+Failure StudioSession::SetEndpoint(const std::string& range, const std::string& endpoint,
+                                   int32_t degrees) {
+  if (RangeNumber(range) < 0) return Refused("\"" + range + "\" is not a colour range");
+  if (std::find(std::begin(EndpointKeys), std::end(EndpointKeys), endpoint) ==
+      std::end(EndpointKeys)) {
+    return Refused("\"" + endpoint +
+                   "\" is not an endpoint: falloffStart, rangeStart, rangeEnd or falloffEnd");
+  }
+  if (degrees < 0 || degrees > 359) {
+    return Refused("an endpoint is a whole number of degrees from 0 to 359, not " +
+                   std::to_string(degrees));
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (control_.Dragging()) return Failure{409, "the control is being dragged"};
+  host::InstanceSettings before;
+  if (Failure failure = CaptureLocked(&before); !failure.ok()) return failure;
+  const std::string failed = host::SetField(instance_, range + "." + endpoint, degrees);
+  panel_.ReloadValues();
+  ++generation_;
+  KeepStepLocked(before);
+  if (!failed.empty()) return Failure{500, failed};
   return {};
 }
 
@@ -290,11 +463,19 @@ Failure StudioSession::ControlEvent(MouseEvent event, int32_t x, int32_t y, nloh
   std::lock_guard<std::mutex> lock(mutex_);
   host::UiOutcome outcome;
   if (event == MouseEvent::Press) {
+    host::InstanceSettings before;
+    if (Failure failure = CaptureLocked(&before); !failure.ok()) return failure;
+    beforeGesture_ = std::move(before);
     outcome = control_.Click(x, y);
   } else {
     outcome = control_.Drag(x, y, event == MouseEvent::Release);
   }
   if (outcome.sent) ++generation_;
+  // A whole drag, from the press, is one step.
+  if (beforeGesture_ && !control_.Dragging()) {
+    KeepStepLocked(*beforeGesture_);
+    beforeGesture_.reset();
+  }
   if (outcome.outcome.error != 0) return PluginFailed("the control event", outcome.outcome);
   *reply = {{"sent", outcome.sent},
             {"handled", outcome.Handled()},
@@ -315,11 +496,10 @@ Failure StudioSession::Release(int32_t x, int32_t y, nlohmann::json* reply) {
 
 Failure StudioSession::Save(SaveKind kind, const std::string& name, bool overwrite,
                             std::filesystem::path* written) {
-  if (kind == SaveKind::Render &&
-      !HasExtension(name, {"png", "tif", "tiff", "exr", "jpg", "jpeg"})) {
+  if (kind == SaveKind::Render && !HasExtension(name, ImageExtensions)) {
     return Refused("an image name ends in .png, .tif, .tiff, .exr, .jpg or .jpeg");
   }
-  if (kind != SaveKind::Render && !HasExtension(name, {"json"})) {
+  if (kind != SaveKind::Render && !HasExtension(name, SettingsExtensions)) {
     return Refused("settings and presets are saved as .json files");
   }
   // Under the lock, so that two saves of one new name do not both find it free.
@@ -347,6 +527,51 @@ Failure StudioSession::Save(SaveKind kind, const std::string& name, bool overwri
   }
   if (!failed.empty()) return Failure{500, AsShown(failed, target)};
   *written = target.path;
+  return {};
+}
+
+std::string StudioSession::RenderCommand(const std::filesystem::path& preset) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::filesystem::path output = preset;
+  output.replace_extension(".png");
+  return "tintora render " + ShellQuoted(imagePath_.string()) + " " + ShellQuoted(output.string()) +
+         " --preset " + ShellQuoted(preset.string());
+}
+
+nlohmann::json StudioSession::Files() {
+  nlohmann::json files = nlohmann::json::array();
+  for (const std::string& name : PlainFileNames(*folder_)) {
+    if (HasExtension(name, ImageExtensions)) {
+      files.push_back({{"name", name}, {"kind", "image"}});
+    } else if (HasExtension(name, SettingsExtensions)) {
+      files.push_back({{"name", name}, {"kind", "settings"}});
+    }
+  }
+  return {{"folder", folder_->Path().string()}, {"files", files}};
+}
+
+Failure StudioSession::OpenFile(const std::string& name) {
+  const bool image = HasExtension(name, ImageExtensions);
+  if (!image && !HasExtension(name, SettingsExtensions)) {
+    return Refused("\"" + name + "\" is neither an image nor settings");
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (control_.Dragging()) return Failure{409, "the control is being dragged"};
+  const OutputPath target = ResolveOutputName(*folder_, name);
+  if (!target.error.empty()) return Refused(target.error);
+  if (!target.exists) return Refused("\"" + name + "\" is not in the output folder");
+  if (image) {
+    const std::string failed = LoadImageLocked(target.writePath, target.path);
+    if (!failed.empty()) return Refused(AsShown(failed, target));
+    return {};
+  }
+  host::InstanceSettings before;
+  if (Failure failure = CaptureLocked(&before); !failure.ok()) return failure;
+  const std::string failed = host::LoadSettingsOrPreset(instance_, target.writePath);
+  panel_.ReloadValues();
+  ++generation_;
+  KeepStepLocked(before);
+  if (!failed.empty()) return Refused(AsShown(failed, target));
   return {};
 }
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "runtime/control_host.h"
@@ -20,6 +21,7 @@
 #include "runtime/world.h"
 #include "studio/output_folder.h"
 #include "studio/preview_image.h"
+#include "studio/settings_history.h"
 
 namespace tintora::studio {
 
@@ -71,6 +73,22 @@ class StudioSession {
   // greyed, has no such value or is the custom control.
   Failure Edit(int32_t index, double number);
 
+  // Every edit, reset and whole drag on the control is one step, taken back
+  // and again by these; 409 when there is none, or while a drag goes on.
+  Failure Undo();
+  Failure Redo();
+
+  // Back to the declared defaults: one control (refused like an edit when
+  // greyed), one colour range ("reds" .. "magentas": its endpoints and
+  // amounts), or every parameter.
+  Failure ResetParam(int32_t index);
+  Failure ResetRange(const std::string& range);
+  Failure ResetAll();
+
+  // One endpoint ("falloffStart", "rangeStart", "rangeEnd", "falloffEnd")
+  // of a colour range, in whole degrees 0..359.
+  Failure SetEndpoint(const std::string& range, const std::string& endpoint, int32_t degrees);
+
   // The image at the preview size, or at full size.
   Failure Render(PictureView view, bool fullSize, Picture* out);
 
@@ -90,6 +108,18 @@ class StudioSession {
   Failure Save(SaveKind kind, const std::string& name, bool overwrite,
                std::filesystem::path* written);
 
+  // The `tintora render` command, quoted for a shell, that renders the
+  // image being edited with the preset saved at `preset`.
+  std::string RenderCommand(const std::filesystem::path& preset);
+
+  // The images, settings and presets in the output folder, by name and kind
+  // ("image" or "settings").
+  nlohmann::json Files();
+  // Opens one of them: an image to edit instead, keeping the settings; or
+  // settings or a preset to apply, an undoable step. Names not listed by
+  // Files() are refused.
+  Failure OpenFile(const std::string& name);
+
  private:
   StudioSession(host::Instance& instance, host::ControlPanel& panel, host::ControlHost& control,
                 const StudioOptions& options);
@@ -104,6 +134,19 @@ class StudioSession {
   enum class MouseEvent { Press, Move, Release };
   Failure ControlEvent(MouseEvent event, int32_t x, int32_t y, nlohmann::json* reply);
   nlohmann::json StateLocked();
+  // Reads the image at `readPath` (known to the user as `shownPath`) and
+  // its preview; a failure leaves the image before in place.
+  std::string LoadImageLocked(const std::string& readPath, const std::filesystem::path& shownPath);
+  // Refused unless parameter `index` exists and is not greyed; `title` is
+  // its quoted name for messages.
+  Failure EditableLocked(int32_t index, std::string* title);
+  Failure EditLocked(int32_t index, int32_t value, const std::string& title);
+  // The settings now, for the history.
+  Failure CaptureLocked(host::InstanceSettings* out);
+  // `before` becomes an undo step when the settings have changed since.
+  void KeepStepLocked(const host::InstanceSettings& before);
+  Failure TakeStep(bool back);
+  Failure ApplyLocked(const host::InstanceSettings& settings, const std::string& what);
 
   std::mutex mutex_;
   host::Instance& instance_;
@@ -112,11 +155,15 @@ class StudioSession {
   StudioOptions options_;
   std::unique_ptr<OutputFolder> folder_;
   host::ImageFileInfo imageInfo_;
+  std::filesystem::path imagePath_;  // absolute, as the user named it
   host::OwnedWorld fullInput_;
   host::OwnedWorld previewInput_;
   Rendered preview_;
   Rendered full_;
   uint64_t generation_ = 1;
+  SettingsHistory history_{200};
+  // The settings when the current drag on the control began.
+  std::optional<host::InstanceSettings> beforeGesture_;
 };
 
 }  // namespace tintora::studio

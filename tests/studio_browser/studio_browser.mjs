@@ -125,15 +125,19 @@ const state = () => page.evaluate(async () => (await fetch('/api/state')).json()
 
 // The unadjusted preview, as the page shows it before the effect: the input
 // that `tintora render` gets, so that both work at the preview size.
-await page.check('input[name=view][value=before]');
-await idle();
-const beforeFile = path.join(work, 'preview-input.png');
-fs.writeFileSync(beforeFile, await page.evaluate(async () => {
-  const response = await fetch(document.getElementById('view').src);
-  return Array.from(new Uint8Array(await response.arrayBuffer()));
-}).then((bytes) => Buffer.from(bytes)));
-await page.check('input[name=view][value=after]');
-await idle();
+let beforeFile = null;
+async function keepPreviewInput(name) {
+  await page.check('input[name=view][value=before]');
+  await idle();
+  beforeFile = path.join(work, name);
+  fs.writeFileSync(beforeFile, await page.evaluate(async () => {
+    const response = await fetch(document.getElementById('view').src);
+    return Array.from(new Uint8Array(await response.arrayBuffer()));
+  }).then((bytes) => Buffer.from(bytes)));
+  await page.check('input[name=view][value=after]');
+  await idle();
+}
+await keepPreviewInput('preview-input.png');
 
 let saved = 0;
 async function saveFromPage(formId, name) {
@@ -209,6 +213,7 @@ await step('the red hue moves to +40', async () => {
 });
 
 const dragPixels = 12;
+let dragSteps = null;  // the saved steps just before and just after the drag
 await step(`dragging the reds rangeStart handle ${dragPixels} pixels gives what tintora edit gives`, async () => {
   const before = (await state()).preset;
   const start = hueToBarX(before.reds.rangeStart);
@@ -220,6 +225,7 @@ await step(`dragging the reds rangeStart handle ${dragPixels} pixels gives what 
   for (let k = 1; k <= 4; ++k) await page.mouse.move(...at(start + dragPixels * k / 4));
   await page.mouse.up();
   const settings = await checkAgainstCommands('drag', redNames);
+  dragSteps = [saved - 1, saved];
 
   const previous = path.join(outDir, `step${saved - 1}.json`);
   const edited = path.join(work, 'edited.json');
@@ -228,6 +234,34 @@ await step(`dragging the reds rangeStart handle ${dragPixels} pixels gives what 
   assert.deepEqual(readJson(edited), fromPage, 'the page drag and the tintora edit drag agree');
   assert.notEqual(fromPage.reds.rangeStart, before.reds.rangeStart, 'the drag moved the endpoint');
   assert.ok(fs.existsSync(settings));
+});
+
+const renderedAt = (n) => decodePng(fs.readFileSync(path.join(work, `render${n}.png`))).rgba;
+const loadedAt = (n) => readJson(path.join(work, `loaded${n}.json`));
+
+await step('undo takes the whole drag back and redo takes it again', async () => {
+  const [beforeDrag, afterDrag] = dragSteps;
+  await page.keyboard.press('Control+z');
+  await checkAgainstCommands('undo', redNames);
+  assert.ok(renderedAt(saved).equals(renderedAt(beforeDrag)), 'after undo: the render before the drag');
+  assert.deepEqual(loadedAt(saved), loadedAt(beforeDrag));
+  await page.click('#redo');
+  await checkAgainstCommands('redo', redNames);
+  assert.ok(renderedAt(saved).equals(renderedAt(afterDrag)), 'after redo: the render after the drag');
+  assert.deepEqual(loadedAt(saved), loadedAt(afterDrag));
+  assert.equal(await page.isDisabled('#redo'), true, 'nothing is left to redo');
+});
+
+await step('a typed endpoint moves the selected range as a preset with it does', async () => {
+  const previous = loadedAt(saved);
+  await page.fill('#endpoint-rangeEnd', '50');
+  await page.press('#endpoint-rangeEnd', 'Enter');
+  await checkAgainstCommands('typed endpoint', redNames);
+  const expected = path.join(work, 'typed.json');
+  fs.writeFileSync(expected, JSON.stringify({...previous, reds: {...previous.reds, rangeEnd: 50}}));
+  run('edit', '--preset', expected, '--save', expected);
+  assert.deepEqual(loadedAt(saved), readJson(expected));
+  assert.equal(await page.inputValue('#endpoint-rangeEnd'), '50');
 });
 
 await step('ticking Colorize greys the channel controls', async () => {
@@ -256,6 +290,60 @@ await step('a fast slider sends only where it got to', async () => {
   assert.ok(edits < 30, `${edits} edits sent for 30 moves`);
 });
 
+await step('reset takes a control, a range or everything to the defaults, each one step', async () => {
+  const defaultsFile = path.join(work, 'defaults.json');
+  run('edit', '--save', defaultsFile);
+  const defaults = readJson(defaultsFile);
+  const edited = loadedAt(saved);
+  assert.notDeepEqual(edited.reds, defaults.reds, 'the reds start edited');
+
+  await page.click('.control[data-index="4"] button.reset');
+  await checkAgainstCommands('reset saturation', redNames);
+  assert.deepEqual(loadedAt(saved).reds, {...edited.reds, saturation: defaults.reds.saturation});
+
+  await page.click('#reset-range');
+  await checkAgainstCommands('reset reds', redNames);
+  assert.deepEqual(loadedAt(saved), {...edited, reds: defaults.reds});
+
+  await page.click('#reset-all');
+  await checkAgainstCommands('reset all', masterNames);
+  assert.deepEqual(loadedAt(saved), defaults);
+
+  await page.keyboard.press('Control+z');
+  await page.keyboard.press('Control+z');
+  await checkAgainstCommands('two undos', redNames);
+  assert.deepEqual(loadedAt(saved), {...edited, reds: {...edited.reds, saturation: 0}});
+  await page.keyboard.press('Control+y');
+  await page.keyboard.press('Control+Shift+z');
+  await checkAgainstCommands('two redos', masterNames);
+  assert.deepEqual(loadedAt(saved), defaults);
+  await page.keyboard.press('Control+z');
+  await page.keyboard.press('Control+z');
+  await page.keyboard.press('Control+z');
+  await checkAgainstCommands('back to the edits', redNames);
+  assert.deepEqual(loadedAt(saved), edited);
+});
+
+await step('? lists the keyboard shortcuts; [ ] step the channel; b shows Before', async () => {
+  await page.locator('body').click({position: {x: 5, y: 5}});
+  await page.keyboard.press('?');
+  assert.match(await page.textContent('#help'), /Undo[\s\S]*Redo[\s\S]*Next channel/);
+  await page.keyboard.press('Escape');
+  assert.equal(await page.isHidden('#help'), true);
+  await page.keyboard.press(']');
+  await idle();
+  assert.equal((await state()).preset.channel, 'yellows');
+  await page.keyboard.press('[');
+  await idle();
+  assert.equal((await state()).preset.channel, 'reds');
+  await page.keyboard.press('b');
+  await idle();
+  assert.equal(await page.getAttribute('#view', 'data-view'), 'before');
+  await page.keyboard.press('b');
+  await idle();
+  assert.equal(await page.getAttribute('#view', 'data-view'), 'after');
+});
+
 await step('the difference view marks the changed pixels', async () => {
   await page.check('input[name=view][value=difference]');
   await idle();
@@ -281,6 +369,84 @@ await step('files are written only inside the output folder', async () => {
   assert.equal((await post('kind=nothing&name=x.json')).status, 400);
 });
 
+// The words of a POSIX shell command line, split and unquoted as the
+// shell does for plain words, single quotes and backslashes.
+function shellWords(line) {
+  const words = [];
+  let word = null;
+  for (let i = 0; i < line.length; ++i) {
+    const c = line[i];
+    if (c === "'") {
+      const end = line.indexOf("'", i + 1);
+      assert.ok(end > i, `an unclosed quote in ${line}`);
+      word = (word ?? '') + line.slice(i + 1, end);
+      i = end;
+    } else if (c === '\\') {
+      word = (word ?? '') + line[++i];
+    } else if (c === ' ') {
+      if (word !== null) words.push(word);
+      word = null;
+    } else {
+      word = (word ?? '') + c;
+    }
+  }
+  if (word !== null) words.push(word);
+  return words;
+}
+
+await step('the command shown with a saved preset renders what the studio renders', async () => {
+  const name = "Ann's look 1.json";
+  await saveFromPage('save-preset', name);
+  const words = shellWords(await page.textContent('#render-command'));
+  assert.deepEqual([words[0], words[1], words[2], words[4], words[5]],
+                   ['tintora', 'render', image, '--preset', path.join(outDir, name)]);
+  run(...words.slice(1));
+  const fromPage = await saveFromPage('save-render', 'studio-full.png');
+  assert.ok(decodePng(fs.readFileSync(words[3])).rgba.equals(decodePng(fs.readFileSync(fromPage)).rgba),
+            'the command and the page render the same pixels');
+});
+
+await step('Open… lists the folder\'s images and presets and opens them', async () => {
+  fs.copyFileSync(path.join(work, 'demo', 'chart_tintora.png'), path.join(outDir, 'other.png'));
+  fs.writeFileSync(path.join(outDir, 'notes.txt'), 'not listed');
+  const openList = async () => {
+    await page.click('#open-button');
+    await page.waitForFunction(() => !document.getElementById('open-list').hidden);
+  };
+  await openList();
+  const listed = await page.$$eval('#open-list button', (buttons) => buttons.map((b) => b.dataset.name));
+  for (const name of ['other.png', 'look.json', 'full.png']) assert.ok(listed.includes(name), name);
+  for (const name of ['elsewhere', 'notes.txt']) assert.ok(!listed.includes(name), name);
+
+  await page.click('#open-list button[data-name="other.png"]');
+  await idle();
+  assert.equal((await state()).image.name, 'other.png');
+  await keepPreviewInput('other-preview-input.png');
+  assert.ok(!decodePng(fs.readFileSync(beforeFile)).rgba.equals(
+    decodePng(fs.readFileSync(path.join(work, 'preview-input.png'))).rgba), 'another image is shown');
+  await checkAgainstCommands('other image', redNames);
+
+  await page.click('.control[data-index="5"] button.reset');
+  await page.fill('.control[data-index="5"] input[type=number]', '-20');
+  await page.press('.control[data-index="5"] input[type=number]', 'Enter');
+  await idle();
+  const look = readJson(path.join(outDir, 'look.json'));
+  assert.notDeepEqual((await state()).preset, look);
+  await openList();
+  await page.click('#open-list button[data-name="look.json"]');
+  await checkAgainstCommands('opened preset', redNames);
+  assert.deepEqual(loadedAt(saved), look);
+  await page.keyboard.press('Control+z');
+  await idle();
+  assert.equal((await state()).preset.reds.lightness, -20, 'opening a preset is undone as one step');
+
+  const openStatus = (name) => page.evaluate(async (n) =>
+    (await fetch('/api/open?' + new URLSearchParams({name: n}), {method: 'POST'})).status, name);
+  for (const name of ['elsewhere', 'notes.txt', '../out/other.png', 'missing.png', '', '/etc/passwd']) {
+    assert.equal(await openStatus(name), 400, `"${name}" is refused`);
+  }
+});
+
 await step('bad requests get 400 and leave the server answering', async () => {
   const statusOf = (p, method = 'POST') => page.evaluate(async ([u, m]) =>
     (await fetch(u, {method: m})).status, [p, method]);
@@ -288,6 +454,14 @@ await step('bad requests get 400 and leave the server answering', async () => {
   assert.equal(await statusOf('/api/param?index=2&value=1'), 400);
   assert.equal(await statusOf('/api/param?index=4&value=1e9'), 400);
   assert.equal(await statusOf('/api/control/move?x=a&y=1'), 400);
+  for (const query of ['range=reds&endpoint=rangeEnd&value=360', 'range=reds&endpoint=rangeEnd&value=-1',
+    'range=reds&endpoint=rangeEnd&value=1.5', 'range=master&endpoint=rangeEnd&value=1',
+    'range=reds&endpoint=hue&value=1', 'range=reds&endpoint=rangeEnd']) {
+    assert.equal(await statusOf('/api/endpoint?' + query), 400, query);
+  }
+  assert.equal(await statusOf('/api/reset?what=param&index=2'), 400);
+  assert.equal(await statusOf('/api/reset?what=range&range=master'), 400);
+  assert.equal(await statusOf('/api/reset?what=nothing'), 400);
   assert.equal(await statusOf('/api/image?view=sideways', 'GET'), 400);
   assert.equal(await statusOf('/api/state', 'GET'), 200);
 });

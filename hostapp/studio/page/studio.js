@@ -94,8 +94,10 @@ async function pump() {
   try {
     while (changes.length > 0) {
       const change = changes.shift();
-      if (change.kind === 'param') {
-        const state = await post('/api/param', {index: change.index, value: change.value});
+      if (change.kind === 'param' || change.kind === 'post') {
+        const state = change.kind === 'param' ?
+            await post('/api/param', {index: change.index, value: change.value}) :
+            await post(change.path, change.fields);
         if (state) {
           applyState(state);
         } else {
@@ -236,6 +238,23 @@ function buildChannelRange(row) {
   const image = make('img', {id: 'channel-range', alt: 'Channel Range control', draggable: 'false'},
                      row);
   make('div', {id: 'range-text', class: 'text'}, row);
+  const endpoints = make('div', {id: 'endpoints'}, row);
+  for (const name of Endpoints) {
+    const label = make('label', {}, endpoints);
+    label.append(name + ' ');
+    const input = make('input', {type: 'number', id: 'endpoint-' + name, min: 0, max: 359, step: 1},
+                       label);
+    input.addEventListener('input', () => input.dataset.typing = '1');
+    input.addEventListener('change', () => {
+      delete input.dataset.typing;
+      const channel = current && current.preset && current.preset.channel;
+      if (input.value === '' || !RangeNames.includes(channel)) return;
+      send('/api/endpoint', {range: channel, endpoint: name, value: input.value});
+    });
+  }
+  const resetRange = make('button', {id: 'reset-range', type: 'button'}, row);
+  resetRange.textContent = 'Reset range';
+  resetRange.addEventListener('click', resetSelectedRange);
   const point = (event) => {
     const box = image.getBoundingClientRect();
     const width = image.naturalWidth || 256;
@@ -292,7 +311,15 @@ function buildPanel(params) {
     } else if (param.type === 'custom') {
       Object.assign(widgets, buildChannelRange(row));
     }
-    if (param.type !== 'custom') widgets.text = make('span', {class: 'text'}, row);
+    if (param.type !== 'custom') {
+      widgets.text = make('span', {class: 'text'}, row);
+      widgets.reset = make('button', {class: 'reset', type: 'button',
+                                      title: 'Reset to the default', 'aria-label': 'Reset ' + param.name}, row);
+      widgets.reset.textContent = '↺';
+      widgets.reset.addEventListener('click', () => {
+        send('/api/reset', {what: 'param', index: param.index});
+      });
+    }
     controls.set(param.index, widgets);
   }
 }
@@ -303,6 +330,7 @@ function showParam(param) {
   w.row.dataset.greyed = param.greyed ? '1' : '0';
   w.row.dataset.title = param.title;
   w.title.textContent = param.type === 'checkbox' ? param.name : param.title;
+  if (w.reset) w.reset.disabled = param.greyed;
   if (w.text) w.text.textContent = param.type === 'checkbox' ? '' : param.text;
   if (w.select) {
     w.select.value = String(param.value);
@@ -325,26 +353,108 @@ function showRange(preset) {
   const text = $('range-text');
   if (!text || !preset) return;
   const range = preset[preset.channel];
-  if (!range || !RangeNames.includes(preset.channel)) {
+  const picked = range && RangeNames.includes(preset.channel);
+  $('endpoints').hidden = !picked;
+  $('reset-range').hidden = !picked;
+  if (!picked) {
     text.textContent = 'Pick a colour range in "Channel Control" to move its endpoints.';
     return;
+  }
+  for (const name of Endpoints) {
+    const input = $('endpoint-' + name);
+    if (!input.dataset.typing) input.value = String(range[name]);
   }
   text.textContent = preset.channel + ': ' +
       Endpoints.map((name) => `${name} ${range[name]}°`).join(', ');
 }
 
 function applyState(state) {
-  if (!current) {
-    buildPanel(state.params);
-    const image = state.image;
-    $('image-name').textContent = `${image.name}: ${image.width} × ${image.height}, ` +
-        `${image.depth} bits per channel; preview ${image.previewWidth} × ${image.previewHeight}`;
-  }
+  if (!current) buildPanel(state.params);
+  const image = state.image;
+  $('image-name').textContent = `${image.name}: ${image.width} × ${image.height}, ` +
+      `${image.depth} bits per channel; preview ${image.previewWidth} × ${image.previewHeight}`;
   current = state;
   noteGeneration(state.generation);
   document.body.dataset.generation = String(state.generation);
   state.params.forEach(showParam);
+  $('undo').disabled = state.undoSteps === 0;
+  $('redo').disabled = state.redoSteps === 0;
   showRange(state.preset);
+}
+
+// ---------------------------------------------------------------- editing
+
+// A change that answers with the new state, in line with the others.
+function send(path, fields = {}) {
+  enqueue({kind: 'post', path, fields});
+}
+
+function resetSelectedRange() {
+  const channel = current && current.preset && current.preset.channel;
+  if (RangeNames.includes(channel)) send('/api/reset', {what: 'range', range: channel});
+}
+
+// Moves "Channel Control" by `by` choices, wrapping around.
+function stepChannel(by) {
+  const param = current && current.params.find((p) => p.type === 'popup');
+  if (!param || param.greyed) return;
+  const count = param.items.length;
+  const value = ((param.value - 1 + by + count) % count) + 1;
+  enqueue({kind: 'param', index: param.index, value});
+}
+
+function toggleBeforeAfter() {
+  const next = selectedView() === 'before' ? 'after' : 'before';
+  document.querySelector(`input[name=view][value=${next}]`).checked = true;
+  fetchPicture('view');
+}
+
+function showHelp(open) {
+  $('help').hidden = !open;
+}
+
+function typingText(target) {
+  return target instanceof HTMLInputElement && target.type !== 'range' &&
+      target.type !== 'checkbox' && target.type !== 'radio' || target instanceof HTMLSelectElement;
+}
+
+function onKey(event) {
+  const key = event.key.toLowerCase();
+  // A file name being typed keeps the field's own undo.
+  const inText = event.target instanceof HTMLInputElement && event.target.type === 'text';
+  if ((event.ctrlKey || event.metaKey) && !inText) {
+    if (key === 'z' && !event.shiftKey) {
+      send('/api/undo');
+    } else if ((key === 'z' && event.shiftKey) || key === 'y') {
+      send('/api/redo');
+    } else {
+      return;
+    }
+    event.preventDefault();
+    return;
+  }
+  if (event.ctrlKey || event.metaKey || event.altKey || typingText(event.target)) return;
+  const actions = {
+    '?': () => showHelp($('help').hidden),
+    'escape': () => showHelp(false),
+    'b': toggleBeforeAfter,
+    'r': resetSelectedRange,
+    ']': () => stepChannel(1),
+    '[': () => stepChannel(-1),
+  };
+  const action = actions[key];
+  if (!action) return;
+  event.preventDefault();
+  action();
+}
+
+function wireEditing() {
+  $('undo').addEventListener('click', () => send('/api/undo'));
+  $('redo').addEventListener('click', () => send('/api/redo'));
+  $('reset-all').addEventListener('click', () => send('/api/reset', {what: 'all'}));
+  $('help-open').addEventListener('click', () => showHelp(true));
+  $('help-close').addEventListener('click', () => showHelp(false));
+  document.addEventListener('keydown', onKey);
 }
 
 // ------------------------------------------------------------------- saving
@@ -361,7 +471,35 @@ function wireSave(formId, kind) {
         $('server-error').textContent;
     status.classList.toggle('failed', !reply);
     status.dataset.path = reply ? reply.path : '';
+    const command = $('render-command');
+    command.textContent = reply && reply.command ? reply.command : '';
+    $('render-command-box').hidden = !command.textContent;
   });
+}
+
+async function showFiles() {
+  const list = $('open-list');
+  list.textContent = '';
+  try {
+    const response = await fetch('/api/files');
+    if (!response.ok) {
+      showError(await errorOf(response));
+      return;
+    }
+    const {files} = await response.json();
+    if (files.length === 0) make('li', {}, list).textContent = 'The output folder has no images or presets.';
+    for (const file of files) {
+      const button = make('button', {type: 'button', 'data-name': file.name}, make('li', {}, list));
+      button.textContent = `${file.name} (${file.kind === 'image' ? 'image' : 'preset'})`;
+      button.addEventListener('click', () => {
+        list.hidden = true;
+        send('/api/open', {name: file.name});
+      });
+    }
+    list.hidden = false;
+  } catch (e) {
+    showError('The studio is not answering: ' + e.message);
+  }
 }
 
 // The test and the user's console wait on this: nothing is being sent and
@@ -385,6 +523,14 @@ async function start() {
     radio.addEventListener('change', () => fetchPicture('view'));
   }
   $('full-size').addEventListener('change', () => fetchPicture('view'));
+  wireEditing();
+  $('open-button').addEventListener('click', () => {
+    if ($('open-list').hidden) {
+      showFiles();
+    } else {
+      $('open-list').hidden = true;
+    }
+  });
   wireSave('save-settings', 'settings');
   wireSave('save-preset', 'preset');
   wireSave('save-render', 'render');
