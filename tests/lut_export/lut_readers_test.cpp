@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -162,6 +163,30 @@ TEST_P(LutReaderTest, OpenColorIo) {
           const PixelFloat& p = read.world.Row<PixelFloat>(y)[x];
           return c == 0 ? p.red : c == 1 ? p.green : p.blue;
         }));
+}
+
+// The same look as .spi3d reads as the same LUT, value for value.
+TEST_P(LutReaderTest, OpenColorIoReadsTheSpi3dFileAsTheCube) {
+  if (!Installed("ocioconvert")) {
+    GTEST_SKIP() << "ocioconvert (opencolorio-tools) is not installed: no reader to check with";
+  }
+  ProgramRun lut = Tintora("lut -o " + Path("look.spi3d") + " " + GetParam().sets);
+  ASSERT_EQ(lut.status, 0) << lut.out;
+  for (const char* name : {"look.cube", "look.spi3d"}) {
+    ProgramRun run = RunProgram("ocioconvert", "--lut " + Path(name) + " " + Path("in.exr") + " " +
+                                                   Path(std::string(name) + ".exr"));
+    ASSERT_EQ(run.status, 0) << run.out;
+  }
+  tintora::host::ImageReadResult cube = tintora::host::ReadImage(Path("look.cube.exr"));
+  tintora::host::ImageReadResult spi3d = tintora::host::ReadImage(Path("look.spi3d.exr"));
+  ASSERT_EQ(cube.error, "");
+  ASSERT_EQ(spi3d.error, "");
+  for (int32_t y = 0; y < Height; ++y) {
+    ASSERT_EQ(std::memcmp(cube.world.RowBytes(y), spi3d.world.RowBytes(y),
+                          size_t(Width) * sizeof(PixelFloat)),
+              0)
+        << "row " << y;
+  }
 }
 
 // Saturation, lightness and a turn by a third of the circle are linear
