@@ -42,6 +42,19 @@ void AddPresetOption(CLI::App& command, std::string& preset) {
   command.add_option("--preset", preset, "A readable preset or saved settings file to start from");
 }
 
+void AddSetOption(CLI::App& command, std::vector<std::string>& sets) {
+  command.add_option("--set", sets,
+                     "FIELD=VALUE, repeatable, applied after --preset and --colorize: "
+                     "master.hue=30, reds.saturation=-40, greens.rangeStart=100, "
+                     "colorize.enabled=1, channel=reds ...");
+}
+
+void AddColorizeOption(CLI::App& command, std::string& colorize) {
+  command.add_option("--colorize", colorize,
+                     "HUE,SAT,LIGHT: colourise with this hue (degrees), saturation (0..100) "
+                     "and lightness (-100..100)");
+}
+
 void AddThreadsOption(CLI::App& command, int& threads) {
   AddThreads(command, threads, ThreadsHelp);
   command.get_option("--threads")->capture_default_str();

@@ -16,6 +16,12 @@ void AddPluginOption(CLI::App& command, std::string& pluginPath);
 // --preset: a readable preset or saved settings file to start from.
 void AddPresetOption(CLI::App& command, std::string& preset);
 
+// --set FIELD=VALUE, repeatable: settings applied after the preset.
+void AddSetOption(CLI::App& command, std::vector<std::string>& sets);
+
+// --colorize HUE,SAT,LIGHT.
+void AddColorizeOption(CLI::App& command, std::string& colorize);
+
 // --threads: how many threads render, 0 for every core. `byDefault` says
 // what happens without the option; empty shows the variable's value.
 void AddThreadsOption(CLI::App& command, int& threads);

@@ -18,5 +18,6 @@ void AddEditCommand(CLI::App& app, CommandResult& result);
 void AddControlCommand(CLI::App& app, CommandResult& result);
 void AddStudioCommand(CLI::App& app, CommandResult& result);
 void AddBenchCommand(CLI::App& app, CommandResult& result);
+void AddLutCommand(CLI::App& app, CommandResult& result);
 
 }  // namespace tintora::cli

@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
   tintora::cli::AddControlCommand(app, result);
   tintora::cli::AddStudioCommand(app, result);
   tintora::cli::AddBenchCommand(app, result);
+  tintora::cli::AddLutCommand(app, result);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -88,19 +88,6 @@ std::string PlanFiles(const RenderOptions& options, RenderPlan* plan) {
   return plan->error;
 }
 
-// --colorize, then every --set: after the preset, which the session opens.
-std::string ApplySettings(host::Instance& instance, const RenderOptions& options) {
-  if (!options.colorize.empty()) {
-    if (std::string error = ApplyColorizeOption(instance, options.colorize); !error.empty()) {
-      return error;
-    }
-  }
-  for (const std::string& assignment : options.sets) {
-    if (std::string error = ApplySetOption(instance, assignment); !error.empty()) return error;
-  }
-  return "";
-}
-
 CommandResult RunRender(const RenderOptions& options) {
   RenderPlan plan;
   if (std::string error = PlanFiles(options, &plan); !error.empty()) {
@@ -125,7 +112,10 @@ CommandResult RunRender(const RenderOptions& options) {
   std::unique_ptr<Session> session = Session::Open(options.session, &error);
   if (session == nullptr) return Failed(error);
   session->GetHost().SetThreadCount(options.threads);
-  if (error = ApplySettings(session->GetInstance(), options); !error.empty()) return Failed(error);
+  if (error = ApplySettingOptions(session->GetInstance(), options.colorize, options.sets);
+      !error.empty()) {
+    return Failed(error);
+  }
 
   fileOptions.layer = options.layer;
   fileOptions.limits.maxPixels = options.maxPixels;
@@ -185,13 +175,8 @@ void AddRenderCommand(CLI::App& app, CommandResult& result) {
                      "The output image, pattern or folder (several inputs go into a folder, each "
                      "under its own name; a folder ending in / is made when missing)");
   AddPresetOption(*render, options->session.settingsPath);
-  render->add_option("--set", options->sets,
-                     "FIELD=VALUE, repeatable, applied after --preset and --colorize: "
-                     "master.hue=30, reds.saturation=-40, greens.rangeStart=100, "
-                     "colorize.enabled=1, channel=reds ...");
-  render->add_option("--colorize", options->colorize,
-                     "HUE,SAT,LIGHT: colourise with this hue (degrees), saturation (0..100) "
-                     "and lightness (-100..100)");
+  AddSetOption(*render, options->sets);
+  AddColorizeOption(*render, options->colorize);
   AddDepthOption(*render, options->depth,
                  "by default 8 for 8-bit files, 16 for 16-bit files, 32 for half and float files");
   render

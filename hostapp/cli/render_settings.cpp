@@ -122,4 +122,15 @@ std::string ApplyColorizeOption(host::Instance& instance, const std::string& val
   return SetChecked(instance, "colorize.enabled", 1, shown);
 }
 
+std::string ApplySettingOptions(host::Instance& instance, const std::string& colorize,
+                                const std::vector<std::string>& sets) {
+  if (!colorize.empty()) {
+    if (std::string error = ApplyColorizeOption(instance, colorize); !error.empty()) return error;
+  }
+  for (const std::string& assignment : sets) {
+    if (std::string error = ApplySetOption(instance, assignment); !error.empty()) return error;
+  }
+  return "";
+}
+
 }  // namespace tintora::cli

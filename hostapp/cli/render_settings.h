@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "runtime/instance.h"
 
@@ -17,5 +18,10 @@ std::string ApplySetOption(host::Instance& instance, const std::string& assignme
 
 // Turns Colorize on with the given hue, saturation and lightness.
 std::string ApplyColorizeOption(host::Instance& instance, const std::string& values);
+
+// --colorize when given, then every --set in order: what a command does after
+// the session has opened its preset.
+std::string ApplySettingOptions(host::Instance& instance, const std::string& colorize,
+                                const std::vector<std::string>& sets);
 
 }  // namespace tintora::cli
