@@ -1,7 +1,8 @@
 # Writes OUTPUT, a C++ file holding the page's files as byte arrays.
 # Run as: cmake -DOUTPUT=<file> -DPAGE_DIR=<dir> -P embed_page.cmake
-set(files index.html studio.css studio.js)
-set(types "text/html; charset=utf-8" "text/css; charset=utf-8" "text/javascript; charset=utf-8")
+set(files index.html studio.css studio.js viewer.js)
+set(types "text/html; charset=utf-8" "text/css; charset=utf-8" "text/javascript; charset=utf-8"
+          "text/javascript; charset=utf-8")
 set(text "// Made at build time from hostapp/studio/page; edit those files instead.\n")
 string(APPEND text "#include \"studio/page_assets.h\"\n\nnamespace tintora::studio {\nnamespace {\n\n")
 set(entries "")

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 namespace tintora::studio {
 namespace {
@@ -36,6 +37,52 @@ uint8_t FromFloat(float value) {
   if (!(value > 0.0f)) return 0;  // NaN too
   if (value >= 1.0f) return 255;
   return uint8_t(std::lround(double(value) * 255.0));
+}
+
+double SrgbEncoded(double linear) {
+  return linear <= 0.0031308 ? linear * 12.92 : 1.055 * std::pow(linear, 1.0 / 2.4) - 0.055;
+}
+
+// The mean of each block of `scale` x `scale` pixels; rounded for integer
+// channels so that the same sums give the same bytes everywhere.
+template <class Pixel>
+void AverageBlocks(const EffectWorld& source, const Region& region, host::OwnedWorld& target) {
+  using Channel = decltype(Pixel::red);
+  constexpr bool Integer = std::is_integral_v<Channel>;
+  const EffectWorld& out = *target.record();
+  for (int32_t oy = 0; oy < out.height; ++oy) {
+    auto* outRow = reinterpret_cast<Pixel*>(target.RowBytes(oy));
+    const int32_t y0 = region.y + oy * region.scale;
+    const int32_t y1 = std::min(y0 + region.scale, region.y + region.height);
+    for (int32_t ox = 0; ox < out.width; ++ox) {
+      const int32_t x0 = region.x + ox * region.scale;
+      const int32_t x1 = std::min(x0 + region.scale, region.x + region.width);
+      double sum[4] = {0, 0, 0, 0};
+      for (int32_t y = y0; y < y1; ++y) {
+        const auto* row = reinterpret_cast<const Pixel*>(static_cast<const uint8_t*>(source.data) +
+                                                         ptrdiff_t(y) * source.rowBytes);
+        for (int32_t x = x0; x < x1; ++x) {
+          sum[0] += double(row[x].alpha);
+          sum[1] += double(row[x].red);
+          sum[2] += double(row[x].green);
+          sum[3] += double(row[x].blue);
+        }
+      }
+      const double count = double(y1 - y0) * double(x1 - x0);
+      const auto mean = [&](double total) {
+        if constexpr (Integer) {
+          return Channel((int64_t(total) * 2 + int64_t(count)) / (int64_t(count) * 2));
+        } else {
+          return Channel(total / count);
+        }
+      };
+      Pixel& pixel = outRow[ox];
+      pixel.alpha = mean(sum[0]);
+      pixel.red = mean(sum[1]);
+      pixel.green = mean(sum[2]);
+      pixel.blue = mean(sum[3]);
+    }
+  }
 }
 
 template <class Pixel, class Convert>
@@ -108,7 +155,40 @@ std::string ScaleWorld(const EffectWorld& source, int32_t longestSide, host::Own
   return "";
 }
 
-Rgba8Image ToRgba8(const EffectWorld& world) {
+std::string CropWorld(const EffectWorld& source, const Region& region, host::OwnedWorld* out) {
+  if (source.data == nullptr || source.width < 1 || source.height < 1) {
+    return "there is no image to crop";
+  }
+  if (region.width < 1 || region.height < 1 || region.x < 0 || region.y < 0 ||
+      region.x > source.width - region.width || region.y > source.height - region.height) {
+    return "the region " + std::to_string(region.width) + "x" + std::to_string(region.height) +
+           " at " + std::to_string(region.x) + "," + std::to_string(region.y) +
+           " is not inside the " + std::to_string(source.width) + "x" +
+           std::to_string(source.height) + " image";
+  }
+  if (region.scale < 1 || region.scale > 64) {
+    return "the scale is 1 to 64, not " + std::to_string(region.scale);
+  }
+  const int32_t width = (region.width + region.scale - 1) / region.scale;
+  const int32_t height = (region.height + region.scale - 1) / region.scale;
+  host::OwnedWorld cropped;
+  const int32_t made = host::OwnedWorld::Make(width, height, source.pixelFormat, cropped);
+  if (made != 0) return "the region could not be made (error " + std::to_string(made) + ")";
+  switch (host::BitsPerChannelOf(source.pixelFormat)) {
+    case 8:
+      AverageBlocks<Pixel8>(source, region, cropped);
+      break;
+    case 16:
+      AverageBlocks<Pixel16>(source, region, cropped);
+      break;
+    default:
+      AverageBlocks<PixelFloat>(source, region, cropped);
+  }
+  *out = std::move(cropped);
+  return "";
+}
+
+Rgba8Image ToRgba8(const EffectWorld& world, const FloatView& floatView) {
   Rgba8Image image;
   if (world.data == nullptr || world.width < 1 || world.height < 1) return image;
   image.width = world.width;
@@ -123,7 +203,25 @@ Rgba8Image ToRgba8(const EffectWorld& world) {
       ConvertRows<Pixel16>(world, From16, image);
       break;
     case 32:
-      ConvertRows<PixelFloat>(world, FromFloat, image);
+      if (floatView.exposureStops == 0.0 && !floatView.srgb) {
+        ConvertRows<PixelFloat>(world, FromFloat, image);
+      } else {
+        const double gain = std::exp2(floatView.exposureStops);
+        ConvertRows<PixelFloat>(
+            world,
+            [&](float v) {
+              const double lit = std::clamp(double(v) * gain, 0.0, 1.0);
+              return FromFloat(float(floatView.srgb ? SrgbEncoded(lit) : lit));
+            },
+            image);
+        // Alpha is coverage, not light.
+        for (int32_t y = 0; y < world.height; ++y) {
+          const auto* row = reinterpret_cast<const PixelFloat*>(
+              static_cast<const uint8_t*>(world.data) + ptrdiff_t(y) * world.rowBytes);
+          uint8_t* px = image.pixels.data() + size_t(y) * size_t(world.width) * 4;
+          for (int32_t x = 0; x < world.width; ++x) px[x * 4 + 3] = FromFloat(row[x].alpha);
+        }
+      }
       break;
     default:
       image = Rgba8Image{};

@@ -30,9 +30,34 @@ void PreviewSize(int32_t width, int32_t height, int32_t longestSide, int32_t* pr
 // never leaves the source's value range). Empty text on success.
 std::string ScaleWorld(const EffectWorld& source, int32_t longestSide, host::OwnedWorld* out);
 
+// A part of an image and how much smaller it is shown: `scale` source pixels
+// each way become one (1 = 100 %).
+struct Region {
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t scale = 1;
+  bool operator==(const Region&) const = default;
+};
+
+// The region's pixels, each output pixel the mean of its scale x scale block
+// (the blocks at the right and bottom edges may be smaller), rounded to the
+// nearest step for 8 and 16 bits. Refused unless the region lies inside the
+// source and scale is 1..64.
+std::string CropWorld(const EffectWorld& source, const Region& region, host::OwnedWorld* out);
+
+// How float pixels are shown: multiplied by 2^exposureStops, then clamped to
+// 0..1 and, with `srgb`, encoded from linear light to sRGB. Alpha is never
+// changed; 8- and 16-bit worlds ignore it.
+struct FloatView {
+  double exposureStops = 0.0;
+  bool srgb = false;
+};
+
 // 8-bit worlds travel unchanged; 16-bit (0..32768) and float (0..1, clamped)
 // channels are rounded to the nearest 8-bit step.
-Rgba8Image ToRgba8(const EffectWorld& world);
+Rgba8Image ToRgba8(const EffectWorld& world, const FloatView& floatView = {});
 
 // How two pictures of one size differ, pixel by pixel.
 struct Difference {

@@ -104,7 +104,7 @@ void StudioServer::AddRoutes() {
         SendFailure(response, Failure{500, message});
       });
 
-  for (const char* path : {"/", "/studio.css", "/studio.js"}) {
+  for (const char* path : {"/", "/studio.css", "/studio.js", "/viewer.js"}) {
     server.Get(path, [](const httplib::Request& request, httplib::Response& response) {
       const PageAsset* asset = FindPageAsset(request.path);
       response.set_header("Cache-Control", "no-store");
@@ -160,6 +160,37 @@ void StudioServer::AddRoutes() {
     const std::optional<int> view =
         ChoiceField(request, response, "view", {"before", "after", "difference"});
     if (!view) return;
+    if (request.has_param("x")) {
+      Region region;
+      FloatView floatView;
+      for (auto [key, field] : {std::pair{"x", &region.x},
+                                {"y", &region.y},
+                                {"w", &region.width},
+                                {"h", &region.height},
+                                {"scale", &region.scale}}) {
+        const std::optional<int32_t> number = NumberField<int32_t>(request, response, key);
+        if (!number) return;
+        *field = *number;
+      }
+      if (request.has_param("exposure")) {
+        const std::optional<double> stops = NumberField<double>(request, response, "exposure");
+        if (!stops) return;
+        if (!(*stops >= -20 && *stops <= 20)) {
+          return SendFailure(response, Failure{400, "\"exposure\" is -20 to 20 stops"});
+        }
+        floatView.exposureStops = *stops;
+      }
+      if (request.has_param("srgb")) {
+        const std::optional<int> srgb = ChoiceField(request, response, "srgb", {"0", "1"});
+        if (!srgb) return;
+        floatView.srgb = *srgb == 1;
+      }
+      Picture picture;
+      const Failure failure =
+          session_.RenderRegion(PictureView(*view), region, floatView, &picture);
+      if (!failure.ok()) return SendFailure(response, failure);
+      return SendPicture(response, picture);
+    }
     bool full = false;
     if (request.has_param("size")) {
       const std::optional<int> size = ChoiceField(request, response, "size", {"preview", "full"});

@@ -117,6 +117,20 @@ int RangeNumber(const std::string& name) {
   return -1;
 }
 
+// The PNG the page gets for `view`; Difference is the heat map of the two.
+Failure Encoded(PictureView view, const Rgba8Image& before, const Rgba8Image& after, Picture* out) {
+  if (view == PictureView::Difference) {
+    Difference difference = HeatMap(before, after);
+    out->changedPixels = difference.changedPixels;
+    out->largestChange = difference.largest;
+    out->png = EncodePng(difference.heatMap);
+  } else {
+    out->png = EncodePng(view == PictureView::Before ? before : after);
+  }
+  if (out->png.empty()) return Failure{500, "the picture could not be encoded"};
+  return {};
+}
+
 // A preset's names of a range's endpoints: its first four keys.
 constexpr std::string_view EndpointKeys[] = {host::PresetRangeKeys[0], host::PresetRangeKeys[1],
                                              host::PresetRangeKeys[2], host::PresetRangeKeys[3]};
@@ -153,6 +167,7 @@ std::string StudioSession::LoadImageLocked(const std::string& readPath,
   // The renders kept are of the other image, and maybe of other sizes.
   preview_ = Rendered{};
   full_ = Rendered{};
+  croppedRegion_.reset();
   ++generation_;
   return "";
 }
@@ -429,16 +444,42 @@ Failure StudioSession::Render(PictureView view, bool fullSize, Picture* out) {
     }
   }
   // Conversions and encoding need no lock: edits go on meanwhile.
-  if (view == PictureView::Difference) {
-    Difference difference = HeatMap(before, after);
-    out->changedPixels = difference.changedPixels;
-    out->largestChange = difference.largest;
-    out->png = EncodePng(difference.heatMap);
-  } else {
-    out->png = EncodePng(view == PictureView::Before ? before : after);
+  return Encoded(view, before, after, out);
+}
+
+Failure StudioSession::RenderRegion(PictureView view, const Region& region,
+                                    const FloatView& floatView, Picture* out) {
+  Rgba8Image before;
+  Rgba8Image after;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    out->generation = generation_;
+    if (croppedRegion_ != region) {
+      croppedRegion_.reset();
+      const std::string cropped = CropWorld(*fullInput_.record(), region, &croppedInput_);
+      if (!cropped.empty()) return Refused(cropped);
+      croppedRegion_ = region;
+    }
+    const host::OwnedWorld& input = croppedInput_;
+    before = ToRgba8(*input.record(), floatView);
+    if (view != PictureView::Before) {
+      const EffectWorld& from = *input.record();
+      host::OwnedWorld output;
+      const int32_t made =
+          host::OwnedWorld::Make(from.width, from.height, from.pixelFormat, output);
+      if (made != 0) {
+        return Failure{500,
+                       "the output image could not be made (error " + std::to_string(made) + ")"};
+      }
+      host::FrameRender frame;
+      frame.input = input.record();
+      frame.output = output.record();
+      const host::Outcome outcome = host::RenderFrameAt(instance_, frame);
+      if (outcome.error != 0) return PluginFailed("rendering", outcome);
+      after = ToRgba8(*output.record(), floatView);
+    }
   }
-  if (out->png.empty()) return Failure{500, "the picture could not be encoded"};
-  return {};
+  return Encoded(view, before, after, out);
 }
 
 Failure StudioSession::DrawControl(Picture* out) {

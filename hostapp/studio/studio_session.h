@@ -92,6 +92,13 @@ class StudioSession {
   // The image at the preview size, or at full size.
   Failure Render(PictureView view, bool fullSize, Picture* out);
 
+  // A region of the full image, made smaller by its scale before the
+  // plug-in renders only that: the effect works on each pixel alone, so
+  // this equals the same region of a full render. Float pixels are shown
+  // through `floatView`.
+  Failure RenderRegion(PictureView view, const Region& region, const FloatView& floatView,
+                       Picture* out);
+
   // The "Channel Range" control as the plug-in draws it, one pixel per
   // control pixel.
   Failure DrawControl(Picture* out);
@@ -160,6 +167,10 @@ class StudioSession {
   host::OwnedWorld previewInput_;
   Rendered preview_;
   Rendered full_;
+  // The last region asked for, cropped: moving a slider asks for the same
+  // one again and again.
+  std::optional<Region> croppedRegion_;
+  host::OwnedWorld croppedInput_;
   uint64_t generation_ = 1;
   SettingsHistory history_{200};
   // The settings when the current drag on the control began.

@@ -91,6 +91,73 @@ TEST(PreviewImageTest, DeepPixelsRoundToTheNearest8BitStep) {
   EXPECT_EQ(fromFloat.pixels, floatExpected);
 }
 
+TEST(PreviewImageTest, ARegionIsCroppedAndAveragedInWholeBlocks) {
+  // 5x3 8-bit pixels whose red is 10 * x + y; green 0/1 alternates so that
+  // the mean of 1, 0, 1, 0 is 0.5 and rounds up.
+  host::OwnedWorld source = MakeWorld(5, 3, 8);
+  for (int32_t y = 0; y < 3; ++y) {
+    for (int32_t x = 0; x < 5; ++x) {
+      source.Row<Pixel8>(y)[x] = Pixel8{255, uint8_t(10 * x + y), uint8_t((x + y + 1) % 2), 0};
+    }
+  }
+  const struct {
+    Region region;
+    int32_t width, height;
+    std::vector<uint8_t> reds, greens;
+  } cases[] = {
+      {{1, 1, 2, 1, 1}, 2, 1, {11, 21}, {1, 0}},                // 100 %: the pixels themselves
+      {{0, 0, 4, 2, 2}, 2, 1, {6, 26}, {1, 1}},                 // (0+1+10+11)/4 = 5.5 rounds to 6
+      {{2, 0, 3, 3, 2}, 2, 2, {26, 41, 27, 42}, {1, 1, 1, 1}},  // smaller blocks at the edges
+  };
+  for (const auto& c : cases) {
+    host::OwnedWorld cropped;
+    ASSERT_EQ(CropWorld(*source.record(), c.region, &cropped), "");
+    ASSERT_EQ(cropped.record()->width, c.width);
+    ASSERT_EQ(cropped.record()->height, c.height);
+    std::vector<uint8_t> reds;
+    std::vector<uint8_t> greens;
+    for (int32_t y = 0; y < c.height; ++y) {
+      for (int32_t x = 0; x < c.width; ++x) {
+        reds.push_back(cropped.Row<Pixel8>(y)[x].red);
+        greens.push_back(cropped.Row<Pixel8>(y)[x].green);
+        EXPECT_EQ(cropped.Row<Pixel8>(y)[x].alpha, 255);
+      }
+    }
+    EXPECT_EQ(reds, c.reds) << c.region.x << "," << c.region.y << " scale " << c.region.scale;
+    EXPECT_EQ(greens, c.greens) << c.region.x << "," << c.region.y << " scale " << c.region.scale;
+  }
+  host::OwnedWorld refused;
+  for (const Region& bad :
+       {Region{4, 0, 2, 1, 1}, Region{-1, 0, 1, 1, 1}, Region{0, 0, 0, 1, 1}, Region{0, 0, 1, 1, 0},
+        Region{0, 0, 1, 1, 65}, Region{2147483647, 0, 2, 1, 1}}) {
+    EXPECT_NE(CropWorld(*source.record(), bad, &refused), "") << bad.x << "," << bad.width;
+  }
+}
+
+TEST(PreviewImageTest, FloatPixelsAreShownThroughExposureAndSrgb) {
+  host::OwnedWorld floats = MakeWorld(3, 1, 32);
+  floats.Row<PixelFloat>(0)[0] = PixelFloat{0.5f, 0.25f, 0.5f, 0.0f};
+  floats.Row<PixelFloat>(0)[1] = PixelFloat{1.0f, 0.001f, 0.18f, 4.0f};
+  floats.Row<PixelFloat>(0)[2] = PixelFloat{1.0f, -1.0f, 0.0f / 0.0f, 1.0f};
+  const struct {
+    FloatView view;
+    std::vector<uint8_t> expected;
+  } cases[] = {
+      {{0.0, false}, {64, 128, 0, 128, 0, 46, 255, 255, 0, 0, 255, 255}},
+      {{1.0, false}, {128, 255, 0, 128, 1, 92, 255, 255, 0, 0, 255, 255}},  // alpha unchanged
+      {{0.0, true}, {137, 188, 0, 128, 3, 118, 255, 255, 0, 0, 255, 255}},
+      {{-2.0, true}, {71, 99, 0, 128, 1, 60, 255, 255, 0, 0, 137, 255}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ToRgba8(*floats.record(), c.view).pixels, c.expected)
+        << c.view.exposureStops << " stops, srgb " << c.view.srgb;
+  }
+  // 8-bit pixels are what they are.
+  host::OwnedWorld bytes = MakeWorld(1, 1, 8);
+  bytes.Row<Pixel8>(0)[0] = Pixel8{200, 10, 20, 30};
+  EXPECT_EQ(ToRgba8(*bytes.record(), {3.0, true}).pixels, (std::vector<uint8_t>{10, 20, 30, 200}));
+}
+
 TEST(PreviewImageTest, TheHeatMapMarksChangedPixelsByTheirLargestChange) {
   Rgba8Image before{3, 1, {100, 100, 100, 255, 10, 20, 30, 255, 0, 0, 0, 255}};
   Rgba8Image after{3, 1, {100, 100, 100, 255, 11, 20, 30, 255, 255, 0, 0, 0}};

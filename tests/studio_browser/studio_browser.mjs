@@ -4,7 +4,10 @@
 // equals `tintora control`, the panel carries the plug-in's names and
 // greying, and the saved settings load back to the same values.
 //
-//   node studio_browser.mjs TINTORA [--screenshot PNG]
+//   node studio_browser.mjs TINTORA [--screenshot DIR]
+//
+// With --screenshot the page is also pictured at three window sizes into
+// DIR/studio-1440.png, studio-1280.png and studio-390.png.
 //
 // Exits 77 (skipped) when there is no chromium to drive.
 import assert from 'node:assert/strict';
@@ -18,7 +21,7 @@ import {decodePng} from './png.mjs';
 const Skipped = 77;
 const tintora = path.resolve(process.argv[2] ?? '');
 const screenshotAt = process.argv.indexOf('--screenshot');
-const screenshot = screenshotAt > 0 ? path.resolve(process.argv[screenshotAt + 1]) : null;
+const screenshotDir = screenshotAt > 0 ? path.resolve(process.argv[screenshotAt + 1]) : null;
 
 function onPath(name) {
   for (const dir of (process.env.PATH ?? '').split(path.delimiter)) {
@@ -106,6 +109,8 @@ const browser = await chromium.launch({
   headless: true,
   // Playwright adds --no-sandbox itself when the sandbox is off.
   chromiumSandbox: process.getuid() !== 0,
+  // Screen pixels are the page's pixels, unconverted.
+  args: ['--force-color-profile=srgb'],
 });
 const page = await browser.newPage({viewport: {width: 1440, height: 900}});
 await page.goto(url);
@@ -167,7 +172,6 @@ async function checkAgainstCommands(label, expectedPanel) {
   run('render', beforeFile, rendered, '--preset', settings);
   const expected = decodePng(fs.readFileSync(rendered));
   const preview = await shown('#view');
-  assert.equal(preview.width, 512);
   assert.deepEqual([preview.width, preview.height], [expected.width, expected.height]);
   assert.ok(preview.rgba.equals(expected.rgba), `${label}: the preview equals tintora render`);
 
@@ -463,17 +467,203 @@ await step('bad requests get 400 and leave the server answering', async () => {
   assert.equal(await statusOf('/api/reset?what=range&range=master'), 400);
   assert.equal(await statusOf('/api/reset?what=nothing'), 400);
   assert.equal(await statusOf('/api/image?view=sideways', 'GET'), 400);
+  for (const query of ['x=700&y=0&w=21&h=1&scale=1', 'x=-1&y=0&w=1&h=1&scale=1', 'x=0&y=0&w=0&h=1&scale=1',
+    'x=0&y=0&w=1&h=1&scale=0', 'x=0&y=0&w=1&h=1&scale=65', 'x=0&y=0&w=1&h=1', 'x=a&y=0&w=1&h=1&scale=1',
+    'x=0&y=0&w=1&h=1&scale=1&exposure=nan', 'x=0&y=0&w=1&h=1&scale=1&exposure=21',
+    'x=0&y=0&w=1&h=1&scale=1&srgb=2']) {
+    assert.equal(await statusOf('/api/image?view=after&' + query, 'GET'), 400, query);
+  }
+  assert.equal(await statusOf('/api/image?view=after&x=719&y=479&w=1&h=1&scale=64', 'GET'), 200);
   assert.equal(await statusOf('/api/state', 'GET'), 200);
 });
 
-if (screenshot) {
-  await page.selectOption('.control[data-index="1"] select', '2');
-  await idle();
-  await page.evaluate(() => { document.getElementById('save-status').textContent = ''; });
-  fs.mkdirSync(path.dirname(screenshot), {recursive: true});
-  await page.screenshot({path: screenshot, fullPage: true});
-  console.log(`screenshot: ${screenshot}`);
+// Where the elements are at the window size in use.
+const boxOf = (selector) => page.locator(selector).first().boundingBox();
+const regionShown = async () => JSON.parse(await page.getAttribute('#view', 'data-region'));
+// The image the studio has open now.
+const openImage = async () => path.join(outDir, (await state()).image.name);
+const fullRender = (source, settings, name) => {
+  const file = path.join(work, name);
+  run('render', source, file, '--preset', settings);
+  return decodePng(fs.readFileSync(file));
+};
+function crop(picture, region) {
+  const rgba = Buffer.alloc(region.w * region.h * 4);
+  for (let y = 0; y < region.h; ++y) {
+    const from = ((region.y + y) * picture.width + region.x) * 4;
+    picture.rgba.copy(rgba, y * region.w * 4, from, from + region.w * 4);
+  }
+  return rgba;
 }
+// The same means the server takes: each output pixel the rounded mean of
+// its block, the edge blocks smaller.
+function boxDown(picture, region) {
+  const s = region.scale;
+  const width = Math.ceil(region.w / s);
+  const height = Math.ceil(region.h / s);
+  const rgba = Buffer.alloc(width * height * 4);
+  for (let oy = 0; oy < height; ++oy) {
+    for (let ox = 0; ox < width; ++ox) {
+      const y0 = region.y + oy * s;
+      const x0 = region.x + ox * s;
+      const y1 = Math.min(y0 + s, region.y + region.h);
+      const x1 = Math.min(x0 + s, region.x + region.w);
+      const count = (y1 - y0) * (x1 - x0);
+      for (let c = 0; c < 4; ++c) {
+        let sum = 0;
+        for (let y = y0; y < y1; ++y) {
+          for (let x = x0; x < x1; ++x) sum += picture.rgba[(y * picture.width + x) * 4 + c];
+        }
+        rgba[(oy * width + ox) * 4 + c] = Math.floor((sum * 2 + count) / (count * 2));
+      }
+    }
+  }
+  return rgba;
+}
+
+await step('zoomed and panned, the viewer shows that region of tintora render', async () => {
+  const settings = await saveFromPage('save-settings', 'zoomed.json');
+  const source = decodePng(fs.readFileSync(await openImage()));
+  const full = fullRender(await openImage(), settings, 'zoomed-full.png');
+  const stage = await boxOf('#stage');
+  await page.click('#zoom-100');
+  await page.mouse.move(stage.x + stage.width * 0.3, stage.y + stage.height * 0.4);
+  await page.mouse.wheel(0, -300);  // three notches in, around the pointer
+  await page.mouse.down();
+  await page.mouse.move(stage.x + stage.width * 0.5, stage.y + stage.height * 0.6, {steps: 4});
+  await page.mouse.up();
+  await page.click('#zoom-100');
+  await idle();
+  const region = await regionShown();
+  assert.equal(region.scale, 1);
+  assert.ok(region.w < full.width || region.h < full.height, `a part only: ${JSON.stringify(region)}`);
+  const picture = await shown('#view');
+  assert.deepEqual([picture.width, picture.height], [region.w, region.h]);
+  assert.ok(picture.rgba.equals(crop(full, region)), 'at 100 % the region of the full render, exactly');
+
+  // Zoomed out far: the server takes the mean of each block first, then
+  // renders that; the test makes the same means and renders them.
+  await page.mouse.move(stage.x + stage.width / 2, stage.y + stage.height / 2);
+  for (let k = 0; k < 10; ++k) await page.mouse.wheel(0, 400);
+  await idle();
+  const small = await regionShown();
+  assert.ok(small.scale >= 2, `scale ${small.scale}`);
+  const before = await page.evaluate(async (r) => Array.from(new Uint8Array(await (await fetch(
+    '/api/image?' + new URLSearchParams({view: 'before', ...r}))).arrayBuffer())), small);
+  const beforePicture = decodePng(Buffer.from(before));
+  assert.ok(beforePicture.rgba.equals(boxDown(source, small)), 'the block means of the source');
+  const reduced = path.join(work, 'reduced.png');
+  fs.writeFileSync(reduced, Buffer.from(before));
+  run('render', reduced, path.join(work, 'reduced-render.png'), '--preset', settings);
+  assert.ok((await shown('#view')).rgba.equals(
+    decodePng(fs.readFileSync(path.join(work, 'reduced-render.png'))).rgba), 'the block means rendered');
+  await page.keyboard.press('f');
+  await idle();
+  assert.equal((await regionShown()).w, full.width, 'F fits the whole image again');
+});
+
+await step('the split line shows before on its left and after on its right', async () => {
+  await page.click('#zoom-100');
+  // Whole stage pixels on whole image pixels, so that a screen pixel is one
+  // image pixel.
+  await page.evaluate(() => {
+    viewport.x = Math.round(viewport.x);
+    viewport.y = Math.round(viewport.y);
+    viewChanged();
+  });
+  await page.check('input[name=view][value=split]');
+  await idle();
+  const stage = await boxOf('#stage');
+  const line = await boxOf('#split-line');
+  const lineX = line.x + line.width / 2;
+  await page.mouse.move(lineX, line.y + 40);
+  await page.mouse.down();
+  await page.mouse.move(stage.x + Math.round(stage.width * 0.4), line.y + 40, {steps: 3});
+  await page.mouse.up();
+  await idle();
+  const splitX = Math.round(stage.width * 0.4);
+  const region = await regionShown();
+  const after = await shown('#view');
+  const before = await shown('#view-before');
+  const vp = await page.evaluate(() => ({x: viewport.x, y: viewport.y}));
+  const pixelAt = (picture, sx, sy) => {
+    const at = ((vp.y + sy - region.y) * picture.width + (vp.x + sx - region.x)) * 4;
+    return Array.from(picture.rgba.subarray(at, at + 4));
+  };
+  const screen = async (sx, sy) => {
+    const shot = decodePng(await page.screenshot({clip: {x: stage.x + sx, y: stage.y + sy, width: 1, height: 1}}));
+    return Array.from(shot.rgba.subarray(0, 4));
+  };
+  let differs = 0;
+  const top = region.y - vp.y;
+  for (const sy of [2, 60, 120, 240, 360, region.h - 2].map((y) => top + y)) {
+    for (const [sx, picture] of [[splitX - 6, before], [splitX + 6, after]]) {
+      assert.deepEqual(await screen(sx, sy), pixelAt(picture, sx, sy), `at ${sx}, ${sy}`);
+    }
+    if (pixelAt(before, splitX - 6, sy).join() !== pixelAt(after, splitX - 6, sy).join()) ++differs;
+  }
+  assert.ok(differs > 0, 'the effect changes pixels there, so the two sides can be told apart');
+  await page.check('input[name=view][value=after]');
+  await page.keyboard.press('f');
+  await idle();
+});
+
+// The viewer beside the panel, or the panel below it on narrow screens
+// with sliders a finger can use.
+const layouts = [
+  {width: 1440, height: 900, beside: true},
+  {width: 1280, height: 720, beside: true},
+  {width: 390, height: 844, beside: false},
+];
+for (const layout of layouts) {
+  await step(`at ${layout.width}x${layout.height} the panel is ${layout.beside ? 'beside' : 'below'} the viewer`, async () => {
+    await page.setViewportSize({width: layout.width, height: layout.height});
+    await idle();
+    const viewer = await boxOf('#stage');
+    const panel = await boxOf('#panel');
+    const slider = await boxOf('.control[data-index="4"] input[type=range]');
+    const control = await boxOf('#channel-range');
+    if (layout.beside) {
+      assert.ok(viewer.width > panel.width, `viewer ${viewer.width} wider than panel ${panel.width}`);
+      assert.ok(panel.x >= viewer.x + viewer.width, 'the panel is right of the viewer');
+      assert.ok(viewer.y + viewer.height <= layout.height, 'the whole viewer is in the window');
+    } else {
+      assert.ok(panel.y >= viewer.y + viewer.height, 'the panel is below the viewer');
+      assert.ok(slider.width >= 300, `slider ${slider.width} wide`);
+      assert.ok(slider.height >= 44, `slider ${slider.height} high`);
+    }
+    assert.equal(control.width % 256, 0, 'the control in whole multiples of its pixels');
+    assert.equal(control.height / control.width, 38 / 256);
+    assert.ok(control.width <= panel.width);
+    if (screenshotDir) {
+      await page.evaluate(() => { document.getElementById('save-status').textContent = ''; });
+      fs.mkdirSync(screenshotDir, {recursive: true});
+      const file = path.join(screenshotDir, `studio-${layout.width}.png`);
+      await page.screenshot({path: file});
+      console.log(`screenshot: ${file}`);
+    }
+  });
+}
+await page.setViewportSize({width: 1440, height: 900});
+
+await step('exposure and the sRGB view change what a float image shows, never what is saved', async () => {
+  const exr = path.join(outDir, 'chart-float.exr');
+  run('render', image, exr, '--depth', '32', '--out-depth', '32');
+  await page.evaluate(async () => fetch('/api/open?name=chart-float.exr', {method: 'POST'}));
+  await page.reload();
+  await idle();
+  assert.equal(await page.isVisible('#float-view'), true);
+  const first = await saveFromPage('save-render', 'float-1.exr');
+  const plain = await shown('#view');
+  await page.$eval('#exposure', (range) => {
+    range.value = '2';
+    range.dispatchEvent(new Event('input'));
+  });
+  await idle();
+  assert.ok(!(await shown('#view')).rgba.equals(plain.rgba), 'two stops brighter on the screen');
+  const second = await saveFromPage('save-render', 'float-2.exr');
+  assert.ok(fs.readFileSync(first).equals(fs.readFileSync(second)), 'the saved file is the same');
+});
 
 await step('a closed tab leaves the studio running', async () => {
   await page.close();

@@ -140,6 +140,54 @@ function selectedView() {
   return document.querySelector('input[name=view]:checked').value;
 }
 
+// The address of the picture of `view` for `region`; float images through
+// the exposure and view transform chosen.
+function pictureUrl(view, region) {
+  const fields = {view, x: region.x, y: region.y, w: region.w, h: region.h, scale: region.scale};
+  if (current.image.depth === 32) {
+    fields.exposure = $('exposure').value;
+    fields.srgb = $('srgb').checked ? '1' : '0';
+  }
+  return '/api/image?' + new URLSearchParams(fields);
+}
+
+// Fetches `url` into `image`; the response, or null after showing why not.
+async function load(image, url) {
+  const response = await fetch(url);
+  if (!response.ok) {
+    showError(await errorOf(response));
+    return null;
+  }
+  const old = image.src;
+  image.src = URL.createObjectURL(await response.blob());
+  await image.decode().catch(() => {});
+  if (old.startsWith('blob:')) URL.revokeObjectURL(old);
+  return response;
+}
+
+// The pictures of the visible region: the chosen view, and in Split the
+// before picture over its left part too.
+async function loadView() {
+  const region = visibleRegion();
+  if (!region) return {generation: knownGeneration};
+  const view = selectedView();
+  const split = view === 'split';
+  const response = await load($('view'), pictureUrl(split ? 'after' : view, region));
+  if (!response) return null;
+  if (split && !await load($('view-before'), pictureUrl('before', region))) return null;
+  for (const image of [$('view'), $('view-before')]) image.dataset.region = JSON.stringify(region);
+  $('view-before').hidden = !split;
+  $('split-line').hidden = !split;
+  showViewStatus(response.headers, view, region);
+  placePictures();
+  return {generation: Number(response.headers.get('X-Generation'))};
+}
+
+async function loadControl() {
+  const response = await load($('channel-range'), '/api/control.png');
+  return response && {generation: Number(response.headers.get('X-Generation'))};
+}
+
 async function fetchPicture(which) {
   const task = pictures[which];
   if (task.busy) {
@@ -151,24 +199,12 @@ async function fetchPicture(which) {
   try {
     do {
       task.again = false;
-      const url = which === 'view' ?
-          `/api/image?view=${selectedView()}&size=${$('full-size').checked ? 'full' : 'preview'}` :
-          '/api/control.png';
-      const response = await fetch(url);
-      if (!response.ok) {
-        showError(await errorOf(response));
-        break;
-      }
-      const generation = Number(response.headers.get('X-Generation'));
+      const loaded = which === 'view' ? await loadView() : await loadControl();
+      if (!loaded) break;
       const image = which === 'view' ? $('view') : $('channel-range');
-      const old = image.src;
-      image.src = URL.createObjectURL(await response.blob());
-      await image.decode().catch(() => {});
-      if (old.startsWith('blob:')) URL.revokeObjectURL(old);
-      image.dataset.generation = String(generation);
-      task.shown = generation;
-      noteGeneration(generation);
-      if (which === 'view') showViewStatus(response.headers);
+      image.dataset.generation = String(loaded.generation);
+      task.shown = loaded.generation;
+      noteGeneration(loaded.generation);
     } while (task.again || task.shown < knownGeneration);
   } catch (e) {
     showError('The studio is not answering: ' + e.message);
@@ -183,18 +219,35 @@ function updatePictures() {
   fetchPicture('control');
 }
 
-function showViewStatus(headers) {
-  const view = selectedView();
-  const image = $('view');
-  image.dataset.view = view;
+// The pictures shown follow the view at once; a picture for the new view
+// follows when the server has made it.
+function placePictures() {
+  for (const [id, clip] of [['view', false], ['view-before', true]]) {
+    const image = $(id);
+    if (image.dataset.region) placePicture(image, JSON.parse(image.dataset.region), clip);
+  }
+  $('split-line').style.left = viewport.split * stageSize().w + 'px';
+  $('zoom-text').textContent = Math.round(viewport.zoom * screenPixels() * 100) + ' %';
+}
+
+function viewChanged() {
+  placePictures();
+  if (current) fetchPicture('view');
+}
+
+function showViewStatus(headers, view, region) {
+  $('view').dataset.view = view;
   $('legend').hidden = view !== 'difference';
-  const size = `${image.naturalWidth} × ${image.naturalHeight}`;
+  const size = `${region.w} × ${region.h} at ${region.x}, ${region.y}` +
+      (region.scale > 1 ? `, 1 of ${region.scale} × ${region.scale}` : '');
   if (view === 'difference') {
     const changed = Number(headers.get('X-Changed-Pixels'));
     const largest = Number(headers.get('X-Largest-Change'));
     $('view-status').textContent = changed === 0 ?
         `${size}: the settings change no pixel` :
         `${size}: ${changed} pixels changed, by up to ${largest} of 255 in one channel`;
+  } else if (view === 'split') {
+    $('view-status').textContent = `${size}: without the effect left of the line, with it right`;
   } else {
     $('view-status').textContent = `${size}, ${view === 'before' ? 'without' : 'with'} the effect`;
   }
@@ -255,6 +308,13 @@ function buildChannelRange(row) {
   const resetRange = make('button', {id: 'reset-range', type: 'button'}, row);
   resetRange.textContent = 'Reset range';
   resetRange.addEventListener('click', resetSelectedRange);
+  // As large as the panel allows in whole multiples, so that every pixel
+  // shown is one the plug-in drew.
+  new ResizeObserver(() => {
+    const times = Math.max(1, Math.floor(row.clientWidth / 256));
+    image.style.width = 256 * times + 'px';
+    image.style.height = 38 * times + 'px';
+  }).observe(row);
   const point = (event) => {
     const box = image.getBoundingClientRect();
     const width = image.naturalWidth || 256;
@@ -372,8 +432,11 @@ function applyState(state) {
   if (!current) buildPanel(state.params);
   const image = state.image;
   $('image-name').textContent = `${image.name}: ${image.width} × ${image.height}, ` +
-      `${image.depth} bits per channel; preview ${image.previewWidth} × ${image.previewHeight}`;
+      `${image.depth === 32 ? 'float' : image.depth + ' bits per channel'}`;
   current = state;
+  $('float-view').hidden = image.depth !== 32;
+  setImageSize(image.width, image.height);
+  placePictures();
   noteGeneration(state.generation);
   document.body.dataset.generation = String(state.generation);
   state.params.forEach(showParam);
@@ -438,6 +501,11 @@ function onKey(event) {
     '?': () => showHelp($('help').hidden),
     'escape': () => showHelp(false),
     'b': toggleBeforeAfter,
+    '+': () => zoomAround(2),
+    '=': () => zoomAround(2),
+    '-': () => zoomAround(0.5),
+    'f': fitView,
+    '1': actualPixels,
     'r': resetSelectedRange,
     ']': () => stepChannel(1),
     '[': () => stepChannel(-1),
@@ -446,6 +514,7 @@ function onKey(event) {
   if (!action) return;
   event.preventDefault();
   action();
+  if ('+=-f1'.includes(key)) viewChanged();
 }
 
 function wireEditing() {
@@ -522,7 +591,12 @@ async function start() {
   for (const radio of document.querySelectorAll('input[name=view]')) {
     radio.addEventListener('change', () => fetchPicture('view'));
   }
-  $('full-size').addEventListener('change', () => fetchPicture('view'));
+  wireViewer(viewChanged);
+  $('exposure').addEventListener('input', () => {
+    $('exposure-text').textContent = Number($('exposure').value).toFixed(1) + ' stops';
+    fetchPicture('view');
+  });
+  $('srgb').addEventListener('change', () => fetchPicture('view'));
   wireEditing();
   $('open-button').addEventListener('click', () => {
     if ($('open-list').hidden) {
