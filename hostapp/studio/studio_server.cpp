@@ -203,6 +203,24 @@ void StudioServer::AddRoutes() {
     SendPicture(response, picture);
   });
 
+  server.Get("/api/pixel", [this](const httplib::Request& request, httplib::Response& response) {
+    const std::optional<int32_t> x = NumberField<int32_t>(request, response, "x");
+    if (!x) return;
+    const std::optional<int32_t> y = NumberField<int32_t>(request, response, "y");
+    if (!y) return;
+    SourcePixel pixel;
+    const Failure failure = session_.PixelAt(*x, *y, &pixel);
+    if (!failure.ok()) return SendFailure(response, failure);
+    SendJson(response, {{"x", *x},
+                        {"y", *y},
+                        {"depth", pixel.depth},
+                        {"red", pixel.red},
+                        {"green", pixel.green},
+                        {"blue", pixel.blue},
+                        {"alpha", pixel.alpha},
+                        {"hue", pixel.hue}});
+  });
+
   server.Get("/api/control.png", [this](const httplib::Request&, httplib::Response& response) {
     Picture picture;
     const Failure failure = session_.DrawControl(&picture);

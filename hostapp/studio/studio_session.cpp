@@ -482,6 +482,18 @@ Failure StudioSession::RenderRegion(PictureView view, const Region& region,
   return Encoded(view, before, after, out);
 }
 
+Failure StudioSession::PixelAt(int32_t x, int32_t y, SourcePixel* out) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const EffectWorld& image = *fullInput_.record();
+  if (x < 0 || y < 0 || x >= image.width || y >= image.height) {
+    return Refused("the pixel " + std::to_string(x) + ", " + std::to_string(y) +
+                   " is outside the " + std::to_string(image.width) + " x " +
+                   std::to_string(image.height) + " image");
+  }
+  if (!ReadSourcePixel(image, x, y, out)) return Failure{500, "the image has no known depth"};
+  return {};
+}
+
 Failure StudioSession::DrawControl(Picture* out) {
   std::lock_guard<std::mutex> lock(mutex_);
   out->generation = generation_;

@@ -22,6 +22,7 @@
 #include "studio/output_folder.h"
 #include "studio/preview_image.h"
 #include "studio/settings_history.h"
+#include "studio/source_pixel.h"
 
 namespace tintora::studio {
 
@@ -98,6 +99,10 @@ class StudioSession {
   // through `floatView`.
   Failure RenderRegion(PictureView view, const Region& region, const FloatView& floatView,
                        Picture* out);
+
+  // The full image's pixel at (x, y), before the effect; refused outside the
+  // image.
+  Failure PixelAt(int32_t x, int32_t y, SourcePixel* out);
 
   // The "Channel Range" control as the plug-in draws it, one pixel per
   // control pixel.

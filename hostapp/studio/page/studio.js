@@ -472,6 +472,58 @@ function toggleBeforeAfter() {
   fetchPicture('view');
 }
 
+// ------------------------------------------------------------- eyedropper
+
+// While on, the next press on the image picks its pixel instead of panning.
+let picking = false;
+
+function setPicking(on) {
+  picking = on;
+  $('pick').setAttribute('aria-pressed', String(on));
+  $('stage').classList.toggle('picking', on);
+}
+
+// Degrees onto 0..360.
+const aroundCircle = (degrees) => ((degrees % 360) + 360) % 360;
+
+// The colour range whose rangeStart..rangeEnd, going round the circle,
+// covers `hue`, the one with the nearest centre when several do; when none
+// does, the one with the nearest centre of all.
+function rangeOfHue(preset, hue) {
+  const width = (name) => aroundCircle(preset[name].rangeEnd - preset[name].rangeStart);
+  const covering = RangeNames.filter((name) => aroundCircle(hue - preset[name].rangeStart) <= width(name));
+  const distance = (name) => {
+    const off = aroundCircle(hue - preset[name].rangeStart - width(name) / 2);
+    return Math.min(off, 360 - off);
+  };
+  return (covering.length > 0 ? covering : RangeNames)
+    .reduce((best, name) => distance(name) < distance(best) ? name : best);
+}
+
+// Shows the source pixel at (x, y) and selects the range of its hue as the
+// channel popup does, an ordinary edit.
+async function pickAt(x, y) {
+  setPicking(false);
+  try {
+    const response = await fetch('/api/pixel?' + new URLSearchParams({x, y}));
+    if (!response.ok) {
+      showError(await errorOf(response));
+      return;
+    }
+    const pixel = await response.json();
+    const name = rangeOfHue(current.preset, pixel.hue);
+    const shown = (v) => pixel.depth === 32 ? v.toFixed(4) : String(v);
+    const text = $('pick-text');
+    text.textContent = `${x}, ${y}: R ${shown(pixel.red)} G ${shown(pixel.green)} ` +
+        `B ${shown(pixel.blue)}, hue ${pixel.hue.toFixed(1)}°: ${name}`;
+    text.dataset.range = name;
+    const popup = current.params.find((p) => p.type === 'popup');
+    enqueue({kind: 'param', index: popup.index, value: RangeNames.indexOf(name) + 2});
+  } catch (e) {
+    showError('The studio is not answering: ' + e.message);
+  }
+}
+
 function showHelp(open) {
   $('help').hidden = !open;
 }
@@ -501,6 +553,7 @@ function onKey(event) {
     '?': () => showHelp($('help').hidden),
     'escape': () => showHelp(false),
     'b': toggleBeforeAfter,
+    'i': () => setPicking(!picking),
     '+': () => zoomAround(2),
     '=': () => zoomAround(2),
     '-': () => zoomAround(0.5),
@@ -522,6 +575,7 @@ function wireEditing() {
   $('redo').addEventListener('click', () => send('/api/redo'));
   $('reset-all').addEventListener('click', () => send('/api/reset', {what: 'all'}));
   $('help-open').addEventListener('click', () => showHelp(true));
+  $('pick').addEventListener('click', () => setPicking(!picking));
   $('help-close').addEventListener('click', () => showHelp(false));
   document.addEventListener('keydown', onKey);
 }
@@ -591,7 +645,11 @@ async function start() {
   for (const radio of document.querySelectorAll('input[name=view]')) {
     radio.addEventListener('change', () => fetchPicture('view'));
   }
-  wireViewer(viewChanged);
+  wireViewer(viewChanged, ([x, y]) => {
+    if (!picking || !current) return false;
+    if (x >= 0 && y >= 0 && x < current.image.width && y < current.image.height) pickAt(x, y);
+    return true;
+  });
   $('exposure').addEventListener('input', () => {
     $('exposure-text').textContent = Number($('exposure').value).toFixed(1) + ' stops';
     fetchPicture('view');

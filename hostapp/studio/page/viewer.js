@@ -114,8 +114,14 @@ function stagePoint(event) {
   return [event.clientX - box.left, event.clientY - box.top];
 }
 
-// `changed` runs after every change of the view.
-function wireViewer(changed) {
+// The image pixel under a stage point.
+function imagePoint([sx, sy]) {
+  return [Math.floor(viewport.x + sx / viewport.zoom), Math.floor(viewport.y + sy / viewport.zoom)];
+}
+
+// `changed` runs after every change of the view; `clicked` is offered each
+// press on the image first, as an image pixel, and answers whether it took it.
+function wireViewer(changed, clicked) {
   const stage = document.getElementById('stage');
   const line = document.getElementById('split-line');
   stage.addEventListener('wheel', (event) => {
@@ -128,6 +134,7 @@ function wireViewer(changed) {
   stage.addEventListener('pointerdown', (event) => {
     if (event.button !== 0) return;
     event.preventDefault();
+    if (event.target !== line && clicked(imagePoint(stagePoint(event)))) return;
     stage.setPointerCapture(event.pointerId);
     drag = {onLine: event.target === line, at: stagePoint(event)};
     stage.classList.toggle('panning', !drag.onLine);
