@@ -229,7 +229,7 @@ Rgba8Image ToRgba8(const EffectWorld& world, const FloatView& floatView) {
   return image;
 }
 
-Difference HeatMap(const Rgba8Image& before, const Rgba8Image& after) {
+Difference HeatMap(const Rgba8Image& before, const Rgba8Image& after, ChangeShown shown) {
   Difference result;
   if (before.width != after.width || before.height != after.height ||
       before.pixels.size() != after.pixels.size()) {
@@ -244,15 +244,19 @@ Difference HeatMap(const Rgba8Image& before, const Rgba8Image& after) {
     uint8_t* out = &result.heatMap.pixels[i];
     int32_t change = 0;
     for (int c = 0; c < 4; ++c) change = std::max(change, std::abs(int32_t(a[c]) - int32_t(b[c])));
-    if (change == 0) {
+    if (shown == ChangeShown::Grey) {
+      out[0] = out[1] = out[2] = uint8_t(change);
+      out[3] = 255;
+    } else if (change == 0) {
       const uint8_t grey = uint8_t((int32_t(b[0]) * 2 + int32_t(b[1]) * 5 + int32_t(b[2])) / 40);
       out[0] = out[1] = out[2] = grey;
       out[3] = 255;
-      continue;
+    } else {
+      HeatColour(change, out);
     }
+    if (change == 0) continue;
     ++result.changedPixels;
     result.largest = std::max(result.largest, change);
-    HeatColour(change, out);
   }
   return result;
 }

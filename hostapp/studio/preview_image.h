@@ -66,11 +66,15 @@ struct Difference {
   int32_t largest = 0;  // largest change of one channel, 0..255
 };
 
-// Pixels whose R, G, B and A are equal show the before picture dimmed to grey;
-// changed ones a colour from dark red (a change of 1) through orange and
-// yellow to white (255) for their largest channel change. Pictures of
-// different sizes give an empty heat map.
-Difference HeatMap(const Rgba8Image& before, const Rgba8Image& after);
+enum class ChangeShown { Heat, Grey };
+
+// Heat: pixels whose R, G, B and A are equal show the before picture dimmed
+// to grey; changed ones a colour from dark red (a change of 1) through orange
+// and yellow to white (255) for their largest channel change. Grey: every
+// pixel is the grey level of its largest channel change, unchanged ones
+// black. Pictures of different sizes give an empty heat map.
+Difference HeatMap(const Rgba8Image& before, const Rgba8Image& after,
+                   ChangeShown shown = ChangeShown::Heat);
 
 // A PNG file of the picture; empty when encoding fails.
 std::string EncodePng(const Rgba8Image& image);

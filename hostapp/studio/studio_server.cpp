@@ -158,7 +158,7 @@ void StudioServer::AddRoutes() {
 
   server.Get("/api/image", [this](const httplib::Request& request, httplib::Response& response) {
     const std::optional<int> view =
-        ChoiceField(request, response, "view", {"before", "after", "difference"});
+        ChoiceField(request, response, "view", {"before", "after", "difference", "range-effect"});
     if (!view) return;
     if (request.has_param("x")) {
       Region region;

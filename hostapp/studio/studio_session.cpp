@@ -117,10 +117,12 @@ int RangeNumber(const std::string& name) {
   return -1;
 }
 
-// The PNG the page gets for `view`; Difference is the heat map of the two.
+// The PNG the page gets for `view`; Difference is the heat map of the two,
+// RangeEffect their differences as grey levels.
 Failure Encoded(PictureView view, const Rgba8Image& before, const Rgba8Image& after, Picture* out) {
-  if (view == PictureView::Difference) {
-    Difference difference = HeatMap(before, after);
+  if (view == PictureView::Difference || view == PictureView::RangeEffect) {
+    Difference difference = HeatMap(
+        before, after, view == PictureView::Difference ? ChangeShown::Heat : ChangeShown::Grey);
     out->changedPixels = difference.changedPixels;
     out->largestChange = difference.largest;
     out->png = EncodePng(difference.heatMap);
@@ -134,6 +136,29 @@ Failure Encoded(PictureView view, const Rgba8Image& before, const Rgba8Image& af
 // A preset's names of a range's endpoints: its first four keys.
 constexpr std::string_view EndpointKeys[] = {host::PresetRangeKeys[0], host::PresetRangeKeys[1],
                                              host::PresetRangeKeys[2], host::PresetRangeKeys[3]};
+
+// The settings with only the selected channel's amounts: those of every
+// other range, and the master's unless it is selected, at zero, and
+// colorize off, so that a render shows what that channel does alone.
+host::InstanceSettings SelectedChannelAlone(host::InstanceSettings settings) {
+  const int32_t kept = settings.channelControl.value - host::PresetChannelMaster;
+  const auto alone = [&](host::FlatRange& flat) {
+    for (int i = 0; i < host::FlatMasterFields; ++i) {
+      if (kept != 0) host::WriteFlatField(flat, i, 0);
+    }
+    for (int range = 0; range < host::FlatRangeCount; ++range) {
+      if (range + 1 == kept) continue;
+      for (int field = int(std::size(EndpointKeys)); field < host::FlatFieldsPerRange; ++field) {
+        host::WriteFlatField(flat, host::FlatRangeField(range, field), 0);
+      }
+    }
+  };
+  alone(settings.channelRange.value);
+  for (host::Keyframe<host::FlatRange>& key : settings.channelRange.keyframes) alone(key.value);
+  settings.colorize.value = 0;
+  for (host::Keyframe<int32_t>& key : settings.colorize.keyframes) key.value = 0;
+  return settings;
+}
 
 }  // namespace
 
@@ -435,8 +460,12 @@ Failure StudioSession::Render(PictureView view, bool fullSize, Picture* out) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     out->generation = generation_;
-    before = ToRgba8(*(fullSize ? fullInput_ : previewInput_).record());
-    if (view != PictureView::Before) {
+    const EffectWorld& input = *(fullSize ? fullInput_ : previewInput_).record();
+    before = ToRgba8(input);
+    if (view == PictureView::RangeEffect) {
+      Failure failure = RenderInputLocked(view, input, FloatView{}, &after);
+      if (!failure.ok()) return failure;
+    } else if (view != PictureView::Before) {
       const EffectWorld* rendered = nullptr;
       Failure failure = RenderedLocked(fullSize, &rendered);
       if (!failure.ok()) return failure;
@@ -460,26 +489,40 @@ Failure StudioSession::RenderRegion(PictureView view, const Region& region,
       if (!cropped.empty()) return Refused(cropped);
       croppedRegion_ = region;
     }
-    const host::OwnedWorld& input = croppedInput_;
-    before = ToRgba8(*input.record(), floatView);
+    before = ToRgba8(*croppedInput_.record(), floatView);
     if (view != PictureView::Before) {
-      const EffectWorld& from = *input.record();
-      host::OwnedWorld output;
-      const int32_t made =
-          host::OwnedWorld::Make(from.width, from.height, from.pixelFormat, output);
-      if (made != 0) {
-        return Failure{500,
-                       "the output image could not be made (error " + std::to_string(made) + ")"};
-      }
-      host::FrameRender frame;
-      frame.input = input.record();
-      frame.output = output.record();
-      const host::Outcome outcome = host::RenderFrameAt(instance_, frame);
-      if (outcome.error != 0) return PluginFailed("rendering", outcome);
-      after = ToRgba8(*output.record(), floatView);
+      Failure failure = RenderInputLocked(view, *croppedInput_.record(), floatView, &after);
+      if (!failure.ok()) return failure;
     }
   }
   return Encoded(view, before, after, out);
+}
+
+Failure StudioSession::RenderInputLocked(PictureView view, const EffectWorld& input,
+                                         const FloatView& floatView, Rgba8Image* out) {
+  host::OwnedWorld output;
+  const int32_t made = host::OwnedWorld::Make(input.width, input.height, input.pixelFormat, output);
+  if (made != 0) {
+    return Failure{500, "the output image could not be made (error " + std::to_string(made) + ")"};
+  }
+  host::InstanceSettings users;
+  if (view == PictureView::RangeEffect) {
+    if (Failure failure = CaptureLocked(&users); !failure.ok()) return failure;
+    const std::string failed =
+        host::ApplySettings(instance_, SelectedChannelAlone(users), "the selected channel alone");
+    if (!failed.empty()) return Failure{500, failed};
+  }
+  host::FrameRender frame;
+  frame.input = &input;
+  frame.output = output.record();
+  const host::Outcome outcome = host::RenderFrameAt(instance_, frame);
+  if (view == PictureView::RangeEffect) {
+    const std::string failed = host::ApplySettings(instance_, users, "the settings");
+    if (!failed.empty()) return Failure{500, "putting the settings back failed: " + failed};
+  }
+  if (outcome.error != 0) return PluginFailed("rendering", outcome);
+  *out = ToRgba8(*output.record(), floatView);
+  return {};
 }
 
 Failure StudioSession::PixelAt(int32_t x, int32_t y, SourcePixel* out) {

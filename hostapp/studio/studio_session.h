@@ -40,7 +40,9 @@ struct Failure {
   bool ok() const { return status == 0; }
 };
 
-enum class PictureView { Before, After, Difference };
+// RangeEffect: how much the selected channel's settings alone change each
+// pixel, as grey levels.
+enum class PictureView { Before, After, Difference, RangeEffect };
 
 struct Picture {
   std::string png;
@@ -143,6 +145,11 @@ class StudioSession {
     bool valid = false;
   };
   Failure RenderedLocked(bool fullSize, const EffectWorld** out);
+  // `input` rendered with the current settings, or with the selected
+  // channel's alone for RangeEffect (the user's settings are put back
+  // after), and shown through `floatView`.
+  Failure RenderInputLocked(PictureView view, const EffectWorld& input, const FloatView& floatView,
+                            Rgba8Image* out);
   enum class MouseEvent { Press, Move, Release };
   Failure ControlEvent(MouseEvent event, int32_t x, int32_t y, nlohmann::json* reply);
   nlohmann::json StateLocked();

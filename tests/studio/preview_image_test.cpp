@@ -171,6 +171,12 @@ TEST(PreviewImageTest, TheHeatMapMarksChangedPixelsByTheirLargestChange) {
   };
   EXPECT_EQ(difference.heatMap.pixels, expected);
   EXPECT_TRUE(HeatMap(before, Rgba8Image{1, 1, {0, 0, 0, 0}}).heatMap.pixels.empty());
+
+  const Difference grey = HeatMap(before, after, ChangeShown::Grey);
+  EXPECT_EQ(grey.changedPixels, 2);
+  EXPECT_EQ(grey.largest, 255);
+  const std::vector<uint8_t> levels = {0, 0, 0, 255, 1, 1, 1, 255, 255, 255, 255, 255};
+  EXPECT_EQ(grey.heatMap.pixels, levels);
 }
 
 TEST(PreviewImageTest, PngFilesCarryThePixelsExactly) {

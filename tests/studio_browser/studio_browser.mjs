@@ -283,6 +283,11 @@ await step(`dragging the reds rangeStart handle ${dragPixels} pixels gives what 
   assert.ok(fs.existsSync(settings));
 });
 
+const fullRender = (source, settings, name) => {
+  const file = path.join(work, name);
+  run('render', source, file, '--preset', settings);
+  return decodePng(fs.readFileSync(file));
+};
 const renderedAt = (n) => decodePng(fs.readFileSync(path.join(work, `render${n}.png`))).rgba;
 const loadedAt = (n) => readJson(path.join(work, `loaded${n}.json`));
 
@@ -309,6 +314,52 @@ await step('a typed endpoint moves the selected range as a preset with it does',
   run('edit', '--preset', expected, '--save', expected);
   assert.deepEqual(loadedAt(saved), readJson(expected));
   assert.equal(await page.inputValue('#endpoint-rangeEnd'), '50');
+});
+
+// The plug-in's round trip through HSL moves some 8-bit pixels by 1 even with
+// every amount at zero, so a range that changes nothing shows exactly what
+// those settings show: at most 1 of 255, nearly black.
+await step('Range effect shows what the selected range alone changes, as tintora render does', async () => {
+  const source = decodePng(fs.readFileSync(image));
+  const users = (await state()).preset;
+  const ranges = ['reds', 'yellows', 'greens', 'cyans', 'blues', 'magentas'];
+  // The settings with only `kept`'s amounts, rendered by the command; each
+  // pixel's largest channel change as a grey level.
+  const expectedAlone = (kept) => {
+    const alone = {...users, colorize: {...users.colorize, enabled: false}};
+    for (const name of ['master', ...ranges].filter((n) => n !== kept)) {
+      alone[name] = {...users[name], hue: 0, saturation: 0, lightness: 0};
+    }
+    const file = path.join(work, `${kept}-alone.json`);
+    fs.writeFileSync(file, JSON.stringify(alone));
+    const rendered = fullRender(image, file, `${kept}-alone.png`);
+    const grey = Buffer.alloc(source.rgba.length);
+    for (let i = 0; i < grey.length; i += 4) {
+      let change = 0;
+      for (let c = 0; c < 4; ++c) change = Math.max(change, Math.abs(rendered.rgba[i + c] - source.rgba[i + c]));
+      grey.fill(change, i, i + 3);
+      grey[i + 3] = 255;
+    }
+    return grey;
+  };
+  const largest = (grey) => grey.reduce((most, v, i) => i % 4 === 3 ? most : Math.max(most, v), 0);
+  await page.check('input[name=view][value=range-effect]');
+  await page.locator('body').click({position: {x: 5, y: 5}});
+  for (const [channel, key, changes] of [['reds', null, true], ['yellows', ']', false]]) {
+    if (key) await page.keyboard.press(key);
+    await idle();
+    assert.equal((await state()).preset.channel, channel);
+    assert.deepEqual(JSON.parse(await page.getAttribute('#view', 'data-region')),
+                     {x: 0, y: 0, w: source.width, h: source.height, scale: 1});
+    const expected = expectedAlone(channel);
+    assert.ok((await shown('#view')).rgba.equals(expected), `${channel} alone, as tintora render gives it`);
+    assert.equal(largest(expected) > 1, changes, `${channel}: up to ${largest(expected)}`);
+  }
+  assert.match(await page.textContent('#view-status'), /what yellows alone changes/);
+  await page.keyboard.press('[');
+  await page.check('input[name=view][value=after]');
+  await idle();
+  assert.deepEqual((await state()).preset, users, 'the user\'s settings are kept');
 });
 
 await step('ticking Colorize greys the channel controls', async () => {
@@ -525,11 +576,6 @@ const boxOf = (selector) => page.locator(selector).first().boundingBox();
 const regionShown = async () => JSON.parse(await page.getAttribute('#view', 'data-region'));
 // The image the studio has open now.
 const openImage = async () => path.join(outDir, (await state()).image.name);
-const fullRender = (source, settings, name) => {
-  const file = path.join(work, name);
-  run('render', source, file, '--preset', settings);
-  return decodePng(fs.readFileSync(file));
-};
 function crop(picture, region) {
   const rgba = Buffer.alloc(region.w * region.h * 4);
   for (let y = 0; y < region.h; ++y) {

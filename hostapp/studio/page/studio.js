@@ -246,6 +246,10 @@ function showViewStatus(headers, view, region) {
     $('view-status').textContent = changed === 0 ?
         `${size}: the settings change no pixel` :
         `${size}: ${changed} pixels changed, by up to ${largest} of 255 in one channel`;
+  } else if (view === 'range-effect') {
+    const largest = Number(headers.get('X-Largest-Change'));
+    $('view-status').textContent = `${size}: what ${current.preset.channel} alone changes, ` +
+        (largest === 0 ? 'nothing' : `up to ${largest} of 255 in one channel (white)`);
   } else if (view === 'split') {
     $('view-status').textContent = `${size}: without the effect left of the line, with it right`;
   } else {
