@@ -450,6 +450,24 @@ void SetEncoding(OIIO::ImageSpec& spec, const ImageFile& image, const std::strin
 // ever touches the destination folder, and a full disk or a codec's failure
 // cannot leave a partial file. (The library's memory proxy would do the same,
 // but its TIFF and multi-part OpenEXR writers drop subimages or bypass it.)
+// The DPX writer allocates the padding a header asks for after each line and
+// after the image; a damaged header's padding (4294967040 bytes, read as a
+// negative size) would have it allocate without bound. Padding holds no
+// pixels, so an impossible one is left out, and said.
+constexpr int64_t MaxDpxPadding = int64_t{1} << 20;
+
+void DropImpossibleDpxPadding(OIIO::ImageSpec& spec, std::vector<std::string>* notes) {
+  for (const char* name : {"dpx:EndOfImagePadding", "dpx:EndOfLinePadding"}) {
+    const OIIO::ParamValue* value = spec.find_attribute(name);
+    if (value == nullptr) continue;
+    const int64_t padding = value->get_int();
+    if (padding >= 0 && padding <= MaxDpxPadding) continue;
+    notes->push_back(std::string(name) + " " + value->get_string() +
+                     " left out: more padding than a DPX file can be written with");
+    spec.erase_attribute(name);
+  }
+}
+
 class EncodeTarget {
  public:
   EncodeTarget() : fd_(memfd_create("tintora-encode", MFD_CLOEXEC)) {}
@@ -505,6 +523,7 @@ ImageWriteResult WriteImageFile(const ImageFile& image, const std::string& path,
       for (size_t m = 0; m < count; ++m) {
         ImageLevel prepared = Prepare(source[m], *output, format, &result.notes);
         SetEncoding(prepared.spec, image, format, encoding);
+        if (format == "dpx") DropImpossibleDpxPadding(prepared.spec, &result.notes);
         levels[s].push_back(std::move(prepared));
       }
       specs.push_back(levels[s].front().spec);
