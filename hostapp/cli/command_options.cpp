@@ -72,4 +72,10 @@ void AddDepthOption(CLI::App& command, std::vector<int32_t>& depths, const std::
   AddDepth(command, depths, byDefault);
 }
 
+CLI::Option* AddTimeOption(CLI::App& command, int32_t& time) {
+  return command.add_option("--time", time,
+                            "The moment whose values keyframed settings give, in the settings' "
+                            "time units (default 0)");
+}
+
 }  // namespace tintora::cli

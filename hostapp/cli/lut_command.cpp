@@ -75,9 +75,7 @@ void AddLutCommand(CLI::App& app, CommandResult& result) {
   lut->add_option("--format", options->format,
                   "cube or spi3d; by default spi3d for a .spi3d file, else cube")
       ->check(CLI::IsMember({"cube", "spi3d"}));
-  lut->add_option("--time", options->time,
-                  "The moment whose values keyframed settings give, in the settings' time units "
-                  "(default 0)");
+  AddTimeOption(*lut, options->time);
   AddPluginOption(*lut, options->session.pluginPath);
   lut->callback([options, &result] { result = RunLut(*options); });
 }

@@ -31,6 +31,7 @@ struct RenderOptions {
   int32_t depth = 0;
   int32_t outDepth = 0;
   std::string frames;
+  int32_t time = 0;
   std::string chunk;
   bool skipExisting = false;
   std::string log = "auto";
@@ -85,6 +86,12 @@ std::string PlanFiles(const RenderOptions& options, RenderPlan* plan) {
   request.frames = options.frames;
   request.chunk = options.chunk;
   *plan = PlanRender(request);
+  if (plan->error.empty() && options.time != 0) {
+    for (FrameJob& job : plan->jobs) {
+      if (job.numbered) return "--time: a numbered frame renders at its own number";
+      job.time = options.time;
+    }
+  }
   return plan->error;
 }
 
@@ -186,6 +193,7 @@ void AddRenderCommand(CLI::App& app, CommandResult& result) {
   render->add_option("--frames", options->frames,
                      "The frames of a sequence, each rendered at time = frame: 7, 1-100, "
                      "1-100x5 (every fifth), or a list of those joined by commas");
+  AddTimeOption(*render, options->time)->excludes("--frames");
   render->add_option("--chunk", options->chunk,
                      "I/N: only the I-th (from 1) of N even slices of the frame list, as a "
                      "farm job array's task I of N");

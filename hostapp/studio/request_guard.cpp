@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 #include <cerrno>
@@ -221,9 +223,13 @@ std::string BindExclusively(httplib::Server& server, const std::string& address,
   if (port < 0 || port > 65535) return "the port must be 0 to 65535";
   // Address reuse lets a restarted studio listen at once; port reuse would
   // let a second one share the port and answer half the requests.
+  // Answers are written as headers, then body: without TCP_NODELAY
+  // (which accepted sockets take from this one) a small answer's body waits
+  // for the browser's delayed ACK, 40 ms on every edit.
   server.set_socket_options([](int socket) {
     int yes = 1;
     setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
   });
   if (port == 0) {
     *bound = server.bind_to_any_port(address);

@@ -145,6 +145,11 @@ void StudioServer::AddRoutes() {
     }
   });
 
+  server.Post("/api/time", [this](const httplib::Request& request, httplib::Response& response) {
+    const std::optional<int32_t> time = NumberField<int32_t>(request, response, "time");
+    if (time) SendState(response, session_, session_.SetTime(*time));
+  });
+
   server.Post(
       "/api/endpoint", [this](const httplib::Request& request, httplib::Response& response) {
         const std::optional<std::string> range = Field(request, response, "range");

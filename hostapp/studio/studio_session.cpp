@@ -243,10 +243,38 @@ nlohmann::json StudioSession::StateLocked() {
   if (host::CapturePreset(instance_, &preset).empty()) {
     state["preset"] = nlohmann::json::parse(host::PresetToJson(preset));
   }
+  // A slider over the keyed span (and the time shown, should it lie
+  // outside) when anything is animated.
+  const std::vector<int32_t> keys = KeyTimesLocked();
+  state["time"] = {{"current", instance_.Time()}, {"keys", keys}};
   state["dragging"] = control_.Dragging();
   state["undoSteps"] = history_.UndoSteps();
   state["redoSteps"] = history_.RedoSteps();
   return state;
+}
+
+std::vector<int32_t> StudioSession::KeyTimesLocked() const {
+  std::vector<int32_t> times;
+  const host::ParamStore& params = instance_.Params();
+  for (int32_t index = 1; index < instance_.NumParams(); ++index) {
+    for (const host::ParamKey& key : params.Keys(index)) times.push_back(key.time);
+  }
+  std::sort(times.begin(), times.end());
+  times.erase(std::unique(times.begin(), times.end()), times.end());
+  return times;
+}
+
+Failure StudioSession::SetTime(int32_t time) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (control_.Dragging()) return Failure{409, "the control is being dragged"};
+  instance_.SetTime(time, 1, instance_.Params().KeyTimeScale());
+  const host::Outcome refreshed = host::RefreshPanel(instance_, panel_);
+  ++generation_;
+  if (refreshed.error != 0) {
+    return Failure{500, "the plug-in's UpdateParamsUi failed at time " + std::to_string(time) +
+                            " (error " + std::to_string(refreshed.error) + ")"};
+  }
+  return {};
 }
 
 Failure StudioSession::EditableLocked(int32_t index, std::string* title) {
@@ -445,6 +473,7 @@ Failure StudioSession::RenderedLocked(bool fullSize, const EffectWorld** out) {
   }
   host::FrameRender frame;
   frame.input = input.record();
+  frame.time = instance_.Time();
   frame.output = rendered.world.record();
   const host::Outcome outcome = host::RenderFrameAt(instance_, frame);
   if (outcome.error != 0) return PluginFailed("rendering", outcome);
@@ -514,6 +543,7 @@ Failure StudioSession::RenderInputLocked(PictureView view, const EffectWorld& in
   }
   host::FrameRender frame;
   frame.input = &input;
+  frame.time = instance_.Time();
   frame.output = output.record();
   const host::Outcome outcome = host::RenderFrameAt(instance_, frame);
   if (view == PictureView::RangeEffect) {
@@ -630,8 +660,10 @@ std::string StudioSession::RenderCommand(const std::filesystem::path& preset) {
   std::lock_guard<std::mutex> lock(mutex_);
   std::filesystem::path output = preset;
   output.replace_extension(".png");
-  return "tintora render " + ShellQuoted(imagePath_.string()) + " " + ShellQuoted(output.string()) +
-         " --preset " + ShellQuoted(preset.string());
+  std::string command = "tintora render " + ShellQuoted(imagePath_.string()) + " " +
+                        ShellQuoted(output.string()) + " --preset " + ShellQuoted(preset.string());
+  if (instance_.Time() != 0) command += " --time " + std::to_string(instance_.Time());
+  return command;
 }
 
 nlohmann::json StudioSession::Files() {

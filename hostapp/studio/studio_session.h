@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "runtime/control_host.h"
 #include "runtime/image_io.h"
@@ -88,6 +89,11 @@ class StudioSession {
   Failure ResetRange(const std::string& range);
   Failure ResetAll();
 
+  // Moves the host's current time (in the settings' keyframe units): the
+  // panel, the control and every render then show the keyframed settings
+  // mixed at that time, and edits of animated parameters set keys there.
+  Failure SetTime(int32_t time);
+
   // One endpoint ("falloffStart", "rangeStart", "rangeEnd", "falloffEnd")
   // of a colour range, in whole degrees 0..359.
   Failure SetEndpoint(const std::string& range, const std::string& endpoint, int32_t degrees);
@@ -153,6 +159,8 @@ class StudioSession {
   enum class MouseEvent { Press, Move, Release };
   Failure ControlEvent(MouseEvent event, int32_t x, int32_t y, nlohmann::json* reply);
   nlohmann::json StateLocked();
+  // Every keyframe time of every parameter, in order, each once.
+  std::vector<int32_t> KeyTimesLocked() const;
   // Reads the image at `readPath` (known to the user as `shownPath`) and
   // its preview; a failure leaves the image before in place.
   std::string LoadImageLocked(const std::string& readPath, const std::filesystem::path& shownPath);

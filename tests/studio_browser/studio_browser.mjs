@@ -697,6 +697,140 @@ await step('the split line shows before on its left and after on its right', asy
   await idle();
 });
 
+// What the viewer shows now, against `tintora render` of the region's
+// unadjusted pixels with `settings` (and any other options).
+async function checkViewAgainstRender(label, settings, ...options) {
+  const region = await regionShown();
+  const before = await page.evaluate(async (r) => Array.from(new Uint8Array(await (await fetch(
+    '/api/image?' + new URLSearchParams({view: 'before', ...r}))).arrayBuffer())), region);
+  const input = path.join(work, 'view-input.png');
+  const output = path.join(work, 'view-render.png');
+  fs.writeFileSync(input, Buffer.from(before));
+  run('render', input, output, '--preset', settings, ...options);
+  const shownNow = await shown('#view');
+  assert.ok(shownNow.rgba.equals(decodePng(fs.readFileSync(output)).rgba), `${label}: the view equals tintora render`);
+  return shownNow;
+}
+
+await step('a frame slider shows keyframed settings mixed at each frame, as tintora render --time does', async () => {
+  const first = path.join(work, 'key-first.json');
+  const last = path.join(work, 'key-last.json');
+  fs.writeFileSync(first, JSON.stringify({channel: 'reds', reds: {hue: -30, saturation: 20}}));
+  fs.writeFileSync(last, JSON.stringify({channel: 'reds', master: {saturation: -60},
+                                         reds: {hue: 90, saturation: 40}}));
+  // Keys on the "Channel Range" value itself: the sliders are views of it.
+  const keyed = path.join(outDir, 'keyed.json');
+  run('preset', 'convert', first, keyed);
+  const settings = readJson(keyed);
+  const hex = (file) => run('preset', 'to-hex', file).trim();
+  settings.parameters['3'].keyframes = [{time: 1, value: hex(first)}, {time: 24, value: hex(last)}];
+  fs.writeFileSync(keyed, JSON.stringify(settings));
+  assert.equal(await page.isHidden('#time-row'), true, 'no frame slider while nothing is animated');
+  await page.evaluate(() => send('/api/open', {name: 'keyed.json'}));
+  await idle();
+  assert.equal(await page.isVisible('#time-row'), true, 'the frame slider once keys are there');
+  assert.deepEqual((await state()).time.keys, [1, 24]);
+  assert.deepEqual([await page.getAttribute('#time', 'min'), await page.getAttribute('#time', 'max')], ['0', '24']);
+  const views = [];
+  for (const frame of [1, 12, 24, 30]) {
+    await page.$eval('#time-number', (input, f) => {
+      input.value = String(f);
+      input.dispatchEvent(new Event('change'));
+    }, frame);
+    await idle();
+    assert.equal((await state()).time.current, frame);
+    views.push(await checkViewAgainstRender(`frame ${frame}`, keyed, '--time', String(frame)));
+  }
+  assert.ok(!views[0].rgba.equals(views[1].rgba) && !views[1].rgba.equals(views[2].rgba), 'the frames differ');
+  assert.ok(views[2].rgba.equals(views[3].rgba), 'after the last key, the last key holds');
+
+  // The slider itself, dragged by the user, goes the same way.
+  await page.$eval('#time', (range) => {
+    range.value = '12';
+    range.dispatchEvent(new Event('input'));
+  });
+  await idle();
+  assert.equal((await state()).time.current, 12);
+  const name = 'keyed-look.json';
+  await saveFromPage('save-preset', name);
+  const words = shellWords(await page.textContent('#render-command'));
+  assert.deepEqual(words.slice(-2), ['--time', '12'], 'the command renders at the frame shown');
+  run(...words.slice(1));
+  const fromPage = await saveFromPage('save-render', 'keyed-full.png');
+  assert.ok(decodePng(fs.readFileSync(words[3])).rgba.equals(decodePng(fs.readFileSync(fromPage)).rgba),
+            'the command and the page render the same pixels at frame 12');
+});
+
+// The edit-to-preview time on a 12-megapixel image at fit: from the moment
+// a slider moves (or the control is dragged a step) to the moment the new
+// preview has been decoded on the page. Printed, not asserted: the target
+// is 100 ms.
+await step('benchmark: edit and drag steps on a 12-megapixel image at fit', async () => {
+  const big = path.join(outDir, 'twelve-mp.png');
+  execFileSync('oiiotool', [image, '--resize', '4240x2832', '-o', big]);
+  await page.evaluate(() => fetch('/api/open?name=twelve-mp.png', {method: 'POST'}));
+  await page.evaluate(() => fetch('/api/reset?what=all', {method: 'POST'}));
+  await page.evaluate(() => fetch('/api/time?time=0', {method: 'POST'}));
+  await page.reload();
+  await idle();
+  await page.keyboard.press('f');
+  await idle();
+  const region = await regionShown();
+  assert.deepEqual([region.w, region.h], [4240, 2832], 'the whole image, fitted');
+  // Done when the viewer shows a picture of newer settings and nothing is
+  // under way any more.
+  const viewGeneration = () => page.evaluate(() => Number(document.getElementById('view').dataset.generation));
+  const shownAfter = (generation) => page.waitForFunction((g) =>
+    Number(document.getElementById('view').dataset.generation) > g && document.body.dataset.busy === '0',
+  generation, {polling: 'raf'});
+  const sliderStep = (value) => page.evaluate(async (v) => {
+    const started = performance.now();
+    const view = document.getElementById('view');
+    const generation = Number(view.dataset.generation);
+    const range = document.querySelector('.control[data-index="4"] input[type=range]');
+    range.value = String(v);
+    range.dispatchEvent(new Event('input'));
+    while (!(Number(view.dataset.generation) > generation && document.body.dataset.busy === '0')) {
+      await new Promise((resolve) => requestAnimationFrame(resolve));
+    }
+    return performance.now() - started;
+  }, value);
+  const report = (label, times) => {
+    const sorted = [...times].sort((a, b) => a - b);
+    const at = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))].toFixed(1);
+    console.log(`benchmark: ${label}, ${region.w}x${region.h} shown 1 of ${region.scale}x${region.scale}, ` +
+                `${times.length} steps: median ${at(0.5)} ms, 90th percentile ${at(0.9)} ms, ` +
+                `slowest ${at(1)} ms (target 100 ms)`);
+  };
+  const sliderTimes = [];
+  for (let k = 0; k < 20; ++k) sliderTimes.push(await sliderStep((k % 2 ? -1 : 1) * (10 + k)));
+  report('master saturation slider, timed in the page', sliderTimes);
+
+  // Real mouse steps on the reds rangeStart handle, timed from here, so
+  // each step also carries the browser driver's round trips.
+  await page.selectOption('.control[data-index="1"] select', '2');
+  await idle();
+  const box = await page.locator('#channel-range').boundingBox();
+  const scale = box.width / 256;
+  const startX = hueToBarX((await state()).preset.reds.rangeStart);
+  const at = (x) => [box.x + (x + 0.5) * scale, box.y + 19.5 * box.height / 38];
+  await page.mouse.move(...at(startX));
+  await page.mouse.down();
+  const dragTimes = [];
+  for (let k = 1; k <= 20; ++k) {
+    const generation = await viewGeneration();
+    const started = performance.now();
+    await page.mouse.move(...at(startX + (k % 2 ? 3 : -3)));
+    await shownAfter(generation);
+    dragTimes.push(performance.now() - started);
+  }
+  await page.mouse.up();
+  await idle();
+  report('control drag steps, timed by the driver', dragTimes);
+  const settingsNow = await saveFromPage('save-settings', 'twelve-mp.json');
+  await checkViewAgainstRender('after the benchmark', settingsNow);
+});
+
 // The viewer beside the panel, or the panel below it on narrow screens
 // with sliders a finger can use.
 const layouts = [

@@ -76,7 +76,8 @@ function noteGeneration(generation) {
 function enqueue(change) {
   const last = changes[changes.length - 1];
   const same = last && last.kind === change.kind &&
-      (change.kind === 'move' || (change.kind === 'param' && last.index === change.index));
+      (change.kind === 'move' || change.kind === 'time' ||
+       (change.kind === 'param' && last.index === change.index));
   if (same) {
     changes[changes.length - 1] = change;
   } else {
@@ -94,9 +95,10 @@ async function pump() {
   try {
     while (changes.length > 0) {
       const change = changes.shift();
-      if (change.kind === 'param' || change.kind === 'post') {
+      if (change.kind === 'param' || change.kind === 'time' || change.kind === 'post') {
         const state = change.kind === 'param' ?
             await post('/api/param', {index: change.index, value: change.value}) :
+            change.kind === 'time' ? await post('/api/time', {time: change.value}) :
             await post(change.path, change.fields);
         if (state) {
           applyState(state);
@@ -447,6 +449,37 @@ function applyState(state) {
   $('undo').disabled = state.undoSteps === 0;
   $('redo').disabled = state.redoSteps === 0;
   showRange(state.preset);
+  showTime(state.time);
+}
+
+// The frame slider spans the keyed frames (and the frame shown, should it
+// lie outside them); it is there only when something is animated.
+function showTime(time) {
+  $('time-row').hidden = time.keys.length === 0;
+  if (time.keys.length === 0) return;
+  const first = Math.min(time.keys[0], time.current);
+  let last = Math.max(time.keys[time.keys.length - 1], time.current);
+  if (last === first) last = first + 1;
+  const range = $('time');
+  range.min = String(first);
+  range.max = String(last);
+  if (!range.dataset.held) range.value = String(time.current);
+  if (document.activeElement !== $('time-number')) $('time-number').value = String(time.current);
+  const list = $('time-keys');
+  list.textContent = '';
+  for (const key of time.keys) make('option', {value: key}, list);
+  $('time-text').textContent = 'keys at ' + time.keys.join(', ');
+}
+
+function wireTime() {
+  const range = $('time');
+  range.addEventListener('pointerdown', () => { range.dataset.held = '1'; });
+  range.addEventListener('pointerup', () => { delete range.dataset.held; });
+  range.addEventListener('input', () => enqueue({kind: 'time', value: range.value}));
+  $('time-number').addEventListener('change', () => {
+    const value = Math.trunc(Number($('time-number').value));
+    if (Number.isFinite(value)) enqueue({kind: 'time', value});
+  });
 }
 
 // ---------------------------------------------------------------- editing
@@ -660,6 +693,7 @@ async function start() {
   });
   $('srgb').addEventListener('change', () => fetchPicture('view'));
   wireEditing();
+  wireTime();
   $('open-button').addEventListener('click', () => {
     if ($('open-list').hidden) {
       showFiles();
