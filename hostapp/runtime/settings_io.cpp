@@ -281,7 +281,6 @@ std::vector<int32_t> PresetKeyTimes(ParamStore& params) {
 // One parameter's part of a preset, as the host holds it: its value and its
 // keys (none when it does not move).
 struct PlannedNumber {
-  ParamIndex param;
   int32_t index = -1;
   int32_t number = 0;
   std::vector<ParamKey> keys{};
@@ -298,7 +297,7 @@ std::string PlanColorize(ParamStore& params, const Preset& preset,
   const auto top = ColorizeWhole(preset);
   for (size_t i = 0; i < std::size(ColorizeParams); ++i) {
     const EffectParam& param = *ParamOfIndex(ColorizeParams[i]);
-    PlannedNumber plan{ColorizeParams[i]};
+    PlannedNumber plan;
     if (std::string error = ConvertPresetValue(params, param, top[i], &plan.index, &plan.number);
         !error.empty()) {
       return error;
@@ -381,7 +380,7 @@ std::string CapturePreset(Instance& instance, Preset* out) {
 std::string ApplyPreset(Instance& instance, const Preset& preset, std::string_view source) {
   const std::string name(source);
   ParamStore& params = instance.Params();
-  std::vector<PlannedNumber> planned{{ParamChannelControl}};
+  std::vector<PlannedNumber> planned(1);  // the popup first
   std::string error = ConvertPresetValue(params, *ParamOfIndex(ParamChannelControl), preset.channel,
                                          &planned[0].index, &planned[0].number);
   if (error.empty()) error = PlanColorize(params, preset, &planned);
