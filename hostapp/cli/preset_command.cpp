@@ -7,6 +7,7 @@
 
 #include "command_options.h"
 #include "commands.h"
+#include "runtime/frame_time.h"
 #include "runtime/settings_io.h"
 #include "session.h"
 
@@ -20,6 +21,7 @@ struct PresetOptions {
   std::string hex;
   std::string to;  // "settings" or "preset"; empty: the other kind than the input
   std::optional<int32_t> time;
+  std::optional<int32_t> frame;  // show the values there, as a plain preset
 };
 
 // A session whose instance holds the settings or preset of the input file.
@@ -27,10 +29,8 @@ std::unique_ptr<Session> OpenWith(const PresetOptions& options, std::string* err
   std::unique_ptr<Session> session = Session::Open(options.session, error);
   if (session == nullptr) return nullptr;
   // Keyframed settings are read at this moment, in the file's time units.
-  if (options.time.has_value()) {
-    host::Instance& instance = session->GetInstance();
-    instance.SetTime(*options.time, 1, instance.Params().KeyTimeScale());
-  }
+  if (options.time.has_value()) host::SetKeyTime(session->GetInstance(), *options.time);
+  if (options.frame.has_value()) host::SetFrame(session->GetInstance(), *options.frame);
   return session;
 }
 
@@ -49,6 +49,7 @@ CommandResult RunShow(const PresetOptions& options, bool hexOnly) {
   host::Preset preset;
   error = host::CapturePreset(session->GetInstance(), &preset);
   if (!error.empty()) return Failed(error);
+  if (options.frame.has_value()) preset.keys.clear();
   if (hexOnly) return WriteOut(host::FlatRangeToHex(preset.channelRange) + "\n", options.output);
   return WriteOut(host::PresetToJson(preset), options.output);
 }
@@ -73,13 +74,23 @@ CommandResult RunConvert(const PresetOptions& options) {
 }
 
 // What every subcommand that opens a preset or settings file takes.
-void AddFileOptions(CLI::App& command, const std::string& fileName, PresetOptions& options) {
+CLI::Option* AddFileOptions(CLI::App& command, const std::string& fileName,
+                            PresetOptions& options) {
   command.add_option(fileName, options.session.settingsPath, "A preset or settings file")
       ->required();
   AddPluginOption(command, options.session.pluginPath);
-  command.add_option("--time", options.time,
-                     "The moment whose values keyframed settings give, in the file's time units "
-                     "(default 0)");
+  return command.add_option(
+      "--time", options.time,
+      "The moment whose values keyframed settings give, in the file's time units (default 0)");
+}
+
+// What the commands that print the values at one moment take besides.
+void AddFrameOption(CLI::App& command, CLI::Option* time, PresetOptions& options) {
+  command
+      .add_option("--frame", options.frame,
+                  "The frame whose values keyframed settings give (as `render --frames` renders "
+                  "it), printed without keys")
+      ->excludes(time);
 }
 
 }  // namespace
@@ -92,12 +103,12 @@ void AddPresetCommand(CLI::App& app, CommandResult& result) {
 
   CLI::App* show = preset->add_subcommand(
       "show", "Prints every key of a preset (or of the preset a settings file gives)");
-  AddFileOptions(*show, "FILE", *options);
+  AddFrameOption(*show, AddFileOptions(*show, "FILE", *options), *options);
   show->callback([options, &result] { result = RunShow(*options, false); });
 
   CLI::App* toHex = preset->add_subcommand(
       "to-hex", "Prints the flattened \"Channel Range\" value of a preset or settings file");
-  AddFileOptions(*toHex, "FILE", *options);
+  AddFrameOption(*toHex, AddFileOptions(*toHex, "FILE", *options), *options);
   toHex->callback([options, &result] { result = RunShow(*options, true); });
 
   CLI::App* fromHex = preset->add_subcommand(

@@ -6,6 +6,7 @@
 
 #include "runtime/frame_list.h"
 #include "runtime/frame_pattern.h"
+#include "runtime/frame_time.h"
 
 namespace tintora::cli {
 namespace {
@@ -50,7 +51,8 @@ std::string PlanInput(const RenderPlanRequest& request, const std::string& input
   }
   for (int32_t frame : frames) {
     jobs->push_back({host::ExpandFramePattern(in.pattern, frame),
-                     host::ExpandFramePattern(out.pattern, frame), frame, true});
+                     host::ExpandFramePattern(out.pattern, frame), host::KeyTimeOfFrame(frame),
+                     true});
   }
   return "";
 }

@@ -11,7 +11,7 @@ namespace tintora::cli {
 struct FrameJob {
   std::string input;
   std::string output;
-  int32_t time = 0;       // the frame number of a sequence, 0 for a still
+  int32_t time = 0;       // in keyframe units: the frame's moment in a sequence, 0 for a still
   bool numbered = false;  // one frame of a sequence
 };
 

@@ -78,15 +78,19 @@ std::string UnflattenChannelRange(Instance& instance, int32_t index, const FlatR
   return {};
 }
 
-std::string ChannelRangeNow(Instance& instance, int32_t index, FlatRange* out) {
-  HostHandle now = nullptr;
-  if (int32_t err =
-          instance.Params().MakeHandleAt(index, instance.Time(), instance.TimeScale(), &now)) {
+std::string ChannelRangeAt(Instance& instance, int32_t index, int32_t time, int32_t timeScale,
+                           FlatRange* out) {
+  HostHandle made = nullptr;
+  if (int32_t err = instance.Params().MakeHandleAt(index, time, timeScale, &made)) {
     return ChannelRangeFailed(instance, "make", err);
   }
-  std::string error = FlattenChannelRange(instance, index, now, out);
-  DisposeValue(instance.Arbitrary(), index, now);
+  std::string error = FlattenChannelRange(instance, index, made, out);
+  DisposeValue(instance.Arbitrary(), index, made);
   return error;
+}
+
+std::string ChannelRangeNow(Instance& instance, int32_t index, FlatRange* out) {
+  return ChannelRangeAt(instance, index, instance.Time(), instance.TimeScale(), out);
 }
 
 int32_t ReadChannelRange(Instance& instance, FlatRange* flat) {

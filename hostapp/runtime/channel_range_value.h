@@ -22,6 +22,10 @@ std::string FlattenChannelRange(Instance& instance, int32_t index, HostHandle ha
 // A new handle (the caller owns it) made by the plug-in from `flat`.
 std::string UnflattenChannelRange(Instance& instance, int32_t index, const FlatRange& flat,
                                   HostHandle* out);
+// The value at time / timeScale (the plug-in mixing keys between them),
+// flattened.
+std::string ChannelRangeAt(Instance& instance, int32_t index, int32_t time, int32_t timeScale,
+                           FlatRange* out);
 // The value at the instance's current time, flattened.
 std::string ChannelRangeNow(Instance& instance, int32_t index, FlatRange* out);
 // The plug-in's failure to `what` the value, with its message.

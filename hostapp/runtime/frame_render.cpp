@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "runtime/frame_time.h"
+
 namespace tintora::host {
 namespace {
 
@@ -117,7 +119,7 @@ Outcome RenderFrameAt(Instance& instance, const FrameRender& frame) {
     refused.error = ErrNullArgument;
     return refused;
   }
-  instance.SetTime(frame.time, 1, instance.Params().KeyTimeScale());
+  SetKeyTime(instance, frame.time);
   return frame.path == RenderPath::Classic ? RenderClassic(instance, frame)
                                            : RenderSmart(instance, frame);
 }

@@ -42,42 +42,125 @@ int32_t ReadChannel(const Json& value) {
       "channel: expected one of master, reds, yellows, greens, cyans, blues, magentas"};
 }
 
-void ReadColorize(const Json& section, Preset& preset) {
+void ReadColorize(const Json& section, PresetValues& values) {
   constexpr const char* keys[] = {"enabled", "hue", "saturation", "lightness"};
   CheckKeys(section, keys, "colorize.");
   if (section.contains("enabled")) {
     if (!section["enabled"].is_boolean())
       throw JsonReadError{"colorize.enabled: expected true or false"};
-    preset.colorize = section["enabled"].get<bool>();
+    values.colorize = section["enabled"].get<bool>();
   }
-  if (section.contains("hue")) preset.colorizeHue = WholeNumber(section["hue"], "colorize.hue");
+  if (section.contains("hue")) values.colorizeHue = WholeNumber(section["hue"], "colorize.hue");
   if (section.contains("saturation")) {
-    preset.colorizeSaturation = WholeNumber(section["saturation"], "colorize.saturation");
+    values.colorizeSaturation = WholeNumber(section["saturation"], "colorize.saturation");
   }
   if (section.contains("lightness")) {
-    preset.colorizeLightness = WholeNumber(section["lightness"], "colorize.lightness");
+    values.colorizeLightness = WholeNumber(section["lightness"], "colorize.lightness");
   }
 }
 
-Preset ReadPreset(const Json& document) {
-  if (!document.is_object()) throw JsonReadError{"expected a JSON object"};
-  constexpr const char* topKeys[] = {"channel", "master", "reds",     "yellows", "greens",
-                                     "cyans",   "blues",  "magentas", "colorize"};
-  CheckKeys(document, topKeys, "");
-  Preset preset;
-  if (document.contains("channel")) preset.channel = ReadChannel(document["channel"]);
+// The sections "master", "reds" ... "colorize" of `document` (the preset or
+// one of its keys), over `values`.
+void ReadValues(const Json& document, PresetValues& values) {
   if (document.contains("master")) {
-    ReadFields(Section(document, "master"), AmountKeys, "master", preset.channelRange, 0);
+    ReadFields(Section(document, "master"), AmountKeys, "master", values.channelRange, 0);
   }
   for (int range = 0; range < FlatRangeCount; ++range) {
     const std::string name = ChannelNames[range + 1];
     if (document.contains(name)) {
-      ReadFields(Section(document, name), RangeKeys, name, preset.channelRange,
+      ReadFields(Section(document, name), RangeKeys, name, values.channelRange,
                  FlatRangeField(range, 0));
     }
   }
-  if (document.contains("colorize")) ReadColorize(Section(document, "colorize"), preset);
+  if (document.contains("colorize")) ReadColorize(Section(document, "colorize"), values);
+}
+
+// One key; errors name its fields from the key (`frame: missing`).
+PresetKey ReadKey(const Json& document, const PresetValues& top) {
+  if (document.contains("channel")) {
+    throw JsonReadError{"channel: the channel popup is not animated; give it at the top level"};
+  }
+  constexpr const char* keyKeys[] = {"frame", "master", "reds",     "yellows", "greens",
+                                     "cyans", "blues",  "magentas", "colorize"};
+  CheckKeys(document, keyKeys, "");
+  PresetKey key;
+  key.frame = WholeNumber(Member(document, "frame", ""), "frame");
+  key.values = top;
+  ReadValues(document, key.values);
+  return key;
+}
+
+std::vector<PresetKey> ReadKeys(const Json& list, const PresetValues& top) {
+  if (!list.is_array()) throw JsonReadError{"keys: expected a list of keys"};
+  if (list.empty()) throw JsonReadError{"keys: expected at least one key"};
+  std::vector<PresetKey> keys;
+  for (size_t i = 0; i < list.size(); ++i) {
+    const std::string name = "keys[" + std::to_string(i) + "]";
+    if (!list[i].is_object()) throw JsonReadError{name + ": expected an object"};
+    try {
+      keys.push_back(ReadKey(list[i], top));
+    } catch (const JsonReadError& e) {
+      throw JsonReadError{name + "." + e.message};
+    }
+    if (i == 0) continue;
+    const int32_t frame = keys[i].frame;
+    const int32_t before = keys[i - 1].frame;
+    const std::string previous = "keys[" + std::to_string(i - 1) + "].frame";
+    if (frame == before) {
+      throw JsonReadError{name + ".frame: " + std::to_string(frame) + " repeats " + previous};
+    }
+    if (frame < before) {
+      throw JsonReadError{name + ".frame: " + std::to_string(frame) + " comes before " + previous +
+                          " (" + std::to_string(before) + "); frames must increase"};
+    }
+  }
+  return keys;
+}
+
+Preset ReadPreset(const Json& document) {
+  if (!document.is_object()) throw JsonReadError{"expected a JSON object"};
+  constexpr const char* topKeys[] = {"channel", "master", "reds",     "yellows",  "greens",
+                                     "cyans",   "blues",  "magentas", "colorize", "keys"};
+  CheckKeys(document, topKeys, "");
+  Preset preset;
+  if (document.contains("channel")) preset.channel = ReadChannel(document["channel"]);
+  ReadValues(document, preset);
+  if (document.contains("keys")) preset.keys = ReadKeys(document["keys"], preset);
   return preset;
+}
+
+// Puts down the sections of `values` in document order; with `base`, only
+// the fields that differ from it, and only sections that hold any.
+void WriteValues(const PresetValues& values, const PresetValues* base, Json& document) {
+  auto put = [&](Json& section, const char* key, const Json& value, const Json& was) {
+    if (base == nullptr || value != was) section[key] = value;
+  };
+  auto putSection = [&](const char* name, const Json& section) {
+    if (!section.empty()) document[name] = section;
+  };
+  const PresetValues& old = base != nullptr ? *base : values;
+  auto flatField = [](const PresetValues& v, int field) {
+    return Json(ReadFlatField(v.channelRange, field));
+  };
+  Json master = Json::object();
+  for (int i = 0; i < FlatMasterFields; ++i) {
+    put(master, AmountKeys[i], flatField(values, i), flatField(old, i));
+  }
+  putSection("master", master);
+  for (int range = 0; range < FlatRangeCount; ++range) {
+    Json section = Json::object();
+    for (int i = 0; i < FlatFieldsPerRange; ++i) {
+      const int field = FlatRangeField(range, i);
+      put(section, RangeKeys[i], flatField(values, field), flatField(old, field));
+    }
+    putSection(ChannelNames[range + 1], section);
+  }
+  Json colorize = Json::object();
+  put(colorize, "enabled", values.colorize, old.colorize);
+  put(colorize, "hue", values.colorizeHue, old.colorizeHue);
+  put(colorize, "saturation", values.colorizeSaturation, old.colorizeSaturation);
+  put(colorize, "lightness", values.colorizeLightness, old.colorizeLightness);
+  putSection("colorize", colorize);
 }
 
 std::string PresetSyntaxError(std::string_view /*text*/, const std::string& source, size_t byte) {
@@ -118,21 +201,16 @@ std::string PresetToJson(const Preset& preset) {
     // Not a channel the popup has: kept visible rather than replaced.
     document["channel"] = preset.channel;
   }
-  Json master = Json::object();
-  for (int i = 0; i < FlatMasterFields; ++i)
-    master[AmountKeys[i]] = ReadFlatField(preset.channelRange, i);
-  document["master"] = master;
-  for (int range = 0; range < FlatRangeCount; ++range) {
-    Json section = Json::object();
-    for (int i = 0; i < FlatFieldsPerRange; ++i) {
-      section[RangeKeys[i]] = ReadFlatField(preset.channelRange, FlatRangeField(range, i));
+  WriteValues(preset, nullptr, document);
+  if (!preset.keys.empty()) {
+    Json keys = Json::array();
+    for (const PresetKey& key : preset.keys) {
+      Json written = {{"frame", key.frame}};
+      WriteValues(key.values, &preset, written);
+      keys.push_back(written);
     }
-    document[ChannelNames[range + 1]] = section;
+    document["keys"] = keys;
   }
-  document["colorize"] = {{"enabled", preset.colorize},
-                          {"hue", preset.colorizeHue},
-                          {"saturation", preset.colorizeSaturation},
-                          {"lightness", preset.colorizeLightness}};
   return document.dump(2) + "\n";
 }
 

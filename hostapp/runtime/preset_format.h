@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/effect_params.h"
 #include "runtime/flat_range.h"
@@ -25,24 +26,42 @@ inline constexpr const char* PresetChannelNames[ChannelChoices] = {
 inline constexpr const char* PresetRangeKeys[FlatFieldsPerRange] = {
     "falloffStart", "rangeStart", "rangeEnd", "falloffEnd", "hue", "saturation", "lightness"};
 
-struct Preset {
+// What a preset sets that can change from frame to frame: the "Channel
+// Range" value and the colourise parameters.
+struct PresetValues {
   FlatRange channelRange = DefaultFlatRange();
-  int32_t channel = PresetChannelMaster;  // 1 master, 2 reds ... 7 magentas
   bool colorize = false;
   // Whole units (degrees, percent).
   int32_t colorizeHue = 0;
   int32_t colorizeSaturation = ColorizeSaturationLimits.defaultValue;
   int32_t colorizeLightness = ColorizeLightnessLimits.defaultValue;
+
+  bool operator==(const PresetValues&) const = default;
+};
+
+// The values at one frame of a keyframed preset, every field filled in (a
+// field the file leaves out of a key has the top level's value).
+struct PresetKey {
+  int32_t frame = 0;
+  PresetValues values{};
+};
+
+struct Preset : PresetValues {
+  int32_t channel = PresetChannelMaster;  // 1 master, 2 reds ... 7 magentas; never animated
+  // Frames strictly increasing; empty for a preset that does not move.
+  std::vector<PresetKey> keys;
 };
 
 // The flattened field of a preset key such as "master.hue" or
 // "reds.falloffStart"; -1 for any other key.
 int PresetFieldIndex(std::string_view key);
 
-// Reads a preset. Every key is optional; errors name `sourceName` and the key.
+// Reads a preset. Every key is optional; errors name `sourceName` and the key
+// (`look.json: keys[1].frame: ...` inside a key).
 ParseResult<Preset> ParsePreset(std::string_view text, std::string_view sourceName);
 
-// Writes every key, indented.
+// Writes every key, indented; then, for a keyframed preset, "keys", each key
+// with its frame and the fields that differ from the top level.
 std::string PresetToJson(const Preset& preset);
 
 }  // namespace tintora::host

@@ -1,8 +1,12 @@
 #include "runtime/settings_io.h"
 
+#include <algorithm>
+#include <array>
+#include <iterator>
 #include <vector>
 
 #include "runtime/channel_range_value.h"
+#include "runtime/frame_time.h"
 #include "runtime/param_store.h"
 #include "runtime/param_table.h"
 #include "runtime/reader_messages.h"
@@ -222,33 +226,153 @@ std::string LoadSettings(Instance& instance, const std::string& path) {
   return ApplySettings(instance, *read.value, path);
 }
 
+namespace {
+
+// The parameters a preset animates besides the "Channel Range" value, in
+// the order of ColorizeWhole.
+constexpr ParamIndex ColorizeParams[] = {ParamColorize, ParamColorizeHue, ParamColorizeSaturation,
+                                         ParamColorizeLightness};
+
+std::array<int32_t, std::size(ColorizeParams)> ColorizeWhole(const PresetValues& values) {
+  return {values.colorize ? 1 : 0, values.colorizeHue, values.colorizeSaturation,
+          values.colorizeLightness};
+}
+
+// The values at time / timeScale; angles and sliders in whole units.
+std::string ValuesAt(Instance& instance, int32_t time, int32_t timeScale, PresetValues* out) {
+  ParamStore& params = instance.Params();
+  std::array<int32_t, std::size(ColorizeParams)> numbers{};
+  for (size_t i = 0; i < std::size(ColorizeParams); ++i) {
+    int32_t index = -1;
+    if (std::string error = FindNumeric(params, ParamIdentifierOf(ColorizeParams[i]), &index);
+        !error.empty()) {
+      return error;
+    }
+    const int32_t number = params.NumberAt(index, time, timeScale);
+    numbers[i] = InWholeUnits(ParamOfIndex(ColorizeParams[i])->unit) ? number >> 16 : number;
+  }
+  int32_t rangeIndex = -1;
+  std::string error = FindChannelRange(params, &rangeIndex);
+  if (error.empty())
+    error = ChannelRangeAt(instance, rangeIndex, time, timeScale, &out->channelRange);
+  if (!error.empty()) return error;
+  out->colorize = numbers[0] != 0;
+  out->colorizeHue = numbers[1];
+  out->colorizeSaturation = numbers[2];
+  out->colorizeLightness = numbers[3];
+  return {};
+}
+
+// Every moment at which one of the parameters a preset animates has a key,
+// in order.
+std::vector<int32_t> PresetKeyTimes(ParamStore& params) {
+  std::vector<int32_t> times;
+  auto add = [&](int32_t index) {
+    if (index < 0) return;
+    for (const ParamKey& key : params.Keys(index)) times.push_back(key.time);
+  };
+  add(params.IndexOf(ParamIdentifierOf(ParamChannelRange)));
+  for (ParamIndex param : ColorizeParams) add(params.IndexOf(ParamIdentifierOf(param)));
+  std::sort(times.begin(), times.end());
+  times.erase(std::unique(times.begin(), times.end()), times.end());
+  return times;
+}
+
+// One parameter's part of a preset, as the host holds it: its value and its
+// keys (none when it does not move).
+struct PlannedNumber {
+  int32_t index = -1;
+  int32_t number = 0;
+  std::vector<ParamKey> keys{};
+};
+
+std::string KeyName(size_t k) {
+  return "keys[" + std::to_string(k) + "].";
+}
+
+// The colourise parameters of `preset`, keys included, checked and converted;
+// a parameter whose keys all hold one value takes it unanimated.
+std::string PlanColorize(ParamStore& params, const Preset& preset,
+                         std::vector<PlannedNumber>* planned) {
+  const auto top = ColorizeWhole(preset);
+  for (size_t i = 0; i < std::size(ColorizeParams); ++i) {
+    const EffectParam& param = *ParamOfIndex(ColorizeParams[i]);
+    PlannedNumber plan;
+    if (std::string error = ConvertPresetValue(params, param, top[i], &plan.index, &plan.number);
+        !error.empty()) {
+      return error;
+    }
+    std::vector<ParamKey> keys;
+    bool moves = false;
+    for (size_t k = 0; k < preset.keys.size(); ++k) {
+      const PresetKey& key = preset.keys[k];
+      ParamKey made{KeyTimeOfFrame(key.frame)};
+      if (std::string error = ConvertPresetValue(params, param, ColorizeWhole(key.values)[i],
+                                                 &plan.index, &made.number);
+          !error.empty()) {
+        return KeyName(k) + error;
+      }
+      keys.push_back(made);
+      moves = moves || made.number != keys.front().number;
+    }
+    if (moves) {
+      plan.keys = std::move(keys);
+    } else if (!keys.empty()) {
+      plan.number = keys.front().number;
+    }
+    planned->push_back(std::move(plan));
+  }
+  return {};
+}
+
+// The "Channel Range" value of `preset` and its keys, made by the plug-in:
+// `made[0]` the value, then one handle per key when it moves. Keys that all
+// hold one value give that value unanimated: the plug-in's mix of two equal
+// values can come out one below them.
+std::string PlanChannelRange(Instance& instance, int32_t index, const Preset& preset,
+                             std::vector<HostHandle>* made) {
+  bool moves = false;
+  for (const PresetKey& key : preset.keys) {
+    moves = moves || key.values.channelRange != preset.keys.front().values.channelRange;
+  }
+  std::vector<const FlatRange*> flats{preset.keys.empty() || moves
+                                          ? &preset.channelRange
+                                          : &preset.keys.front().values.channelRange};
+  if (moves) {
+    for (const PresetKey& key : preset.keys) flats.push_back(&key.values.channelRange);
+  }
+  for (const FlatRange* flat : flats) {
+    HostHandle handle = nullptr;
+    if (std::string error = UnflattenChannelRange(instance, index, *flat, &handle);
+        !error.empty()) {
+      for (HostHandle done : *made) DisposeValue(instance.Arbitrary(), index, done);
+      made->clear();
+      return error;
+    }
+    made->push_back(handle);
+  }
+  return {};
+}
+
+}  // namespace
+
 std::string CapturePreset(Instance& instance, Preset* out) {
   if (std::string error = CheckTimeScale(instance); !error.empty()) return error;
   ParamStore& params = instance.Params();
-  auto now = [&](int32_t identifier, int32_t* value) {
-    int32_t index = -1;
-    std::string error = FindNumeric(params, identifier, &index);
-    if (error.empty()) *value = params.NumberAt(index, instance.Time(), instance.TimeScale());
-    return error;
-  };
   Preset preset;
-  int32_t colorize = 0;
-  int32_t hue = 0;
-  int32_t saturation = 0;
-  int32_t lightness = 0;
-  std::string error = now(ParamIdentifierOf(ParamChannelControl), &preset.channel);
-  if (error.empty()) error = now(ParamIdentifierOf(ParamColorize), &colorize);
-  if (error.empty()) error = now(ParamIdentifierOf(ParamColorizeHue), &hue);
-  if (error.empty()) error = now(ParamIdentifierOf(ParamColorizeSaturation), &saturation);
-  if (error.empty()) error = now(ParamIdentifierOf(ParamColorizeLightness), &lightness);
-  int32_t rangeIndex = -1;
-  if (error.empty()) error = FindChannelRange(params, &rangeIndex);
-  if (error.empty()) error = ChannelRangeNow(instance, rangeIndex, &preset.channelRange);
+  int32_t channelIndex = -1;
+  std::string error = FindNumeric(params, ParamIdentifierOf(ParamChannelControl), &channelIndex);
+  if (error.empty()) {
+    preset.channel = params.NumberAt(channelIndex, instance.Time(), instance.TimeScale());
+    error = ValuesAt(instance, instance.Time(), instance.TimeScale(), &preset);
+  }
+  for (int32_t time : PresetKeyTimes(params)) {
+    if (!error.empty()) return error;
+    PresetKey key{FrameOfKeyTime(time)};
+    error = ValuesAt(instance, time, params.KeyTimeScale(), &key.values);
+    preset.keys.push_back(key);
+  }
   if (!error.empty()) return error;
-  preset.colorize = colorize != 0;
-  preset.colorizeHue = hue >> 16;
-  preset.colorizeSaturation = saturation >> 16;
-  preset.colorizeLightness = lightness >> 16;
   *out = preset;
   return {};
 }
@@ -256,41 +380,26 @@ std::string CapturePreset(Instance& instance, Preset* out) {
 std::string ApplyPreset(Instance& instance, const Preset& preset, std::string_view source) {
   const std::string name(source);
   ParamStore& params = instance.Params();
-  struct Planned {
-    ParamIndex param;
-    int32_t value;  // as written in the preset
-    int32_t index = -1;
-    int32_t number = 0;  // as the host holds it
-  };
-  Planned planned[] = {
-      {ParamChannelControl, preset.channel},
-      {ParamColorize, preset.colorize ? 1 : 0},
-      {ParamColorizeHue, preset.colorizeHue},
-      {ParamColorizeSaturation, preset.colorizeSaturation},
-      {ParamColorizeLightness, preset.colorizeLightness},
-  };
-  for (Planned& plan : planned) {
-    const EffectParam& param = *ParamOfIndex(plan.param);
-    plan.number = plan.value;
-    if (std::string error =
-            ConvertPresetValue(params, param, plan.value, &plan.index, &plan.number);
-        !error.empty()) {
-      return Prefixed(name, error);
-    }
-  }
+  std::vector<PlannedNumber> planned(1);  // the popup first
+  std::string error = ConvertPresetValue(params, *ParamOfIndex(ParamChannelControl), preset.channel,
+                                         &planned[0].index, &planned[0].number);
+  if (error.empty()) error = PlanColorize(params, preset, &planned);
   int32_t rangeIndex = -1;
-  HostHandle range = nullptr;
-  std::string error = FindChannelRange(params, &rangeIndex);
-  if (error.empty())
-    error = UnflattenChannelRange(instance, rangeIndex, preset.channelRange, &range);
+  if (error.empty()) error = FindChannelRange(params, &rangeIndex);
+  std::vector<HostHandle> range;
+  if (error.empty()) error = PlanChannelRange(instance, rangeIndex, preset, &range);
   if (!error.empty()) return Prefixed(name, error);
 
-  for (const Planned& plan : planned) {
-    params.SetKeys(plan.index, {});
+  for (PlannedNumber& plan : planned) {
+    params.SetKeys(plan.index, std::move(plan.keys));
     *NumberField(params.Value(plan.index)) = plan.number;
   }
-  params.SetKeys(rangeIndex, {});
-  params.SetHandleValue(rangeIndex, range);
+  std::vector<ParamKey> rangeKeys;
+  for (size_t k = 1; k < range.size(); ++k) {
+    rangeKeys.push_back({KeyTimeOfFrame(preset.keys[k - 1].frame), 0, range[k]});
+  }
+  params.SetKeys(rangeIndex, std::move(rangeKeys));
+  params.SetHandleValue(rangeIndex, range[0]);
   return UpdateUi(instance, name);
 }
 

@@ -31,11 +31,15 @@ std::string SaveSettings(Instance& instance, const std::string& path);
 std::string LoadSettings(Instance& instance, const std::string& path);
 
 // The values at the instance's current time; angles and sliders in whole
-// units (the fraction dropped as the plug-in drops it).
+// units (the fraction dropped as the plug-in drops it). When the "Channel
+// Range" value or a colourise parameter has keyframes, one key at each of
+// their moments with the values there.
 std::string CapturePreset(Instance& instance, Preset* out);
 // Replaces the popup, the "Channel Range" value and the colourise
 // parameters (keyframes of those parameters included), then sends
-// UpdateParamsUi.
+// UpdateParamsUi. The preset's keys become keyframes of the parameters that
+// take different values in them; a parameter that keeps one value in every
+// key holds it unanimated.
 std::string ApplyPreset(Instance& instance, const Preset& preset, std::string_view source);
 std::string SavePreset(Instance& instance, const std::string& path);
 std::string LoadPreset(Instance& instance, const std::string& path);

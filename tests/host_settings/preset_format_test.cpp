@@ -169,5 +169,85 @@ TEST(PresetFormat, ErrorsNameTheSourceAndTheKey) {
   }
 }
 
+TEST(PresetFormat, KeysTakeTheTopLevelsValuesForWhatTheyLeaveOut) {
+  const ParseResult<Preset> parsed = ParsePreset(R"({
+      "channel": "reds",
+      "master": {"saturation": 10},
+      "colorize": {"hue": 40},
+      "keys": [{"frame": -3, "master": {"hue": 5}},
+               {"frame": 24.0, "reds": {"rangeEnd": 20}, "colorize": {"enabled": true}}]})",
+                                                 "look.json");
+  ASSERT_TRUE(parsed.ok()) << parsed.error;
+  const Preset& preset = *parsed.value;
+  EXPECT_EQ(preset.channel, 2);
+  ASSERT_EQ(preset.keys.size(), 2u);
+  PresetValues first = preset;
+  WriteFlatField(first.channelRange, MasterHue, 5);
+  PresetValues last = preset;
+  WriteFlatField(last.channelRange, RangeField(0, 2), 20);
+  last.colorize = true;
+  EXPECT_EQ(preset.keys[0].frame, -3);
+  EXPECT_EQ(preset.keys[0].values, first);
+  EXPECT_EQ(preset.keys[1].frame, 24);
+  EXPECT_EQ(preset.keys[1].values, last);
+  EXPECT_EQ(preset.keys[1].values.colorizeHue, 40);
+  EXPECT_EQ(ReadFlatField(preset.keys[1].values.channelRange, MasterHue + 1), 10);  // saturation
+}
+
+TEST(PresetFormat, KeyframedPresetIsWrittenWithWhatEachKeyChanges) {
+  Preset preset;
+  preset.colorizeHue = 10;
+  PresetKey key{7, preset};
+  WriteFlatField(key.values.channelRange, RangeField(2, 4), -30);
+  key.values.colorizeHue = 200;
+  preset.keys = {{1, preset}, key};
+
+  const std::string text = PresetToJson(preset);
+  const std::string keys = text.substr(text.find("\"keys\""));
+  EXPECT_EQ(keys.find("\"master\""), std::string::npos) << keys;
+  EXPECT_NE(keys.find("\"greens\": {\n        \"hue\": -30\n      }"), std::string::npos) << keys;
+  const ParseResult<Preset> parsed = ParsePreset(text, "round.json");
+  ASSERT_TRUE(parsed.ok()) << parsed.error;
+  ASSERT_EQ(parsed.value->keys.size(), 2u);
+  EXPECT_EQ(parsed.value->keys[0].frame, 1);
+  EXPECT_EQ(parsed.value->keys[0].values, preset.keys[0].values);
+  EXPECT_EQ(parsed.value->keys[1].frame, 7);
+  EXPECT_EQ(parsed.value->keys[1].values, key.values);
+  EXPECT_EQ(PresetToJson(*parsed.value), text);
+}
+
+TEST(PresetFormat, BadKeysNameTheFileAndTheKey) {
+  struct Case {
+    std::string keys;
+    std::string error;
+  };
+  const Case cases[] = {
+      {R"({"frame": 1})", "look.json: keys: expected a list of keys"},
+      {R"([])", "look.json: keys: expected at least one key"},
+      {R"([{"frame": 1}, 2])", "look.json: keys[1]: expected an object"},
+      {R"([{"frame": 1}, {"master": {"hue": 4}}])", "look.json: keys[1].frame: missing"},
+      {R"([{"frame": 1.5}])", "look.json: keys[0].frame: expected a whole number"},
+      {R"([{"frame": "2"}])", "look.json: keys[0].frame: expected a whole number"},
+      {R"([{"frame": 3000000000}])", "look.json: keys[0].frame: outside the 32-bit integer range"},
+      {R"([{"frame": 4}, {"frame": 4}])", "look.json: keys[1].frame: 4 repeats keys[0].frame"},
+      {R"([{"frame": 1}, {"frame": 9}, {"frame": 5}])",
+       "look.json: keys[2].frame: 5 comes before keys[1].frame (9); frames must increase"},
+      {R"([{"frame": 1, "reds": {"hue": 1}}, {"frame": 2, "reds": {"width": 3}}])",
+       "look.json: keys[1].reds.width: unknown key"},
+      {R"([{"frame": 1, "speed": 3}])", "look.json: keys[0].speed: unknown key"},
+      {R"([{"frame": 1, "keys": []}])", "look.json: keys[0].keys: unknown key"},
+      {R"([{"frame": 1, "colorize": {"hue": 0.5}}])",
+       "look.json: keys[0].colorize.hue: expected a whole number"},
+      {R"([{"frame": 1, "channel": "reds"}])",
+       "look.json: keys[0].channel: the channel popup is not animated; give it at the top level"},
+  };
+  for (const Case& c : cases) {
+    const std::string text = R"({"master": {"hue": 1}, "keys": )" + c.keys + "}";
+    const ParseResult<Preset> parsed = ParsePreset(text, "look.json");
+    EXPECT_FALSE(parsed.ok()) << c.keys;
+    EXPECT_EQ(parsed.error, c.error) << c.keys;
+  }
+}
+
 }  // namespace
 }  // namespace tintora::host

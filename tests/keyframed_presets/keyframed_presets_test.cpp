@@ -1,0 +1,335 @@
+// A keyframed preset must animate exactly as the plug-in's own mix of its
+// keys: every frame renders as the plain preset of the values the host's
+// keyframe path (and the plug-in's interpolation) gives there.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/effect_params.h"
+#include "runtime/channel_range_value.h"
+#include "runtime/frame_render.h"
+#include "runtime/frame_time.h"
+#include "runtime/host.h"
+#include "runtime/instance.h"
+#include "runtime/instance_setup.h"
+#include "runtime/param_store.h"
+#include "runtime/plugin_library.h"
+#include "runtime/settings_io.h"
+#include "runtime/world.h"
+#include "support/run_program.h"
+
+namespace tintora::host {
+namespace {
+
+// Channel reds, the reds' range and amounts and the master moving, colourise
+// switched on at frame 12 only, its hue and lightness moving.
+constexpr const char* KeyedPreset = R"({
+  "channel": "reds",
+  "reds": {"saturation": 20},
+  "colorize": {"hue": 30, "saturation": 40},
+  "keys": [
+    {"frame": 2, "master": {"hue": -20}, "reds": {"rangeEnd": 25}, "colorize": {"lightness": -10}},
+    {"frame": 12, "master": {"hue": 45}, "reds": {"hue": 30},
+     "colorize": {"enabled": true, "hue": 90}},
+    {"frame": 20, "master": {"hue": 100, "lightness": 15}}
+  ]
+})";
+
+// Before the keys, at each, between them, after them.
+constexpr int32_t Frames[] = {-4, 2, 7, 12, 16, 20, 31};
+
+std::filesystem::path TempDir(const std::string& name) {
+  const char* root = std::getenv("TEST_TMPDIR");
+  std::filesystem::path dir = std::filesystem::path(root != nullptr ? root : ".") / name;
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+std::string Written(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+  return path.string();
+}
+
+std::string TextOf(const std::filesystem::path& path) {
+  std::string text;
+  EXPECT_EQ(ReadTextFile(path.string(), &text), "");
+  return text;
+}
+
+// Every hue at several saturations and lightnesses, 16 bits per channel, so
+// that a fraction of a degree shows.
+OwnedWorld HueChart() {
+  OwnedWorld world;
+  EXPECT_EQ(OwnedWorld::Make(90, 6, PixelFormatForBits(16), world), 0);
+  for (int32_t y = 0; y < 6; ++y) {
+    for (int32_t x = 0; x < 90; ++x) {
+      const int sector = x / 15;
+      const auto ramp = uint16_t((x % 15) * 32768 / 15);
+      const auto full = uint16_t(32768 - y * 4000);
+      const auto low = uint16_t(y * 2500);
+      const uint16_t up = uint16_t(low + (full - low) * ramp / 32768);
+      const uint16_t down = uint16_t(full - (full - low) * ramp / 32768);
+      const uint16_t rgb[6][3] = {{full, up, low},   {down, full, low}, {low, full, up},
+                                  {low, down, full}, {up, low, full},   {full, low, down}};
+      world.Row<Pixel16>(y)[x] = Pixel16{32768, rgb[sector][0], rgb[sector][1], rgb[sector][2]};
+    }
+  }
+  return world;
+}
+
+bool SameWorlds(OwnedWorld& a, OwnedWorld& b) {
+  const size_t bytes = size_t(a.record()->width) * PixelBytesOf(a.record()->pixelFormat);
+  for (int32_t y = 0; y < a.record()->height; ++y) {
+    if (std::memcmp(a.RowBytes(y), b.RowBytes(y), bytes) != 0) return false;
+  }
+  return true;
+}
+
+class KeyframedPresetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    plugin = PluginLibrary::Load(TINTORA_PLUGIN_PATH, &error);
+    ASSERT_NE(plugin, nullptr) << error;
+    keyed = std::make_unique<Instance>(host, plugin->Entry());
+    ASSERT_EQ(keyed->Send(CmdGlobalSetup).error, 0);
+    ASSERT_EQ(SetUpInstance(*keyed).error, 0);
+    plain = std::make_unique<Instance>(host, plugin->Entry());
+    ASSERT_EQ(SetUpInstance(*plain).error, 0);
+  }
+
+  void TearDown() override {
+    if (plain != nullptr) {
+      EXPECT_EQ(plain->Close().error, 0);
+    }
+    if (keyed == nullptr) return;
+    EXPECT_EQ(keyed->Close().error, 0);
+    EXPECT_EQ(keyed->Send(CmdGlobalTeardown).error, 0);
+    EXPECT_EQ(host.Handles().LiveHandles(), 0u);
+  }
+
+  std::string Apply(Instance& instance, const char* text, const char* name = "look.json") {
+    const ParseResult<Preset> parsed = ParsePreset(text, name);
+    if (!parsed.ok()) return parsed.error;
+    return ApplyPreset(instance, *parsed.value, name);
+  }
+
+  OwnedWorld RenderAt(Instance& instance, const OwnedWorld& input, int32_t time) {
+    OwnedWorld output;
+    EXPECT_EQ(OwnedWorld::Make(input.record()->width, input.record()->height,
+                               input.record()->pixelFormat, output),
+              0);
+    FrameRender frame;
+    frame.input = input.record();
+    frame.output = output.record();
+    frame.time = time;
+    EXPECT_EQ(RenderFrameAt(instance, frame).error, 0);
+    return output;
+  }
+
+  // What the instance's parameters give at `frame`, asked of the host's
+  // keyframe path: the plug-in mixes the "Channel Range" keys, the store the
+  // numbers; the plug-in takes whole units of the numbers.
+  Preset MixAt(Instance& instance, int32_t frame) {
+    ParamStore& params = instance.Params();
+    const int32_t time = KeyTimeOfFrame(frame);
+    const int32_t scale = params.KeyTimeScale();
+    HostHandle mixed = nullptr;
+    EXPECT_EQ(params.MakeHandleAt(ParamChannelRange, time, scale, &mixed), 0);
+    Preset preset;
+    EXPECT_EQ(FlattenChannelRange(instance, ParamChannelRange, mixed, &preset.channelRange), "");
+    DisposeValue(instance.Arbitrary(), ParamChannelRange, mixed);
+    preset.channel = params.NumberAt(ParamChannelControl, time, scale);
+    preset.colorize = params.NumberAt(ParamColorize, time, scale) != 0;
+    preset.colorizeHue = params.NumberAt(ParamColorizeHue, time, scale) >> 16;
+    preset.colorizeSaturation = params.NumberAt(ParamColorizeSaturation, time, scale) >> 16;
+    preset.colorizeLightness = params.NumberAt(ParamColorizeLightness, time, scale) >> 16;
+    return preset;
+  }
+
+  Host host;
+  std::unique_ptr<PluginLibrary> plugin;
+  std::unique_ptr<Instance> keyed;
+  std::unique_ptr<Instance> plain;
+};
+
+TEST_F(KeyframedPresetTest, EveryFrameRendersAsThePluginsMixOfTheKeys) {
+  ASSERT_EQ(Apply(*keyed, KeyedPreset), "");
+  ASSERT_TRUE(keyed->Params().Animated(ParamChannelRange));
+  ASSERT_TRUE(keyed->Params().Animated(ParamColorizeHue));
+  const OwnedWorld input = HueChart();
+  std::vector<OwnedWorld> renders;
+  for (int32_t frame : Frames) {
+    OwnedWorld animated = RenderAt(*keyed, input, KeyTimeOfFrame(frame));
+    const Preset mixed = MixAt(*keyed, frame);
+    ASSERT_EQ(ApplyPreset(*plain, mixed, "mixed"), "");
+    ASSERT_FALSE(plain->Params().Animated(ParamChannelRange));
+    OwnedWorld still = RenderAt(*plain, input, 0);
+    EXPECT_TRUE(SameWorlds(animated, still)) << "frame " << frame;
+    renders.push_back(std::move(animated));
+  }
+  // The keys do move the picture: the first key, the mix after it, the
+  // colourised key and the last key all differ.
+  EXPECT_FALSE(SameWorlds(renders[1], renders[2]));
+  EXPECT_FALSE(SameWorlds(renders[2], renders[3]));
+  EXPECT_FALSE(SameWorlds(renders[3], renders[5]));
+  // Outside the keys the nearest key holds.
+  EXPECT_TRUE(SameWorlds(renders[0], renders[1]));
+  EXPECT_TRUE(SameWorlds(renders[5], renders[6]));
+}
+
+TEST_F(KeyframedPresetTest, ValuesBetweenKeysLieBetweenThem) {
+  ASSERT_EQ(Apply(*keyed, KeyedPreset), "");
+  struct Case {
+    int32_t frame;
+    int32_t masterHue;
+    int32_t redsRangeEnd;
+    bool colorize;
+    int32_t colorizeHue;
+  };
+  // Channel Range fields are the plug-in's mix, truncated; the colourise hue
+  // moves in 16.16 and is taken in whole degrees.
+  const Case cases[] = {{-4, -20, 25, false, 30}, {2, -20, 25, false, 30}, {7, 12, 20, false, 60},
+                        {12, 45, 15, true, 90},   {16, 72, 15, true, 60},  {20, 100, 15, false, 30},
+                        {31, 100, 15, false, 30}};
+  for (const Case& c : cases) {
+    const Preset mixed = MixAt(*keyed, c.frame);
+    EXPECT_EQ(ReadFlatField(mixed.channelRange, PresetFieldIndex("master.hue")), c.masterHue)
+        << c.frame;
+    EXPECT_EQ(ReadFlatField(mixed.channelRange, PresetFieldIndex("reds.rangeEnd")), c.redsRangeEnd)
+        << c.frame;
+    EXPECT_EQ(mixed.colorize, c.colorize) << c.frame;
+    EXPECT_EQ(mixed.colorizeHue, c.colorizeHue) << c.frame;
+    EXPECT_EQ(mixed.channel, 2) << c.frame;
+  }
+}
+
+TEST_F(KeyframedPresetTest, ParametersTheKeysDoNotMoveStayUnanimated) {
+  struct Case {
+    const char* text;
+    bool rangeMoves;
+    bool hueMoves;
+    int32_t masterHue;  // of the unanimated value
+  };
+  const Case cases[] = {
+      // One key: its values, held at every frame.
+      {R"({"keys": [{"frame": 5, "master": {"hue": 30}}]})", false, false, 30},
+      {R"({"master": {"hue": 8}, "keys": [{"frame": 1, "colorize": {"hue": 10}}, {"frame": 9}]})",
+       false, true, 8},
+      {R"({"keys": [{"frame": 1, "master": {"hue": 1}}, {"frame": 9}]})", true, false, 0},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(Apply(*keyed, c.text), "") << c.text;
+    ParamStore& params = keyed->Params();
+    EXPECT_EQ(params.Animated(ParamChannelRange), c.rangeMoves) << c.text;
+    EXPECT_EQ(params.Animated(ParamColorizeHue), c.hueMoves) << c.text;
+    EXPECT_FALSE(params.Animated(ParamColorize)) << c.text;
+    FlatRange flat{};
+    ASSERT_EQ(FlattenChannelRange(*keyed, ParamChannelRange,
+                                  params.Value(ParamChannelRange).u.arbitrary.value, &flat),
+              "");
+    EXPECT_EQ(ReadFlatField(flat, PresetFieldIndex("master.hue")), c.masterHue) << c.text;
+  }
+}
+
+TEST_F(KeyframedPresetTest, KeysTheControlsCannotHoldAreRefusedAndChangeNothing) {
+  ASSERT_EQ(Apply(*keyed, KeyedPreset), "");
+  const std::string before = PresetToJson(MixAt(*keyed, 7));
+  struct Case {
+    const char* text;
+    std::string error;
+  };
+  const Case cases[] = {
+      {R"({"keys": [{"frame": 1}, {"frame": 2, "colorize": {"saturation": 150}}]})",
+       "look.json: keys[1].colorize.saturation: 150 is outside 0..100"},
+      {R"({"keys": [{"frame": 1, "colorize": {"hue": 40000}}]})",
+       "look.json: keys[0].colorize.hue: 40000 is outside -32768..32767 (a 16.16 value)"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Apply(*keyed, c.text), c.error);
+    EXPECT_EQ(PresetToJson(MixAt(*keyed, 7)), before);
+  }
+}
+
+TEST_F(KeyframedPresetTest, SavedKeyframedPresetLoadsBackTheSameKeys) {
+  const std::filesystem::path dir = TempDir("keyframed_round_trip");
+  ASSERT_EQ(Apply(*keyed, KeyedPreset), "");
+  const std::string first = (dir / "first.json").string();
+  const std::string second = (dir / "second.json").string();
+  ASSERT_EQ(SavePreset(*keyed, first), "");
+  ASSERT_EQ(LoadPreset(*plain, first), "");
+  ASSERT_EQ(SavePreset(*plain, second), "");
+  EXPECT_EQ(TextOf(second), TextOf(first));
+  EXPECT_NE(TextOf(first).find("\"keys\""), std::string::npos);
+  for (ParamIndex param : {ParamChannelRange, ParamColorize, ParamColorizeHue,
+                           ParamColorizeSaturation, ParamColorizeLightness}) {
+    ASSERT_EQ(plain->Params().Keys(param).size(), keyed->Params().Keys(param).size()) << param;
+  }
+  for (int32_t frame : Frames) {
+    EXPECT_EQ(PresetToJson(MixAt(*plain, frame)), PresetToJson(MixAt(*keyed, frame))) << frame;
+  }
+}
+
+// The program: `preset show --frame` prints the mix, `render --frames`
+// renders it, and conversions keep the keys.
+TEST_F(KeyframedPresetTest, ProgramShowsAndRendersTheMixAtEachFrame) {
+  const std::filesystem::path dir = TempDir("keyframed_program");
+  const std::string look = Written(dir / "look.json", KeyedPreset);
+  ASSERT_EQ(Apply(*keyed, KeyedPreset), "");
+  for (int32_t frame : Frames) {
+    const ProgramRun shown = Tintora("preset show " + look + " --frame " + std::to_string(frame));
+    ASSERT_EQ(shown.status, 0) << shown.out;
+    EXPECT_EQ(shown.out, PresetToJson(MixAt(*keyed, frame))) << frame;
+  }
+  const ProgramRun whole = Tintora("preset show " + look);
+  ASSERT_EQ(whole.status, 0) << whole.out;
+  Preset captured;
+  ASSERT_EQ(CapturePreset(*keyed, &captured), "");
+  EXPECT_EQ(whole.out, PresetToJson(captured));
+
+  // Through saved settings and back.
+  const ProgramRun toSettings =
+      Tintora("preset convert " + look + " " + (dir / "look_settings.json").string());
+  ASSERT_EQ(toSettings.status, 0) << toSettings.out;
+  const ProgramRun back = Tintora("preset convert " + (dir / "look_settings.json").string() + " " +
+                                  (dir / "back.json").string());
+  ASSERT_EQ(back.status, 0) << back.out;
+  EXPECT_EQ(TextOf(dir / "back.json"), whole.out);
+}
+
+TEST_F(KeyframedPresetTest, DocumentedHueSweepRendersEachFrameAsItsShownMix) {
+  const std::filesystem::path dir = TempDir("keyframed_hue_sweep");
+  const std::string sweep = std::string(TINTORA_DOCS_PRESETS) + "/hue_sweep.json";
+  ASSERT_EQ(Tintora("demo " + dir.string()).status, 0);
+  const int32_t frames[] = {0, 1, 12, 20, 24, 30};
+  for (int32_t frame : frames) {
+    std::filesystem::copy_file(dir / "chart.png", dir / ("in." + std::to_string(frame) + ".png"));
+  }
+  const ProgramRun rendered =
+      Tintora("render " + (dir / "in.%d.png").string() + " " + (dir / "out.%d.png").string() +
+              " --preset " + sweep + " --frames 0,1,12,20,24,30 --log lines");
+  ASSERT_EQ(rendered.status, 0) << rendered.out;
+  for (int32_t frame : frames) {
+    const std::string f = std::to_string(frame);
+    const std::filesystem::path mix = dir / ("mix." + f + ".json");
+    ASSERT_EQ(Tintora("preset show " + sweep + " --frame " + f + " > " + mix.string()).status, 0);
+    const ProgramRun still =
+        Tintora("render " + (dir / "chart.png").string() + " " +
+                (dir / ("still." + f + ".png")).string() + " --preset " + mix.string());
+    ASSERT_EQ(still.status, 0) << still.out;
+    EXPECT_EQ(TextOf(dir / ("out." + f + ".png")), TextOf(dir / ("still." + f + ".png"))) << f;
+  }
+  // The example moves: frames 1 and 20 differ, and so do their renders.
+  EXPECT_NE(TextOf(dir / "mix.1.json"), TextOf(dir / "mix.20.json"));
+  EXPECT_NE(TextOf(dir / "out.1.png"), TextOf(dir / "out.20.png"));
+}
+
+}  // namespace
+}  // namespace tintora::host
