@@ -61,10 +61,14 @@ void ReadColorize(const Json& section, Preset& preset) {
 
 Preset ReadPreset(const Json& document) {
   if (!document.is_object()) throw JsonReadError{"expected a JSON object"};
-  constexpr const char* topKeys[] = {"channel", "master", "reds",     "yellows", "greens",
-                                     "cyans",   "blues",  "magentas", "colorize"};
+  constexpr const char* topKeys[] = {"description", "channel", "master", "reds",     "yellows",
+                                     "greens",      "cyans",   "blues",  "magentas", "colorize"};
   CheckKeys(document, topKeys, "");
   Preset preset;
+  if (document.contains("description")) {
+    if (!document["description"].is_string()) throw JsonReadError{"description: expected a text"};
+    preset.description = document["description"].get<std::string>();
+  }
   if (document.contains("channel")) preset.channel = ReadChannel(document["channel"]);
   if (document.contains("master")) {
     ReadFields(Section(document, "master"), AmountKeys, "master", preset.channelRange, 0);
@@ -112,6 +116,7 @@ ParseResult<Preset> ParsePreset(std::string_view text, std::string_view sourceNa
 
 std::string PresetToJson(const Preset& preset) {
   Json document = Json::object();
+  if (!preset.description.empty()) document["description"] = preset.description;
   if (preset.channel >= PresetChannelMaster && preset.channel <= PresetChannelMagentas) {
     document["channel"] = ChannelNames[preset.channel - PresetChannelMaster];
   } else {

@@ -26,6 +26,8 @@ inline constexpr const char* PresetRangeKeys[FlatFieldsPerRange] = {
     "falloffStart", "rangeStart", "rangeEnd", "falloffEnd", "hue", "saturation", "lightness"};
 
 struct Preset {
+  // What the preset is for, in one line; empty when it says nothing.
+  std::string description;
   FlatRange channelRange = DefaultFlatRange();
   int32_t channel = PresetChannelMaster;  // 1 master, 2 reds ... 7 magentas
   bool colorize = false;
@@ -42,7 +44,7 @@ int PresetFieldIndex(std::string_view key);
 // Reads a preset. Every key is optional; errors name `sourceName` and the key.
 ParseResult<Preset> ParsePreset(std::string_view text, std::string_view sourceName);
 
-// Writes every key, indented.
+// Writes every key, indented; the description only when there is one.
 std::string PresetToJson(const Preset& preset);
 
 }  // namespace tintora::host
