@@ -43,8 +43,8 @@ while read -r name description; do
   for sample in "${samples[@]}"; do
     "$tintora" render "$work/$sample.png" "$work/$name-$sample.png" --preset "$name" \
       --log lines >/dev/null
-    oiiotool "$work/$sample-before.png" "$work/$name-$sample.png" --resize 320x0 \
-      --mosaic:pad=4 2x1 -o "$images/$name-$sample.png"
+    oiiotool --nosoftwareattrib "$work/$sample-before.png" "$work/$name-$sample.png" --resize 320x0 \
+      --mosaic:pad=4 2x1 --eraseattrib "Exif:ImageHistory" -o "$images/$name-$sample.png"
     echo "![$name on the $sample, before and after](images/presets/$name-$sample.png)" >>"$page"
   done
 done <"$work/list"
