@@ -1,9 +1,6 @@
 #include "command_options.h"
 
-#include <unistd.h>
-
-#include <climits>
-#include <filesystem>
+#include "program_folder.h"
 
 namespace tintora::cli {
 
@@ -13,11 +10,7 @@ constexpr const char* ThreadsHelp = "Threads to render with; 0 uses every core";
 constexpr const char* DepthHelp = "Bits per channel to render at";
 
 std::string DefaultPluginPath() {
-  char self[PATH_MAX];
-  ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
-  if (length <= 0) return "tintora.plugin";
-  self[length] = '\0';
-  return (std::filesystem::path(self).parent_path() / "tintora.plugin").string();
+  return (ProgramFolder() / "tintora.plugin").string();
 }
 
 template <class Value>
@@ -39,7 +32,9 @@ void AddPluginOption(CLI::App& command, std::string& pluginPath) {
 }
 
 void AddPresetOption(CLI::App& command, std::string& preset) {
-  command.add_option("--preset", preset, "A readable preset or saved settings file to start from");
+  command.add_option("--preset", preset,
+                     "A readable preset or saved settings file to start from, or the name of a "
+                     "preset of the library (tintora preset list)");
 }
 
 void AddSetOption(CLI::App& command, std::vector<std::string>& sets) {

@@ -8,6 +8,7 @@
 #include "command_options.h"
 #include "commands.h"
 #include "demo_chart.h"
+#include "demo_scene.h"
 #include "render_files.h"
 #include "render_settings.h"
 #include "runtime/image_io.h"
@@ -29,6 +30,16 @@ constexpr const char* DemoSettings[] = {"reds.hue=15",          "reds.saturation
                                         "blues.saturation=-80", "blues.lightness=-10",
                                         "master.lightness=10",  "channel=reds"};
 
+// Draws a sample image and writes it to `path`.
+std::string WriteSample(int32_t (*make)(host::OwnedWorld&), const std::string& what,
+                        const std::string& path) {
+  host::OwnedWorld image;
+  if (int32_t error = make(image)) {
+    return "cannot make the sample " + what + " (error " + std::to_string(error) + ")";
+  }
+  return host::WriteImage(*image.record(), path);
+}
+
 CommandResult RunDemo(const DemoOptions& options) {
   const std::filesystem::path folder = options.outputFolder;
   std::error_code created;
@@ -38,12 +49,13 @@ CommandResult RunDemo(const DemoOptions& options) {
   const std::string chartPath = (folder / "chart.png").string();
   const std::string presetPath = (folder / "demo_preset.json").string();
   const std::string resultPath = (folder / "chart_tintora.png").string();
+  const std::string scenePath = (folder / "scene.png").string();
+  const std::string sceneResultPath = (folder / "scene_tintora.png").string();
 
-  host::OwnedWorld chart;
-  if (int32_t error = MakeDemoChart(chart)) {
-    return Failed("cannot make the sample chart (error " + std::to_string(error) + ")");
+  if (std::string error = WriteSample(MakeDemoChart, "chart", chartPath); !error.empty()) {
+    return Failed(error);
   }
-  if (std::string error = host::WriteImage(*chart.record(), chartPath); !error.empty()) {
+  if (std::string error = WriteSample(MakeDemoScene, "scene", scenePath); !error.empty()) {
     return Failed(error);
   }
 
@@ -58,10 +70,15 @@ CommandResult RunDemo(const DemoOptions& options) {
   if (error = RenderImageFile(instance, chartPath, resultPath, {}).error; !error.empty()) {
     return Failed(error);
   }
+  if (error = RenderImageFile(instance, scenePath, sceneResultPath, {}).error; !error.empty()) {
+    return Failed(error);
+  }
 
   std::printf("Sample chart:  %s\n", chartPath.c_str());
   std::printf("Preset used:   %s\n", presetPath.c_str());
   std::printf("Result:        %s\n", resultPath.c_str());
+  std::printf("Sample scene:  %s\n", scenePath.c_str());
+  std::printf("Scene result:  %s\n", sceneResultPath.c_str());
   std::printf("Render it yourself with: tintora render --preset %s %s OUT.png\n",
               presetPath.c_str(), chartPath.c_str());
   return {};
@@ -73,10 +90,10 @@ void AddDemoCommand(CLI::App& app, CommandResult& result) {
   auto options = std::make_shared<DemoOptions>();
   CLI::App* demo = app.add_subcommand(
       "demo",
-      "Renders the built-in colour chart with a demonstration preset and says where the "
-      "results are");
+      "Renders the built-in colour chart and sample scene with a demonstration preset and "
+      "says where the results are");
   demo->add_option("OUTDIR", options->outputFolder,
-                   "The folder for the chart, the preset and the result")
+                   "The folder for the chart, the scene, the preset and the results")
       ->capture_default_str();
   AddPluginOption(*demo, options->session.pluginPath);
   demo->callback([options, &result] { result = RunDemo(*options); });

@@ -1,12 +1,15 @@
 // `tintora preset`: readable presets, the flattened "Channel Range" bytes and
-// saved settings, converted into one another.
+// saved settings, converted into one another; the library's presets listed.
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "command_options.h"
 #include "commands.h"
+#include "preset_library.h"
 #include "runtime/frame_time.h"
 #include "runtime/settings_io.h"
 #include "session.h"
@@ -73,10 +76,40 @@ CommandResult RunConvert(const PresetOptions& options) {
                              : host::SavePreset(instance, options.output));
 }
 
+// Each library preset with its description, names aligned; a preset that
+// does not read is shown with its error and fails the command.
+CommandResult RunList() {
+  const std::filesystem::path folder = PresetLibraryFolder();
+  const std::vector<std::string> names = PresetNames(folder);
+  if (names.empty()) {
+    return Failed("the library (" + folder.lexically_normal().string() + ") holds no presets");
+  }
+  size_t width = 0;
+  for (const std::string& name : names) width = std::max(width, name.size());
+  std::string failure;
+  for (const std::string& name : names) {
+    const std::string path = (folder / (name + ".json")).lexically_normal().string();
+    std::string text;
+    std::string description;
+    std::string error = host::ReadTextFile(path, &text);
+    if (error.empty()) {
+      const host::ParseResult<host::Preset> read = host::ParsePreset(text, path);
+      if (read.ok()) description = read.value->description;
+      error = read.error;
+    }
+    if (!error.empty()) failure = error;
+    std::printf("%-*s  %s\n", static_cast<int>(width), name.c_str(),
+                (error.empty() ? description : error).c_str());
+  }
+  return ResultOf(failure);
+}
+
 // What every subcommand that opens a preset or settings file takes.
 CLI::Option* AddFileOptions(CLI::App& command, const std::string& fileName,
                             PresetOptions& options) {
-  command.add_option(fileName, options.session.settingsPath, "A preset or settings file")
+  command
+      .add_option(fileName, options.session.settingsPath,
+                  "A preset or settings file, or a library preset's name")
       ->required();
   AddPluginOption(command, options.session.pluginPath);
   return command.add_option(
@@ -98,7 +131,8 @@ void AddFrameOption(CLI::App& command, CLI::Option* time, PresetOptions& options
 void AddPresetCommand(CLI::App& app, CommandResult& result) {
   auto options = std::make_shared<PresetOptions>();
   CLI::App* preset = app.add_subcommand(
-      "preset", "Shows presets and converts between presets, flattened bytes and saved settings");
+      "preset",
+      "Lists and shows presets and converts between presets, flattened bytes and saved settings");
   preset->require_subcommand(1);
 
   CLI::App* show = preset->add_subcommand(
@@ -110,6 +144,10 @@ void AddPresetCommand(CLI::App& app, CommandResult& result) {
       "to-hex", "Prints the flattened \"Channel Range\" value of a preset or settings file");
   AddFrameOption(*toHex, AddFileOptions(*toHex, "FILE", *options), *options);
   toHex->callback([options, &result] { result = RunShow(*options, true); });
+
+  CLI::App* list = preset->add_subcommand(
+      "list", "Lists the presets that come with the program, for --preset NAME");
+  list->callback([&result] { result = RunList(); });
 
   CLI::App* fromHex = preset->add_subcommand(
       "from-hex", "Writes a preset holding a flattened \"Channel Range\" value (360 hex digits)");

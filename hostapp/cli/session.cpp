@@ -1,6 +1,7 @@
 #include "session.h"
 
 #include "one_pixel_frame.h"
+#include "preset_library.h"
 #include "runtime/frame_render.h"
 #include "runtime/panel_edits.h"
 
@@ -29,7 +30,18 @@ std::string RenderOnePixel(host::Instance& instance, const std::string& pluginPa
 
 }  // namespace
 
-std::unique_ptr<Session> Session::Open(const SessionRequest& request, std::string* error) {
+std::unique_ptr<Session> Session::Open(const SessionRequest& given, std::string* error) {
+  // A library preset is named before anything is loaded: a wrong name
+  // fails first.
+  SessionRequest request = given;
+  if (!request.settingsPath.empty()) {
+    PresetLookup found = FindPreset(request.settingsPath, PresetLibraryFolder());
+    if (!found.error.empty()) {
+      *error = found.error;
+      return nullptr;
+    }
+    request.settingsPath = found.path;
+  }
   std::unique_ptr<Session> session(new Session());
   session->plugin_ = host::PluginLibrary::Load(request.pluginPath, error);
   if (session->plugin_ == nullptr) return nullptr;

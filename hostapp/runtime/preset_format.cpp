@@ -119,10 +119,15 @@ std::vector<PresetKey> ReadKeys(const Json& list, const PresetValues& top) {
 
 Preset ReadPreset(const Json& document) {
   if (!document.is_object()) throw JsonReadError{"expected a JSON object"};
-  constexpr const char* topKeys[] = {"channel", "master", "reds",     "yellows",  "greens",
-                                     "cyans",   "blues",  "magentas", "colorize", "keys"};
+  constexpr const char* topKeys[] = {"description", "channel",  "master", "reds",
+                                     "yellows",     "greens",   "cyans",  "blues",
+                                     "magentas",    "colorize", "keys"};
   CheckKeys(document, topKeys, "");
   Preset preset;
+  if (document.contains("description")) {
+    if (!document["description"].is_string()) throw JsonReadError{"description: expected a text"};
+    preset.description = document["description"].get<std::string>();
+  }
   if (document.contains("channel")) preset.channel = ReadChannel(document["channel"]);
   ReadValues(document, preset);
   if (document.contains("keys")) preset.keys = ReadKeys(document["keys"], preset);
@@ -195,6 +200,7 @@ ParseResult<Preset> ParsePreset(std::string_view text, std::string_view sourceNa
 
 std::string PresetToJson(const Preset& preset) {
   Json document = Json::object();
+  if (!preset.description.empty()) document["description"] = preset.description;
   if (preset.channel >= PresetChannelMaster && preset.channel <= PresetChannelMagentas) {
     document["channel"] = ChannelNames[preset.channel - PresetChannelMaster];
   } else {

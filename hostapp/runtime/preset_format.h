@@ -47,6 +47,8 @@ struct PresetKey {
 };
 
 struct Preset : PresetValues {
+  // What the preset is for, in one line; empty when it says nothing.
+  std::string description;
   int32_t channel = PresetChannelMaster;  // 1 master, 2 reds ... 7 magentas; never animated
   // Frames strictly increasing; empty for a preset that does not move.
   std::vector<PresetKey> keys;
@@ -60,7 +62,8 @@ int PresetFieldIndex(std::string_view key);
 // (`look.json: keys[1].frame: ...` inside a key).
 ParseResult<Preset> ParsePreset(std::string_view text, std::string_view sourceName);
 
-// Writes every key, indented; then, for a keyframed preset, "keys", each key
+// Writes every key, indented (the description only when there is one);
+// then, for a keyframed preset, "keys", each key
 // with its frame and the fields that differ from the top level.
 std::string PresetToJson(const Preset& preset);
 

@@ -239,7 +239,8 @@ TEST_F(RenderProgramTest, ForceAllowsRenderingOverTheInput) {
 TEST_F(RenderProgramTest, DemoWritesTheChartThePresetAndTheResult) {
   ProgramRun run = Tintora("demo " + folder.string());
   ASSERT_EQ(run.status, 0) << run.out;
-  for (const char* name : {"chart.png", "demo_preset.json", "chart_tintora.png"}) {
+  for (const char* name :
+       {"chart.png", "demo_preset.json", "chart_tintora.png", "scene.png", "scene_tintora.png"}) {
     EXPECT_NE(run.out.find(Path(name)), std::string::npos) << run.out;
   }
   // The preset it wrote renders the chart into the same result.

@@ -122,6 +122,16 @@ TEST(PresetFormat, PrintsEveryKeyInDocumentOrder) {
   }
 }
 
+TEST(PresetFormat, DescriptionIsReadAndWrittenFirstOnlyWhenGiven) {
+  const ParseResult<Preset> parsed =
+      ParsePreset(R"({"master": {"hue": 5}, "description": "A \"warm\" look"})", "d.json");
+  ASSERT_TRUE(parsed.ok()) << parsed.error;
+  EXPECT_EQ(parsed.value->description, "A \"warm\" look");
+  const std::string text = PresetToJson(*parsed.value);
+  EXPECT_EQ(text.find("{\n  \"description\": \"A \\\"warm\\\" look\",\n  \"channel\""), 0u) << text;
+  EXPECT_EQ(PresetToJson(Preset{}).find("description"), std::string::npos);
+}
+
 // `text` `count` times over.
 std::string Repeated(const std::string& text, int count) {
   std::string repeated;
@@ -149,6 +159,8 @@ TEST(PresetFormat, ErrorsNameTheSourceAndTheKey) {
        "p.json: channel: expected one of master, reds, yellows, greens, cyans, blues, magentas"},
       {R"({"channel": 2})",
        "p.json: channel: expected one of master, reds, yellows, greens, cyans, blues, magentas"},
+      {R"({"description": 3})", "p.json: description: expected a text"},
+      {R"({"description": null})", "p.json: description: expected a text"},
       {R"({"colorize": {"enabled": 1}})", "p.json: colorize.enabled: expected true or false"},
       {R"({"colorize": {"hue": null}})", "p.json: colorize.hue: expected a whole number"},
       {R"({"colorize": {"mode": 1}})", "p.json: colorize.mode: unknown key"},
