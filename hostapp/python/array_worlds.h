@@ -1,0 +1,33 @@
+// Images as numpy holds them (C-ordered rows of interleaved R, G, B and
+// perhaps A, of one sample type) moved into and out of host worlds with the
+// conversions an image file of that sample type gets (image_io_samples.h),
+// so that an array renders exactly as a file holding it does.
+#pragma once
+
+#include <cstdint>
+
+#include "host/effect_interface.h"
+#include "runtime/world.h"
+
+namespace tintora::python {
+
+enum class ArraySamples { UInt8, UInt16, Float };
+
+struct ArrayImage {
+  void* data = nullptr;
+  int32_t height = 0;
+  int32_t width = 0;
+  int32_t channels = 3;  // 3 (RGB) or 4 (RGBA)
+  ArraySamples samples = ArraySamples::UInt8;
+};
+
+// Makes `world` of the image's size at the depth a file of the same samples
+// is processed at (8, 16, or 32 bits for float) and fills it; opaque alpha
+// when the image has none. 0 or the world's error.
+int32_t FillWorld(const ArrayImage& image, host::OwnedWorld& world);
+
+// The world's pixels into the image of the same size and depth; alpha only
+// when the image has it.
+void ReadWorld(const EffectWorld& world, const ArrayImage& image);
+
+}  // namespace tintora::python
