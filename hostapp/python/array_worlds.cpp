@@ -45,16 +45,20 @@ size_t RowStart(const ArrayImage& image, int64_t y) {
 }
 
 template <class Samples>
-int32_t FillRows(const ArrayImage& image, host::OwnedWorld& world) {
+int32_t FillRows(const ArrayImage& image, int32_t firstRow, int32_t rows, host::OwnedWorld& world) {
   const uint32_t format = host::PixelFormatForBits(Samples::Bits);
-  if (const int32_t error = host::OwnedWorld::Make(image.width, image.height, format, world);
-      error != 0) {
-    return error;
+  const EffectWorld& held = *world.record();
+  if (held.width != image.width || held.height != rows || held.pixelFormat != format) {
+    if (const int32_t error = host::OwnedWorld::Make(image.width, rows, format, world);
+        error != 0) {
+      return error;
+    }
   }
   const bool hasAlpha = image.channels == 4;
-  host::ForEachRowBand(image.height, RowsPerBand, [&](int64_t begin, int64_t end) {
+  host::ForEachRowBand(rows, RowsPerBand, [&](int64_t begin, int64_t end) {
     for (int64_t y = begin; y < end; ++y) {
-      const auto* in = static_cast<const typename Samples::Value*>(image.data) + RowStart(image, y);
+      const auto* in =
+          static_cast<const typename Samples::Value*>(image.data) + RowStart(image, firstRow + y);
       auto* row = world.Row<typename Samples::Pixel>(int32_t(y));
       for (int32_t x = 0; x < image.width; ++x, in += image.channels) {
         row[x].red = Samples::ToHost(in[0]);
@@ -68,11 +72,11 @@ int32_t FillRows(const ArrayImage& image, host::OwnedWorld& world) {
 }
 
 template <class Samples>
-void ReadRows(const EffectWorld& world, const ArrayImage& image) {
+void ReadRows(const EffectWorld& world, const ArrayImage& image, int32_t firstRow) {
   const bool hasAlpha = image.channels == 4;
-  host::ForEachRowBand(image.height, RowsPerBand, [&](int64_t begin, int64_t end) {
+  host::ForEachRowBand(world.height, RowsPerBand, [&](int64_t begin, int64_t end) {
     for (int64_t y = begin; y < end; ++y) {
-      auto* out = static_cast<typename Samples::Value*>(image.data) + RowStart(image, y);
+      auto* out = static_cast<typename Samples::Value*>(image.data) + RowStart(image, firstRow + y);
       const auto* row = reinterpret_cast<const typename Samples::Pixel*>(
           static_cast<const uint8_t*>(world.data) + ptrdiff_t(y) * world.rowBytes);
       for (int32_t x = 0; x < image.width; ++x, out += image.channels) {
@@ -87,25 +91,26 @@ void ReadRows(const EffectWorld& world, const ArrayImage& image) {
 
 }  // namespace
 
-int32_t FillWorld(const ArrayImage& image, host::OwnedWorld& world) {
+int32_t FillWorld(const ArrayImage& image, int32_t firstRow, int32_t rows,
+                  host::OwnedWorld& world) {
   switch (image.samples) {
     case ArraySamples::UInt8:
-      return FillRows<UInt8Samples>(image, world);
+      return FillRows<UInt8Samples>(image, firstRow, rows, world);
     case ArraySamples::UInt16:
-      return FillRows<UInt16Samples>(image, world);
+      return FillRows<UInt16Samples>(image, firstRow, rows, world);
     default:
-      return FillRows<FloatSamples>(image, world);
+      return FillRows<FloatSamples>(image, firstRow, rows, world);
   }
 }
 
-void ReadWorld(const EffectWorld& world, const ArrayImage& image) {
+void ReadWorld(const EffectWorld& world, const ArrayImage& image, int32_t firstRow) {
   switch (image.samples) {
     case ArraySamples::UInt8:
-      return ReadRows<UInt8Samples>(world, image);
+      return ReadRows<UInt8Samples>(world, image, firstRow);
     case ArraySamples::UInt16:
-      return ReadRows<UInt16Samples>(world, image);
+      return ReadRows<UInt16Samples>(world, image, firstRow);
     default:
-      return ReadRows<FloatSamples>(world, image);
+      return ReadRows<FloatSamples>(world, image, firstRow);
   }
 }
 

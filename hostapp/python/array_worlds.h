@@ -21,13 +21,14 @@ struct ArrayImage {
   ArraySamples samples = ArraySamples::UInt8;
 };
 
-// Makes `world` of the image's size at the depth a file of the same samples
-// is processed at (8, 16, or 32 bits for float) and fills it; opaque alpha
-// when the image has none. 0 or the world's error.
-int32_t FillWorld(const ArrayImage& image, host::OwnedWorld& world);
+// Fills `world` with `rows` rows of the image from `firstRow`, at the depth
+// a file of the same samples is processed at (8, 16, or 32 bits for float);
+// opaque alpha when the image has none. A world of that size and depth
+// already is reused, else one is made. 0 or the world's error.
+int32_t FillWorld(const ArrayImage& image, int32_t firstRow, int32_t rows, host::OwnedWorld& world);
 
-// The world's pixels into the image of the same size and depth; alpha only
-// when the image has it.
-void ReadWorld(const EffectWorld& world, const ArrayImage& image);
+// The world's rows (of the image's width and depth) into the image from
+// `firstRow` on; alpha only when the image has it.
+void ReadWorld(const EffectWorld& world, const ArrayImage& image, int32_t firstRow);
 
 }  // namespace tintora::python

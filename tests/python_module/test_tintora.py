@@ -60,8 +60,8 @@ def read_images(paths):
     return images
 
 
-def test_image(dtype, channels, rng):
-    shape = (23, 37, channels)
+def test_image(dtype, channels, rng, size=(23, 37)):
+    shape = size + (channels,)
     if dtype == np.float32:
         # Out-of-range values too: float pixels are taken as they are.
         return rng.uniform(-0.25, 1.25, shape).astype(np.float32)
@@ -86,10 +86,14 @@ class ModuleTest(unittest.TestCase):
         return path
 
     def test_renders_equal_the_program(self):
-        cases = [(np.uint8, 3, "png"), (np.uint8, 4, "png"), (np.uint16, 3, "png"),
-                 (np.uint16, 4, "tif"), (np.float32, 3, "exr"), (np.float32, 4, "exr")]
-        images = [test_image(dtype, channels, self.rng) for dtype, channels, _ in cases]
-        names = [f"{dtype.__name__}_{channels}.{ext}" for dtype, channels, ext in cases]
+        # The wide image renders in two bands of rows (128 and 22).
+        cases = [(np.uint8, 3, "png", (23, 37)), (np.uint8, 4, "png", (23, 37)),
+                 (np.uint16, 3, "png", (23, 37)), (np.uint16, 4, "tif", (23, 37)),
+                 (np.float32, 3, "exr", (23, 37)), (np.float32, 4, "exr", (23, 37)),
+                 (np.uint16, 4, "tif", (150, 8192))]
+        images = [test_image(dtype, channels, self.rng, size) for dtype, channels, _, size in cases]
+        names = [f"{dtype.__name__}_{channels}_{size[1]}.{ext}"
+                 for dtype, channels, ext, size in cases]
         write_images([(image, self.tmp / name) for image, name in zip(images, names)])
         for preset_name, preset in [("adjust", ADJUST), ("colorize", COLORIZE)]:
             preset_file = self.write_json(preset_name + ".json", preset)
