@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "runtime/image_channels.h"
+#include "runtime/render_bands.h"
 #include "runtime/subimage_update.h"
 #include "runtime/world.h"
 
@@ -12,21 +13,8 @@ namespace tintora::cli {
 
 namespace {
 
-// Two worlds of four floats per pixel: the render's input and output.
-constexpr int64_t RenderWorldBytesPerPixel = 2 * 4 * sizeof(float);
-
 std::string Quoted(const std::string& text) {
   return "\"" + text + "\"";
-}
-
-// The rows rendered at once: the two worlds of a band take about this many
-// bytes, however large the image, and each band is still wide work for
-// every core.
-constexpr int64_t BandWorldBytes = int64_t{32} << 20;
-
-int32_t BandRows(int32_t width, int32_t height) {
-  const int64_t rowBytes = std::max<int64_t>(int64_t{width} * RenderWorldBytesPerPixel, 1);
-  return int32_t(std::clamp<int64_t>(BandWorldBytes / rowBytes, 16, std::max(height, 1)));
 }
 
 // Renders the subimage's top level into its colour channels, band by band:
@@ -42,7 +30,7 @@ std::string RenderSubimage(host::Instance& instance, const std::string& input, i
       options.depth != 0 ? options.depth : host::DepthOf(host::SamplesOf(top.spec, channels));
   const int32_t width = top.spec.width;
   const int32_t height = top.spec.height;
-  const int32_t bandRows = BandRows(width, height);
+  const int32_t bandRows = host::BandRows(width, height);
   host::SubimageStore store = host::BeginSubimageStore(subimage, channels, update);
   host::OwnedWorld source;
   host::OwnedWorld result;
@@ -93,7 +81,7 @@ FileRead ReadFrameFile(const std::string& input, const std::string& output,
     return result;
   }
   host::ImageReadLimits limits = options.limits;
-  limits.worldBytesPerPixel = RenderWorldBytesPerPixel;
+  limits.worldBytesPerPixel = host::RenderWorldBytesPerPixel;
   host::ImageFileResult read = host::ReadImageFile(input, limits);
   result.error = std::move(read.error);
   result.file = std::move(read.file);

@@ -10,6 +10,8 @@
 #include <system_error>
 #include <thread>
 
+#include "runtime/render_bands.h"
+
 namespace tintora::cli {
 namespace {
 
@@ -18,7 +20,6 @@ using Clock = std::chrono::steady_clock;
 // Each frame under way holds its decoded pixels and, while it is written,
 // its encoded bytes; the two worlds of the render exist once.
 constexpr int64_t HeldCopiesPerFrame = 2;
-constexpr int64_t RenderWorldBytesPerPixel = 2 * 4 * sizeof(float);
 
 enum class Stage { Reading, Writing, Done };
 
@@ -43,7 +44,7 @@ int64_t LargestWorldBytes(const host::ImageFile& file) {
   int64_t largest = 0;
   for (const host::ImageSubimage& subimage : file.subimages) {
     const OIIO::ImageSpec& spec = subimage.levels.front().spec;
-    largest = std::max(largest, int64_t(spec.width) * spec.height * RenderWorldBytesPerPixel);
+    largest = std::max(largest, int64_t(spec.width) * spec.height * host::RenderWorldBytesPerPixel);
   }
   return largest;
 }

@@ -1,0 +1,117 @@
+#include "array_worlds.h"
+
+#include <cstddef>
+
+#include "runtime/image_io_samples.h"
+#include "runtime/row_bands.h"
+
+namespace tintora::python {
+
+namespace {
+
+// The sample types with the depth and conversions of a file holding them and
+// the value of full opacity in the host world.
+struct UInt8Samples {
+  static constexpr int32_t Bits = 8;
+  using Value = uint8_t;
+  using Pixel = Pixel8;
+  static constexpr auto ToHost = host::Host8FromFile8;
+  static constexpr auto ToArray = host::File8FromHost8;
+  static constexpr uint8_t Opaque = 255;
+};
+struct UInt16Samples {
+  static constexpr int32_t Bits = 16;
+  using Value = uint16_t;
+  using Pixel = Pixel16;
+  static constexpr auto ToHost = host::Host16FromFile16;
+  static constexpr auto ToArray = host::File16FromHost16;
+  static constexpr uint16_t Opaque = host::Host16Max;
+};
+struct FloatSamples {
+  static constexpr int32_t Bits = 32;
+  using Value = float;
+  using Pixel = PixelFloat;
+  static constexpr auto ToHost = host::HostFloatFromFileFloat;
+  static constexpr auto ToArray = host::FileFloatFromHostFloat;
+  static constexpr float Opaque = 1.0f;
+};
+
+// Rows are converted in bands on every core, as the program converts a file's.
+constexpr int64_t RowsPerBand = 32;
+
+// Values from the image's first to row y's first.
+size_t RowStart(const ArrayImage& image, int64_t y) {
+  return size_t(y) * size_t(image.width) * size_t(image.channels);
+}
+
+template <class Samples>
+int32_t FillRows(const ArrayImage& image, int32_t firstRow, int32_t rows, host::OwnedWorld& world) {
+  const uint32_t format = host::PixelFormatForBits(Samples::Bits);
+  const EffectWorld& held = *world.record();
+  if (held.width != image.width || held.height != rows || held.pixelFormat != format) {
+    if (const int32_t error = host::OwnedWorld::Make(image.width, rows, format, world);
+        error != 0) {
+      return error;
+    }
+  }
+  const bool hasAlpha = image.channels == 4;
+  host::ForEachRowBand(rows, RowsPerBand, [&](int64_t begin, int64_t end) {
+    for (int64_t y = begin; y < end; ++y) {
+      const auto* in =
+          static_cast<const typename Samples::Value*>(image.data) + RowStart(image, firstRow + y);
+      auto* row = world.Row<typename Samples::Pixel>(int32_t(y));
+      for (int32_t x = 0; x < image.width; ++x, in += image.channels) {
+        row[x].red = Samples::ToHost(in[0]);
+        row[x].green = Samples::ToHost(in[1]);
+        row[x].blue = Samples::ToHost(in[2]);
+        row[x].alpha = hasAlpha ? Samples::ToHost(in[3]) : Samples::Opaque;
+      }
+    }
+  });
+  return 0;
+}
+
+template <class Samples>
+void ReadRows(const EffectWorld& world, const ArrayImage& image, int32_t firstRow) {
+  const bool hasAlpha = image.channels == 4;
+  host::ForEachRowBand(world.height, RowsPerBand, [&](int64_t begin, int64_t end) {
+    for (int64_t y = begin; y < end; ++y) {
+      auto* out = static_cast<typename Samples::Value*>(image.data) + RowStart(image, firstRow + y);
+      const auto* row = reinterpret_cast<const typename Samples::Pixel*>(
+          static_cast<const uint8_t*>(world.data) + ptrdiff_t(y) * world.rowBytes);
+      for (int32_t x = 0; x < image.width; ++x, out += image.channels) {
+        out[0] = Samples::ToArray(row[x].red);
+        out[1] = Samples::ToArray(row[x].green);
+        out[2] = Samples::ToArray(row[x].blue);
+        if (hasAlpha) out[3] = Samples::ToArray(row[x].alpha);
+      }
+    }
+  });
+}
+
+}  // namespace
+
+int32_t FillWorld(const ArrayImage& image, int32_t firstRow, int32_t rows,
+                  host::OwnedWorld& world) {
+  switch (image.samples) {
+    case ArraySamples::UInt8:
+      return FillRows<UInt8Samples>(image, firstRow, rows, world);
+    case ArraySamples::UInt16:
+      return FillRows<UInt16Samples>(image, firstRow, rows, world);
+    default:
+      return FillRows<FloatSamples>(image, firstRow, rows, world);
+  }
+}
+
+void ReadWorld(const EffectWorld& world, const ArrayImage& image, int32_t firstRow) {
+  switch (image.samples) {
+    case ArraySamples::UInt8:
+      return ReadRows<UInt8Samples>(world, image, firstRow);
+    case ArraySamples::UInt16:
+      return ReadRows<UInt16Samples>(world, image, firstRow);
+    default:
+      return ReadRows<FloatSamples>(world, image, firstRow);
+  }
+}
+
+}  // namespace tintora::python

@@ -1,0 +1,34 @@
+// Images as numpy holds them (C-ordered rows of interleaved R, G, B and
+// perhaps A, of one sample type) moved into and out of host worlds with the
+// conversions an image file of that sample type gets (image_io_samples.h),
+// so that an array renders exactly as a file holding it does.
+#pragma once
+
+#include <cstdint>
+
+#include "host/effect_interface.h"
+#include "runtime/world.h"
+
+namespace tintora::python {
+
+enum class ArraySamples { UInt8, UInt16, Float };
+
+struct ArrayImage {
+  void* data = nullptr;
+  int32_t height = 0;
+  int32_t width = 0;
+  int32_t channels = 3;  // 3 (RGB) or 4 (RGBA)
+  ArraySamples samples = ArraySamples::UInt8;
+};
+
+// Fills `world` with `rows` rows of the image from `firstRow`, at the depth
+// a file of the same samples is processed at (8, 16, or 32 bits for float);
+// opaque alpha when the image has none. A world of that size and depth
+// already is reused, else one is made. 0 or the world's error.
+int32_t FillWorld(const ArrayImage& image, int32_t firstRow, int32_t rows, host::OwnedWorld& world);
+
+// The world's rows (of the image's width and depth) into the image from
+// `firstRow` on; alpha only when the image has it.
+void ReadWorld(const EffectWorld& world, const ArrayImage& image, int32_t firstRow);
+
+}  // namespace tintora::python

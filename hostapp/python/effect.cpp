@@ -1,0 +1,74 @@
+#include "effect.h"
+
+#include <algorithm>
+
+#include "runtime/frame_render.h"
+#include "runtime/render_bands.h"
+#include "runtime/settings_io.h"
+
+namespace tintora::python {
+
+std::unique_ptr<Effect> Effect::Open(const std::string& pluginPath, std::string* error) {
+  cli::SessionRequest request;
+  request.pluginPath = pluginPath;
+  std::unique_ptr<cli::Session> session = cli::Session::Open(request, error);
+  if (session == nullptr) return nullptr;
+  return std::unique_ptr<Effect>(new Effect(std::move(session)));
+}
+
+const std::string& Effect::PluginPath() const {
+  return session_->Plugin().Path();
+}
+
+std::string Effect::Load(const std::string& path) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return host::LoadSettingsOrPreset(session_->GetInstance(), path);
+}
+
+std::string Effect::CapturePreset(host::Preset* preset) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return host::CapturePreset(session_->GetInstance(), preset);
+}
+
+std::string Effect::ApplyPreset(const host::Preset& preset) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return host::ApplyPreset(session_->GetInstance(), preset, "preset");
+}
+
+// Band by band through two worlds, as the program renders a file.
+std::string Effect::Render(const ArrayImage& input, const ArrayImage& output, int32_t time) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  const int32_t bandRows = host::BandRows(input.width, input.height);
+  host::OwnedWorld source;
+  host::OwnedWorld result;
+  for (int32_t first = 0; first < input.height; first += bandRows) {
+    const int32_t rows = std::min(bandRows, input.height - first);
+    int32_t error = FillWorld(input, first, rows, source);
+    const EffectWorld& in = *source.record();
+    if (error == 0 && result.record()->height != rows) {
+      error = host::OwnedWorld::Make(in.width, in.height, in.pixelFormat, result);
+    }
+    if (error != 0) {
+      return "no world for an image of " + std::to_string(input.width) + "x" +
+             std::to_string(input.height) + " pixels (error " + std::to_string(error) + ")";
+    }
+    host::FrameRender frame;
+    frame.input = &in;
+    frame.output = result.record();
+    frame.time = time;
+    const host::Outcome outcome = host::RenderFrameAt(session_->GetInstance(), frame);
+    if (outcome.error != 0) {
+      return "the effect failed with error " + std::to_string(outcome.error) +
+             (outcome.ShowsMessage() ? ": " + outcome.message : "");
+    }
+    ReadWorld(*result.record(), output, first);
+  }
+  return "";
+}
+
+std::string Effect::SampleLut(int32_t size, int32_t time, host::LutGrid* grid) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return host::SampleLut(session_->GetInstance(), size, time, grid);
+}
+
+}  // namespace tintora::python

@@ -1,0 +1,42 @@
+// One effect instance for the Python module: opened as every command of the
+// program opens its instance (cli::Session), and used one call at a time, so
+// that callers on several Python threads never share the instance at once.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "array_worlds.h"
+#include "cli/session.h"
+#include "runtime/lut_export.h"
+#include "runtime/preset_format.h"
+
+namespace tintora::python {
+
+class Effect {
+ public:
+  // Null with one line saying why on failure.
+  static std::unique_ptr<Effect> Open(const std::string& pluginPath, std::string* error);
+
+  const std::string& PluginPath() const;
+
+  // Every function returns an empty text on success, else the error.
+  // A preset or saved settings file.
+  std::string Load(const std::string& path);
+  std::string CapturePreset(host::Preset* preset);
+  std::string ApplyPreset(const host::Preset& preset);
+  // Renders `input` into `output` (of the same size, channels and samples)
+  // at `time`, in the settings' keyframe units.
+  std::string Render(const ArrayImage& input, const ArrayImage& output, int32_t time);
+  std::string SampleLut(int32_t size, int32_t time, host::LutGrid* grid);
+
+ private:
+  explicit Effect(std::unique_ptr<cli::Session> session) : session_(std::move(session)) {}
+
+  std::mutex mutex_;
+  std::unique_ptr<cli::Session> session_;
+};
+
+}  // namespace tintora::python

@@ -1,0 +1,193 @@
+// The Python bindings: numpy arrays and Python objects in, the effect's
+// results out, and every error the host reports raised as an exception with
+// the host's message.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+#include <pybind11/stl/filesystem.h>
+
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "array_worlds.h"
+#include "effect.h"
+#include "plugin_lookup.h"
+
+namespace py = pybind11;
+
+namespace tintora::python {
+
+namespace {
+
+std::unique_ptr<Effect> OpenEffect(const std::optional<std::filesystem::path>& plugin) {
+  std::string path;
+  if (plugin.has_value()) {
+    path = plugin->string();
+  } else {
+    PluginSearch found = FindPlugin(ModuleDirectory());
+    if (!found.error.empty()) throw std::runtime_error(found.error);
+    path = std::move(found.path);
+  }
+  std::string error;
+  std::unique_ptr<Effect> effect = Effect::Open(path, &error);
+  if (effect == nullptr) throw std::runtime_error(error);
+  return effect;
+}
+
+void ThrowIfFailed(const std::string& error) {
+  if (!error.empty()) throw std::runtime_error(error);
+}
+
+std::string ShapeText(const py::array& array) {
+  std::string text = "(";
+  for (py::ssize_t i = 0; i < array.ndim(); ++i) {
+    text += (i > 0 ? ", " : "") + std::to_string(array.shape(i));
+  }
+  return text + (array.ndim() == 1 ? ",)" : ")");
+}
+
+ArraySamples SamplesOf(const py::array& array) {
+  if (py::isinstance<py::array_t<uint8_t>>(array)) return ArraySamples::UInt8;
+  if (py::isinstance<py::array_t<uint16_t>>(array)) return ArraySamples::UInt16;
+  if (py::isinstance<py::array_t<float>>(array)) return ArraySamples::Float;
+  throw py::value_error(
+      "expected an array of dtype uint8, uint16 or float32 (native byte order), "
+      "got " +
+      std::string(py::str(array.dtype())));
+}
+
+// The array as an image the host can take, or ValueError saying why not.
+ArrayImage CheckedImage(const py::array& array) {
+  const std::string expected =
+      "expected an array of shape (height, width, 3) or (height, width, 4)";
+  if (array.ndim() != 3) throw py::value_error(expected + ", got shape " + ShapeText(array));
+  if (array.shape(2) != 3 && array.shape(2) != 4) {
+    throw py::value_error(expected + ", got " + std::to_string(array.shape(2)) + " channels");
+  }
+  if (array.shape(0) == 0 || array.shape(1) == 0) {
+    throw py::value_error("expected an image of at least one pixel, got shape " + ShapeText(array));
+  }
+  constexpr py::ssize_t MaxSide = std::numeric_limits<int32_t>::max();
+  if (array.shape(0) > MaxSide || array.shape(1) > MaxSide) {
+    throw py::value_error("an image of shape " + ShapeText(array) + " is too large");
+  }
+  ArrayImage image;
+  image.samples = SamplesOf(array);
+  if ((array.flags() & py::array::c_style) == 0) {
+    throw py::value_error(
+        "expected a C-contiguous array (numpy.ascontiguousarray makes one), got strides that "
+        "are not");
+  }
+  image.data = const_cast<void*>(array.data());
+  image.height = int32_t(array.shape(0));
+  image.width = int32_t(array.shape(1));
+  image.channels = int32_t(array.shape(2));
+  return image;
+}
+
+py::array Render(Effect& effect, const py::array& array, int32_t time) {
+  const ArrayImage input = CheckedImage(array);
+  py::array result(array.dtype(), {array.shape(0), array.shape(1), array.shape(2)});
+  ArrayImage output = input;
+  output.data = result.mutable_data();
+  std::string error;
+  {
+    py::gil_scoped_release release;
+    error = effect.Render(input, output, time);
+  }
+  ThrowIfFailed(error);
+  return result;
+}
+
+py::object GetPreset(Effect& effect) {
+  host::Preset preset;
+  ThrowIfFailed(effect.CapturePreset(&preset));
+  return py::module_::import("json").attr("loads")(host::PresetToJson(preset));
+}
+
+void SetPreset(Effect& effect, const py::dict& values) {
+  const std::string text = py::str(py::module_::import("json").attr("dumps")(values));
+  const host::ParseResult<host::Preset> read = host::ParsePreset(text, "preset");
+  if (!read.ok()) throw py::value_error(read.error);
+  ThrowIfFailed(effect.ApplyPreset(*read.value));
+}
+
+py::array_t<float> Lut(Effect& effect, int32_t size, int32_t time) {
+  if (size < host::MinLutSize || size > host::MaxLutSize) {
+    throw py::value_error("a LUT of size " + std::to_string(size) + ": expected " +
+                          std::to_string(host::MinLutSize) + ".." +
+                          std::to_string(host::MaxLutSize));
+  }
+  host::LutGrid grid;
+  std::string error;
+  {
+    py::gil_scoped_release release;
+    error = effect.SampleLut(size, time, &grid);
+  }
+  ThrowIfFailed(error);
+  static_assert(sizeof(host::RgbValue) == 3 * sizeof(float));
+  py::array_t<float> result(
+      {py::ssize_t(size), py::ssize_t(size), py::ssize_t(size), py::ssize_t(3)});
+  std::memcpy(result.mutable_data(), grid.values.data(),
+              grid.values.size() * sizeof(host::RgbValue));
+  return result;
+}
+
+}  // namespace
+
+}  // namespace tintora::python
+
+PYBIND11_MODULE(tintora, m) {
+  using namespace tintora::python;
+  m.doc() =
+      "The Tintora effect (hue, saturation and lightness, as a whole or per colour range, or "
+      "colourise) on numpy images, rendered by the plug-in through the same host and with the "
+      "same pixel conversions as the `tintora render` program.";
+
+  py::class_<Effect>(m, "Effect",
+                     "One instance of the effect: the plug-in loaded and set up as the program "
+                     "sets it up, with the declared default settings.")
+      .def(py::init(&OpenEffect), py::arg("plugin") = py::none(),
+           "Effect(plugin=None)\n\n"
+           "Loads the plug-in file `plugin`; when None, the file TINTORA_PLUGIN names, else "
+           "tintora.plugin found from this module's folder (../bin in a build tree, "
+           "../../tintora when installed). Raises RuntimeError naming the places looked in when "
+           "there is none, or saying why the plug-in did not load or set up.")
+      .def_property_readonly("plugin", &Effect::PluginPath, "The plug-in file loaded.")
+      .def(
+          "load",
+          [](Effect& effect, const std::filesystem::path& path) {
+            ThrowIfFailed(effect.Load(path.string()));
+          },
+          py::arg("path"),
+          "load(path)\n\n"
+          "Opens a readable preset or a saved settings file (keyframes included), as "
+          "`tintora render --preset` does. Raises RuntimeError naming the file when it cannot be "
+          "read or holds bad settings; the settings are then unchanged.")
+      .def_property("preset", &GetPreset, &SetPreset,
+                    "The settings as a readable preset: a dict of the shape of a preset file "
+                    "(\"channel\", \"master\", \"reds\" ... \"magentas\", \"colorize\"), with "
+                    "the values at the time of the last render (0 before any). Setting it takes "
+                    "such a dict (every key optional); "
+                    "raises ValueError naming the key that is wrong.")
+      .def("render", &Render, py::arg("image"), py::arg("time") = 0,
+           "render(image, time=0) -> numpy.ndarray\n\n"
+           "Renders an image of shape (height, width, 3) or (height, width, 4), C-contiguous, "
+           "of dtype uint8 (processed at 8 bits), uint16 (0..65535, processed at 16 bits) or "
+           "float32 (1.0 full intensity, processed at 32 bits), and returns a new array of the "
+           "same shape and dtype. The values are those `tintora render` writes for a file of "
+           "the same samples: RGB images are given opaque alpha; channel 3 of RGBA images is "
+           "straight (not premultiplied) alpha. `time` is the moment keyframed settings are "
+           "taken at, in the settings' time units (as `--frames N` renders frame N at time N). "
+           "Raises ValueError for an array it cannot take.")
+      .def("lut", &Lut, py::arg("size") = tintora::host::DefaultLutSize, py::arg("time") = 0,
+           "lut(size=65, time=0) -> numpy.ndarray\n\n"
+           "The effect as a 3D LUT: a float32 array of shape (size, size, size, 3) whose "
+           "element [b, g, r] is the rendered colour of (r, g, b) / (size - 1), sampled at "
+           "float depth exactly as `tintora lut` samples it (so flattened it is the .cube "
+           "file's order, red fastest). Size 2..129.");
+}

@@ -1,0 +1,41 @@
+#include "plugin_lookup.h"
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace tintora::python {
+
+PluginSearch FindPlugin(const std::string& moduleDir) {
+  if (const char* fromEnvironment = std::getenv("TINTORA_PLUGIN");
+      fromEnvironment != nullptr && *fromEnvironment != '\0') {
+    return {fromEnvironment, {}};
+  }
+  const std::filesystem::path dir(moduleDir);
+  const std::filesystem::path candidates[] = {dir / ".." / "bin" / "tintora.plugin",
+                                              dir / ".." / ".." / "tintora" / "tintora.plugin"};
+  std::string tried;
+  for (const std::filesystem::path& candidate : candidates) {
+    const std::string path = candidate.lexically_normal().string();
+    std::error_code error;
+    if (std::filesystem::is_regular_file(path, error)) return {path, {}};
+    tried += (tried.empty() ? "" : ", ") + path;
+  }
+  return {
+      {},
+      "no tintora.plugin found (looked for " + tried + "); pass plugin=PATH or set TINTORA_PLUGIN"};
+}
+
+std::string ModuleDirectory() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&ModuleDirectory), &info) == 0 || info.dli_fname == nullptr) {
+    return ".";
+  }
+  std::error_code error;
+  const std::filesystem::path file = std::filesystem::absolute(info.dli_fname, error);
+  return error ? "." : file.parent_path().string();
+}
+
+}  // namespace tintora::python

@@ -1,0 +1,24 @@
+// Where the module finds the plug-in when it is not told: relative to the
+// module's own file, in the build tree and in the installed layout, never at
+// a path fixed when it was built.
+#pragma once
+
+#include <string>
+
+namespace tintora::python {
+
+struct PluginSearch {
+  std::string path;   // the plug-in's file, when found
+  std::string error;  // else one line naming every place looked in
+};
+
+// TINTORA_PLUGIN when set; else <moduleDir>/../bin/tintora.plugin (the
+// build tree) or <moduleDir>/../../tintora/tintora.plugin (installed:
+// <prefix>/lib/python3/dist-packages beside <prefix>/lib/tintora), the first
+// that exists.
+PluginSearch FindPlugin(const std::string& moduleDir);
+
+// The folder of the shared object this function is in.
+std::string ModuleDirectory();
+
+}  // namespace tintora::python

@@ -1,0 +1,200 @@
+"""The Python module against the program: renders, keyframed times and LUTs
+must equal what `tintora render` and `tintora lut` write, bit for bit.
+
+Usage: test_tintora.py TINTORA RAW_IMAGE MODULE PLUGIN (PYTHONPATH holding
+MODULE's folder, TEST_TMPDIR a folder for files).
+"""
+
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+import numpy as np
+
+import tintora
+
+TINTORA, RAW_IMAGE, MODULE, PLUGIN = sys.argv[1:5]
+
+ADJUST = {"master": {"hue": 20, "saturation": 10}, "reds": {"saturation": 40, "hue": -15},
+          "blues": {"lightness": -30}, "greens": {"rangeStart": 95, "hue": 60}}
+COLORIZE = {"colorize": {"enabled": True, "hue": 200, "saturation": 60, "lightness": -10}}
+
+
+def run(*args):
+    done = subprocess.run([str(a) for a in args], capture_output=True, text=True)
+    if done.returncode != 0:
+        raise AssertionError(f"{args}: {done.stderr}")
+    return done.stdout
+
+
+# The raw form's type names (the image library's) for numpy's.
+RAW_TYPES = {"uint8": np.uint8, "uint16": np.uint16, "float": np.float32}
+
+
+def write_images(arrays_and_paths):
+    """Each array as an image file, through the image library."""
+    args = []
+    for array, path in arrays_and_paths:
+        height, width, channels = array.shape
+        raw = Path(str(path) + ".raw")
+        raw_type = next(name for name, dtype in RAW_TYPES.items() if dtype == array.dtype)
+        raw.write_bytes(f"{width} {height} {channels} {raw_type}\n".encode() + array.tobytes())
+        args += [raw, path]
+    run(RAW_IMAGE, "to-file", *args)
+
+
+def read_images(paths):
+    raws = [Path(str(path) + ".raw") for path in paths]
+    run(RAW_IMAGE, "to-raw", *[name for pair in zip(paths, raws) for name in pair])
+    images = []
+    for raw in raws:
+        header, samples = raw.read_bytes().split(b"\n", 1)
+        width, height, channels, raw_type = header.decode().split()
+        images.append(np.frombuffer(samples, dtype=RAW_TYPES[raw_type]).reshape(
+            int(height), int(width), int(channels)))
+    return images
+
+
+def test_image(dtype, channels, rng, size=(23, 37)):
+    shape = size + (channels,)
+    if dtype == np.float32:
+        # Out-of-range values too: float pixels are taken as they are.
+        return rng.uniform(-0.25, 1.25, shape).astype(np.float32)
+    return rng.integers(0, np.iinfo(dtype).max, shape, dtype=dtype, endpoint=True)
+
+
+def same_bits(a, b):
+    return a.dtype == b.dtype and a.shape == b.shape and a.tobytes() == b.tobytes()
+
+
+class ModuleTest(unittest.TestCase):
+    def setUp(self):
+        self.tmp = Path(tempfile.mkdtemp(dir=os.environ["TEST_TMPDIR"], prefix="python_module."))
+        self.rng = np.random.default_rng(7)
+
+    def tearDown(self):
+        shutil.rmtree(self.tmp)
+
+    def write_json(self, name, value):
+        path = self.tmp / name
+        path.write_text(json.dumps(value))
+        return path
+
+    def test_renders_equal_the_program(self):
+        # The wide image renders in two bands of rows (128 and 22).
+        cases = [(np.uint8, 3, "png", (23, 37)), (np.uint8, 4, "png", (23, 37)),
+                 (np.uint16, 3, "png", (23, 37)), (np.uint16, 4, "tif", (23, 37)),
+                 (np.float32, 3, "exr", (23, 37)), (np.float32, 4, "exr", (23, 37)),
+                 (np.uint16, 4, "tif", (150, 8192))]
+        images = [test_image(dtype, channels, self.rng, size) for dtype, channels, _, size in cases]
+        names = [f"{dtype.__name__}_{channels}_{size[1]}.{ext}"
+                 for dtype, channels, ext, size in cases]
+        write_images([(image, self.tmp / name) for image, name in zip(images, names)])
+        for preset_name, preset in [("adjust", ADJUST), ("colorize", COLORIZE)]:
+            preset_file = self.write_json(preset_name + ".json", preset)
+            out = self.tmp / preset_name
+            run(TINTORA, "render", *[self.tmp / name for name in names], "-o", f"{out}/",
+                "--preset", preset_file)
+            expected = read_images([out / name for name in names])
+            effect = tintora.Effect()
+            effect.load(preset_file)
+            for image, name, program in zip(images, names, expected):
+                with self.subTest(preset=preset_name, image=name):
+                    rendered = effect.render(image)
+                    self.assertFalse(same_bits(rendered, image))
+                    self.assertTrue(same_bits(rendered, program))
+
+    def test_keyframed_time_equals_that_frame(self):
+        preset_file = self.write_json("still.json", COLORIZE)
+        settings_file = self.tmp / "settings.json"
+        run(TINTORA, "preset", "convert", preset_file, settings_file, "--to", "settings")
+        settings = json.loads(settings_file.read_text())
+        # Colorize hue (16.16 degrees) from 0 at time 0 to 180 at time 10.
+        settings["parameters"]["8"] = {"value": 0, "keyframes": [
+            {"time": 0, "value": 0}, {"time": 10, "value": 180 * 65536}]}
+        settings_file.write_text(json.dumps(settings))
+        effect = tintora.Effect()
+        effect.load(settings_file)
+        image = test_image(np.uint8, 3, self.rng)
+        write_images([(image, self.tmp / "in.5.png")])
+        run(TINTORA, "render", self.tmp / "in.%d.png", self.tmp / "out.%d.png", "--frames", "5",
+            "--preset", settings_file)
+        at_five = effect.render(image, time=5)
+        self.assertFalse(same_bits(at_five, effect.render(image)))
+        self.assertTrue(same_bits(at_five, read_images([self.tmp / "out.5.png"])[0]))
+
+    def test_bad_arrays_raise_value_error(self):
+        effect = tintora.Effect()
+        cases = [(np.zeros((4, 5), np.uint8), "shape"),
+                 (np.zeros((4, 5, 2), np.uint8), "2 channels"),
+                 (np.zeros((4, 5, 3), np.int32), "dtype"),
+                 (np.zeros((4, 5, 3), np.float64), "dtype"),
+                 (np.zeros((4, 5, 3), ">u2"), "dtype"),
+                 (np.zeros((4, 10, 3), np.uint8)[:, ::2], "C-contiguous"),
+                 (np.asfortranarray(np.zeros((4, 5, 3), np.float32)), "C-contiguous"),
+                 (np.zeros((0, 5, 3), np.uint8), "at least one pixel")]
+        for array, message in cases:
+            with self.subTest(shape=array.shape, dtype=str(array.dtype), message=message):
+                with self.assertRaisesRegex(ValueError, message):
+                    effect.render(array)
+
+    def test_missing_preset_file_is_named(self):
+        missing = self.tmp / "missing.json"
+        with self.assertRaisesRegex(RuntimeError, str(missing)):
+            tintora.Effect().load(missing)
+
+    def test_preset_round_trips(self):
+        effect = tintora.Effect()
+        preset = effect.preset
+        preset["channel"] = "reds"
+        preset["reds"].update({"hue": 30, "rangeEnd": 20})
+        preset["colorize"].update({"enabled": True, "lightness": -40})
+        effect.preset = preset
+        self.assertEqual(effect.preset, preset)
+        with self.assertRaisesRegex(ValueError, "master.hue"):
+            effect.preset = {"master": {"hue": "x"}}
+        self.assertEqual(effect.preset, preset)
+
+    def test_lut_equals_the_program(self):
+        preset_file = self.write_json("adjust.json", ADJUST)
+        cube = self.tmp / "adjust.cube"
+        run(TINTORA, "lut", "--size", "17", "--preset", preset_file, "-o", cube)
+        rows = [line.split() for line in cube.read_text().splitlines()]
+        values = [row for row in rows if len(row) == 3 and row[0][0] in "-.0123456789"]
+        expected = np.array(values, dtype=np.float32).reshape(17, 17, 17, 3)
+        effect = tintora.Effect()
+        effect.load(preset_file)
+        self.assertTrue(same_bits(effect.lut(17), expected))
+
+    def test_plugin_is_found_from_the_module(self):
+        installed = self.tmp / "prefix" / "lib" / "python3" / "dist-packages"
+        installed.mkdir(parents=True)
+        shutil.copy(MODULE, installed)
+        plugin_dir = self.tmp / "prefix" / "lib" / "tintora"
+        plugin_dir.mkdir()
+        looked_for = str(plugin_dir / "tintora.plugin")
+        script = "import tintora; print(tintora.Effect().plugin)"
+        missing = str(self.tmp / "none.plugin")
+        for plugin_there, variable, expected in [(False, "", looked_for),
+                                                 (True, "", looked_for),
+                                                 (True, missing, missing)]:
+            with self.subTest(plugin_there=plugin_there, variable=variable):
+                if plugin_there:
+                    shutil.copy(PLUGIN, plugin_dir)
+                env = dict(os.environ, PYTHONPATH=str(installed), TINTORA_PLUGIN=variable)
+                done = subprocess.run([sys.executable, "-c", script], env=env, capture_output=True,
+                                      text=True)
+                if plugin_there and not variable:
+                    self.assertEqual(done.stdout.strip(), expected, done.stderr)
+                else:
+                    self.assertNotEqual(done.returncode, 0)
+                    self.assertIn(expected, done.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1])
