@@ -40,7 +40,7 @@ void AddControlCommand(CLI::App& app, CommandResult& result) {
   options->session.controls = true;
   CLI::App* command = app.add_subcommand(
       "control", "Draws the Channel Range control through the plug-in into a PNG picture.");
-  command->add_option("OUT", options->output, "the picture to write")->required();
+  command->add_option("OUT,-o,--output", options->output, "the picture to write")->required();
   AddPresetOption(*command, options->session.settingsPath);
   command->add_option("--select", options->select, "pick a channel first: master, reds ...");
   command->add_option("--scale", options->scale, "enlarge every pixel N times")

@@ -39,7 +39,8 @@ void AddEditCommand(CLI::App& app, CommandResult& result) {
   CLI::App* command = app.add_subcommand(
       "edit", "Applies edits as a user makes them on the controls, in order, and saves a preset.");
   AddPresetOption(*command, options->session.settingsPath);
-  command->add_option("--save", options->save, "where to write the edited preset")->required();
+  command->add_option("-o,--output,--save", options->save, "where to write the edited preset")
+      ->required();
   AddPluginOption(*command, options->session.pluginPath);
   const std::vector<std::pair<std::string, std::string>> steps = {
       {"select", "pick a channel: master, reds ... magentas"},
