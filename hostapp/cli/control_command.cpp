@@ -21,8 +21,11 @@ CommandResult RunControl(const ControlOptions& options) {
   std::unique_ptr<Session> session = Session::Open(options.session, &error);
   if (session == nullptr) return Failed(error);
   if (!options.select.empty()) {
-    error = host::ApplyEditStep(session->GetInstance(), session->Panel(), session->Control(),
-                                {"select", options.select});
+    const host::EditStep select{"select", options.select};
+    error = host::CheckEditStep(session->GetInstance(), select);
+    if (!error.empty()) return Failed(error, StatusBadCommandLine);
+    error =
+        host::ApplyEditStep(session->GetInstance(), session->Panel(), session->Control(), select);
     if (!error.empty()) return Failed(error);
   }
   const host::Outcome drawn = session->Control().Draw().outcome;

@@ -24,6 +24,12 @@ CommandResult RunEdit(const EditOptions& options) {
   std::string error;
   std::unique_ptr<Session> session = Session::Open(options.session, &error);
   if (session == nullptr) return Failed(error);
+  // A step the host cannot take is a fault of the command line, found
+  // before the first edit is made.
+  for (const host::EditStep& step : options.steps) {
+    error = host::CheckEditStep(session->GetInstance(), step);
+    if (!error.empty()) return Failed(error, StatusBadCommandLine);
+  }
   for (const host::EditStep& step : options.steps) {
     error = host::ApplyEditStep(session->GetInstance(), session->Panel(), session->Control(), step);
     if (!error.empty()) return Failed(error);
