@@ -5,7 +5,8 @@ set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config libopenimageio-dev libcairo2-dev
           openimageio-tools libcli11-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
           libcpp-httplib-dev clang-format python3-distributed ffmpeg opencolorio-tools
-          pybind11-dev python3-numpy python3-dev)
+          pybind11-dev python3-numpy python3-dev
+          dpkg-dev file)  # dpkg-dev, file: the .deb's dependencies (dpkg-shlibdeps)
 # The fuzzers (scripts/fuzz.sh) also need clang and its libFuzzer runtime.
 if [ "${1:-}" = "fuzz" ]; then
   packages+=(clang-14 libclang-rt-14-dev)

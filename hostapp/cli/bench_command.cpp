@@ -82,7 +82,8 @@ std::vector<Case> CasesOf(const BenchOptions& options) {
 CommandResult RunBench(const BenchOptions& options) {
   BenchReport report;
   if (!ParseSize(options.size, &report.width, &report.height)) {
-    return Failed("--size " + options.size + ": give WIDTHxHEIGHT, each 1..65536");
+    return Failed("--size " + options.size + ": give WIDTHxHEIGHT, each 1..65536",
+                  StatusBadCommandLine);
   }
   report.rounds = options.rounds;
 

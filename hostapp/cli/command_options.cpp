@@ -9,8 +9,17 @@ namespace {
 constexpr const char* ThreadsHelp = "Threads to render with; 0 uses every core";
 constexpr const char* DepthHelp = "Bits per channel to render at";
 
+// Beside the program in the build tree, in <prefix>/lib/tintora/ when
+// installed; found from the running file, so any install prefix works.
 std::string DefaultPluginPath() {
-  return (ProgramFolder() / "tintora.plugin").string();
+  const std::filesystem::path folder = ProgramFolder();
+  const std::filesystem::path beside = folder / "tintora.plugin";
+  const std::filesystem::path installed = folder.parent_path() / "lib/tintora/tintora.plugin";
+  std::error_code error;
+  if (!std::filesystem::exists(beside, error) && std::filesystem::exists(installed, error)) {
+    return installed.string();
+  }
+  return beside.string();
 }
 
 template <class Value>
@@ -28,7 +37,10 @@ void AddDepth(CLI::App& command, Value& depth, const std::string& byDefault) {
 
 void AddPluginOption(CLI::App& command, std::string& pluginPath) {
   pluginPath = DefaultPluginPath();
-  command.add_option("--plugin", pluginPath, "The plug-in file")->capture_default_str();
+  // The default is said, not shown: it depends on where the program is.
+  command.add_option("--plugin", pluginPath,
+                     "The plug-in file; by default tintora.plugin beside the program, else "
+                     "../lib/tintora/tintora.plugin from its folder");
 }
 
 void AddPresetOption(CLI::App& command, std::string& preset) {

@@ -10,7 +10,8 @@
 
 namespace tintora::cli {
 
-// --plugin, by default tintora.plugin beside the running program.
+// --plugin, by default tintora.plugin beside the running program, else in
+// ../lib/tintora/ from its folder (the installed layout).
 void AddPluginOption(CLI::App& command, std::string& pluginPath);
 
 // --preset: a readable preset or saved settings file to start from.

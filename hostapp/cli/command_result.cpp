@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "verbosity.h"
+
 namespace tintora::cli {
 
 CommandResult Failed(std::string message, int status) {
@@ -19,7 +21,11 @@ void PrintCommandLine(const std::string& command, const std::string& text) {
 }
 
 void PrintNote(const std::string& command, const std::string& message) {
-  PrintCommandLine(command, "note: " + message);
+  if (CurrentVerbosity() != Verbosity::Quiet) PrintCommandLine(command, "note: " + message);
+}
+
+void PrintDetail(const std::string& command, const std::string& message) {
+  if (CurrentVerbosity() == Verbosity::Verbose) PrintCommandLine(command, message);
 }
 
 }  // namespace tintora::cli

@@ -21,8 +21,11 @@ CommandResult RunControl(const ControlOptions& options) {
   std::unique_ptr<Session> session = Session::Open(options.session, &error);
   if (session == nullptr) return Failed(error);
   if (!options.select.empty()) {
-    error = host::ApplyEditStep(session->GetInstance(), session->Panel(), session->Control(),
-                                {"select", options.select});
+    const host::EditStep select{"select", options.select};
+    error = host::CheckEditStep(session->GetInstance(), select);
+    if (!error.empty()) return Failed(error, StatusBadCommandLine);
+    error =
+        host::ApplyEditStep(session->GetInstance(), session->Panel(), session->Control(), select);
     if (!error.empty()) return Failed(error);
   }
   const host::Outcome drawn = session->Control().Draw().outcome;
@@ -40,7 +43,7 @@ void AddControlCommand(CLI::App& app, CommandResult& result) {
   options->session.controls = true;
   CLI::App* command = app.add_subcommand(
       "control", "Draws the Channel Range control through the plug-in into a PNG picture.");
-  command->add_option("OUT", options->output, "the picture to write")->required();
+  command->add_option("OUT,-o,--output", options->output, "the picture to write")->required();
   AddPresetOption(*command, options->session.settingsPath);
   command->add_option("--select", options->select, "pick a channel first: master, reds ...");
   command->add_option("--scale", options->scale, "enlarge every pixel N times")

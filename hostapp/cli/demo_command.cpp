@@ -14,6 +14,7 @@
 #include "runtime/image_io.h"
 #include "runtime/settings_io.h"
 #include "session.h"
+#include "verbosity.h"
 
 namespace tintora::cli {
 
@@ -62,6 +63,7 @@ CommandResult RunDemo(const DemoOptions& options) {
   std::string error;
   std::unique_ptr<Session> session = Session::Open(options.session, &error);
   if (session == nullptr) return Failed(error);
+  PrintDetail("demo", "plug-in " + session->Plugin().Path());
   host::Instance& instance = session->GetInstance();
   for (const char* setting : DemoSettings) {
     if (error = ApplySetOption(instance, setting); !error.empty()) return Failed(error);
@@ -74,6 +76,7 @@ CommandResult RunDemo(const DemoOptions& options) {
     return Failed(error);
   }
 
+  if (CurrentVerbosity() == Verbosity::Quiet) return {};
   std::printf("Sample chart:  %s\n", chartPath.c_str());
   std::printf("Preset used:   %s\n", presetPath.c_str());
   std::printf("Result:        %s\n", resultPath.c_str());
@@ -92,7 +95,7 @@ void AddDemoCommand(CLI::App& app, CommandResult& result) {
       "demo",
       "Renders the built-in colour chart and sample scene with a demonstration preset and "
       "says where the results are");
-  demo->add_option("OUTDIR", options->outputFolder,
+  demo->add_option("OUTDIR,-o,--output", options->outputFolder,
                    "The folder for the chart, the scene, the preset and the results")
       ->capture_default_str();
   AddPluginOption(*demo, options->session.pluginPath);

@@ -24,6 +24,12 @@ CommandResult RunEdit(const EditOptions& options) {
   std::string error;
   std::unique_ptr<Session> session = Session::Open(options.session, &error);
   if (session == nullptr) return Failed(error);
+  // A step the host cannot take is a fault of the command line, found
+  // before the first edit is made.
+  for (const host::EditStep& step : options.steps) {
+    error = host::CheckEditStep(session->GetInstance(), step);
+    if (!error.empty()) return Failed(error, StatusBadCommandLine);
+  }
   for (const host::EditStep& step : options.steps) {
     error = host::ApplyEditStep(session->GetInstance(), session->Panel(), session->Control(), step);
     if (!error.empty()) return Failed(error);
@@ -39,7 +45,8 @@ void AddEditCommand(CLI::App& app, CommandResult& result) {
   CLI::App* command = app.add_subcommand(
       "edit", "Applies edits as a user makes them on the controls, in order, and saves a preset.");
   AddPresetOption(*command, options->session.settingsPath);
-  command->add_option("--save", options->save, "where to write the edited preset")->required();
+  command->add_option("-o,--output,--save", options->save, "where to write the edited preset")
+      ->required();
   AddPluginOption(*command, options->session.pluginPath);
   const std::vector<std::pair<std::string, std::string>> steps = {
       {"select", "pick a channel: master, reds ... magentas"},

@@ -22,8 +22,6 @@ struct LutOptions {
   SessionRequest session;
 };
 
-constexpr int BadCommandLine = 2;
-
 // --format, else the output's extension: .spi3d, anything else .cube.
 host::LutFormat FormatOf(const LutOptions& options) {
   if (!options.format.empty()) {
@@ -37,13 +35,14 @@ host::LutFormat FormatOf(const LutOptions& options) {
 }
 
 CommandResult RunLut(const LutOptions& options) {
-  if (options.output.empty()) return Failed("no output: give the LUT file with -o", BadCommandLine);
+  if (options.output.empty())
+    return Failed("no output: give the LUT file with -o", StatusBadCommandLine);
   std::string error;
   std::unique_ptr<Session> session = Session::Open(options.session, &error);
   if (session == nullptr) return Failed(error);
   host::Instance& instance = session->GetInstance();
   if (error = ApplySettingOptions(instance, options.colorize, options.sets); !error.empty()) {
-    return Failed(error);
+    return Failed(error, StatusBadCommandLine);
   }
   host::LutGrid grid;
   if (error = host::SampleLut(instance, options.size, options.time, &grid); !error.empty()) {

@@ -5,11 +5,15 @@
 #include "command_result.h"
 #include "commands.h"
 #include "tintora_version.h"
+#include "verbosity.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"Tintora: runs the Tintora effect plug-in in the reference host."};
   app.set_version_flag("--version", std::string("tintora ") + tintora::VersionText);
   app.require_subcommand(1);
+  // The program's options may come after the command's name too.
+  app.fallthrough();
+  tintora::cli::AddVerbosityOptions(app);
   tintora::cli::CommandResult result;
   tintora::cli::AddInfoCommand(app, result);
   tintora::cli::AddRenderCommand(app, result);
@@ -22,12 +26,13 @@ int main(int argc, char** argv) {
   tintora::cli::AddStudioCommand(app, result);
   tintora::cli::AddBenchCommand(app, result);
   tintora::cli::AddLutCommand(app, result);
+  tintora::cli::AddHelpFileCommands(app, result);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     // --help and --version end here too, with status 0; a command line the
     // program cannot act on is status 2, as for every other fault of it.
-    return app.exit(e) == 0 ? 0 : 2;
+    return app.exit(e) == 0 ? 0 : tintora::cli::StatusBadCommandLine;
   } catch (const std::exception& e) {
     // Nothing a command meets should get here; if it does, it is said as
     // any failure is, not as a crash.

@@ -158,7 +158,7 @@ void AddPresetCommand(CLI::App& app, CommandResult& result) {
   CLI::App* convert = preset->add_subcommand(
       "convert", "Converts a preset to a settings file or a settings file to a preset");
   AddFileOptions(*convert, "IN", *options);
-  convert->add_option("OUT", options->output, "The file to write")->required();
+  convert->add_option("OUT,-o,--output", options->output, "The file to write")->required();
   convert->add_option("--to", options->to, "The kind to write (default: the other kind)")
       ->check(CLI::IsMember({"settings", "preset"}));
   convert->callback([options, &result] { result = RunConvert(*options); });

@@ -51,11 +51,6 @@ struct RenderOptions {
 
 constexpr const char* CommandName = "render";
 
-// The exit statuses a farm's scheduler tells apart (with 128 + a signal's
-// number for a run a signal stopped).
-constexpr int SomeFramesFailed = 1;
-constexpr int BadCommandLine = 2;
-
 // "all" or a subimage's number from 0.
 std::string ParseSubimage(const std::string& text, int32_t* subimage) {
   if (text == "all") {
@@ -98,15 +93,15 @@ std::string PlanFiles(const RenderOptions& options, RenderPlan* plan) {
 CommandResult RunRender(const RenderOptions& options) {
   RenderPlan plan;
   if (std::string error = PlanFiles(options, &plan); !error.empty()) {
-    return Failed(error, BadCommandLine);
+    return Failed(error, StatusBadCommandLine);
   }
   LogStyle style = LogStyle::Auto;
   if (!ParseLogStyle(options.log, &style)) {
-    return Failed("--log " + options.log + ": expected auto, lines or json", BadCommandLine);
+    return Failed("--log " + options.log + ": expected auto, lines or json", StatusBadCommandLine);
   }
   FileRenderOptions fileOptions;
   if (std::string error = ParseSubimage(options.subimage, &fileOptions.subimage); !error.empty()) {
-    return Failed(error, BadCommandLine);
+    return Failed(error, StatusBadCommandLine);
   }
   if (!plan.outputFolder.empty()) {
     std::error_code error;
@@ -118,10 +113,11 @@ CommandResult RunRender(const RenderOptions& options) {
   std::string error;
   std::unique_ptr<Session> session = Session::Open(options.session, &error);
   if (session == nullptr) return Failed(error);
+  PrintDetail(CommandName, "plug-in " + session->Plugin().Path());
   session->GetHost().SetThreadCount(options.threads);
   if (error = ApplySettingOptions(session->GetInstance(), options.colorize, options.sets);
       !error.empty()) {
-    return Failed(error);
+    return Failed(error, StatusBadCommandLine);
   }
 
   fileOptions.layer = options.layer;
@@ -161,7 +157,7 @@ CommandResult RunRender(const RenderOptions& options) {
     return Failed(std::string(interrupt.Reason()) + " after the last frame; every frame is " + done,
                   interrupt.ExitCode());
   }
-  return {failed > 0 ? SomeFramesFailed : 0, ""};
+  return {failed > 0 ? StatusFailed : 0, ""};
 }
 
 }  // namespace
@@ -223,8 +219,7 @@ void AddRenderCommand(CLI::App& app, CommandResult& result) {
                    "Refuse input files that would need more memory than this to render "
                    "(bytes, or with KB, MB, GB); by default half the physical memory")
       ->transform(CLI::AsSizeValue(false))
-      ->check(CLI::Range(int64_t{1}, std::numeric_limits<int64_t>::max()))
-      ->capture_default_str();
+      ->check(CLI::Range(int64_t{1}, std::numeric_limits<int64_t>::max()));
   render->add_flag("--any-format", options->anyFormat,
                    "Read files with any reader the image library has, found by content; by "
                    "default only OpenEXR, TIFF, PNG, JPEG, DPX, Cineon, Targa and HDR files "

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "command_result.h"
+#include "verbosity.h"
 
 namespace tintora::cli {
 namespace {
@@ -24,9 +25,12 @@ const char* StatusName(FrameStatus status) {
   return "failed";
 }
 
+// -q keeps the records --log lines or json asks for, and drops the rest.
 LogStyle Resolve(LogStyle style, const RenderPlan& plan) {
   if (style != LogStyle::Auto) return style;
-  if (!plan.sequence) return LogStyle::Quiet;
+  const Verbosity verbosity = CurrentVerbosity();
+  if (verbosity == Verbosity::Quiet) return LogStyle::Quiet;
+  if (!plan.sequence) return verbosity == Verbosity::Verbose ? LogStyle::Lines : LogStyle::Quiet;
   return isatty(STDERR_FILENO) == 1 ? LogStyle::Bar : LogStyle::Lines;
 }
 
@@ -111,8 +115,11 @@ void RunReport::Finished(const FrameOutcome& outcome) {
 
 int64_t RunReport::Close() {
   if (bar_) bar_.reset();
+  // A still's failure is the command's error, said once by main.
+  if (plan_.sequence) {
+    for (const std::string& failure : failures_) PrintCommandLine(CommandName, failure);
+  }
   if (style_ == LogStyle::Quiet) return failed_;
-  for (const std::string& failure : failures_) PrintCommandLine(CommandName, failure);
   const int64_t total = written_ + skipped_ + failed_;
   const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(
                                 std::chrono::steady_clock::now() - start_)

@@ -22,7 +22,7 @@ enum class LogStyle {
   Bar,    // the bar on standard error
   Lines,  // "frame 12  out.0012.exr  245 ms  written" on standard output
   Json,   // one object per frame and a summary object on standard output
-  Quiet,  // notes and the error of a single still only
+  Quiet,  // notes and errors only (a still's error is the command's)
 };
 
 // "auto", "lines" or "json", as --log takes them; false for any other.

@@ -84,7 +84,7 @@ void AddStudioCommand(CLI::App& app, CommandResult& result) {
   studio->add_option("IMAGE", options->image, "The image to work on")->required();
   AddPresetOption(*studio, options->session.settingsPath);
   studio
-      ->add_option("--out", options->outputFolder,
+      ->add_option("-o,--out", options->outputFolder,
                    "The folder the page saves settings, presets and renders into")
       ->capture_default_str();
   studio->add_option("--port", options->port, "The port to listen on; 0 picks a free one")

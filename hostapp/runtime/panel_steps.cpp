@@ -64,8 +64,15 @@ std::string Edit(Instance& instance, ControlPanel& panel, const EditStep& step, 
   return outcome.error == 0 ? std::string() : EditError(step.option + " " + step.value, outcome);
 }
 
-std::string ApplyNumeric(Instance& instance, ControlPanel& panel, const EditStep& step,
-                         int32_t index) {
+const NumericOption* NumericOptionOf(const std::string& option) {
+  for (const NumericOption& numeric : NumericOptions) {
+    if (option == numeric.option) return &numeric;
+  }
+  return nullptr;
+}
+
+// The step's number as the control holds it, within the control's range.
+std::string NumericValue(Instance& instance, const EditStep& step, int32_t index, int32_t* value) {
   double number = 0;
   std::optional<int32_t> fixed;
   if (ParseNumber(step.value, &number)) fixed = FixedFromUser(number);
@@ -76,14 +83,13 @@ std::string ApplyNumeric(Instance& instance, ControlPanel& panel, const EditStep
     return step.option + ": " + step.value + " is outside " +
            FixedToText(declared.u.slider.validMin) + ".." + FixedToText(declared.u.slider.validMax);
   }
-  return Edit(instance, panel, step, index, *fixed);
+  *value = *fixed;
+  return {};
 }
 
 std::string ApplyDrag(Instance& instance, ControlPanel& panel, ControlHost& control,
                       const EditStep& step) {
-  ParseResult<DragStep> parsed = ParseDragStep(step.value);
-  if (!parsed.ok()) return parsed.error;
-  const DragStep& drag = *parsed.value;
+  const DragStep drag = *ParseDragStep(step.value).value;  // checked before
   if (instance.Params().Value(ParamChannelControl).u.popup.value != drag.channel) {
     std::string err = Edit(instance, panel, {"select", ChannelNames[drag.channel - 1]},
                            ParamChannelControl, drag.channel);
@@ -199,22 +205,37 @@ ParseResult<DragStep> ParseDragStep(const std::string& value) {
   return result;
 }
 
-std::string ApplyEditStep(Instance& instance, ControlPanel& panel, ControlHost& control,
-                          const EditStep& step) {
+std::string CheckEditStep(Instance& instance, const EditStep& step) {
   if (step.option == "select") {
-    const int32_t channel = ChannelOfName(step.value);
-    if (channel == 0) return "select: \"" + step.value + "\" is not master, reds ... magentas";
-    return Edit(instance, panel, step, ParamChannelControl, channel);
+    if (ChannelOfName(step.value) != 0) return {};
+    return "select: \"" + step.value + "\" is not master, reds ... magentas";
   }
   if (step.option == "colorize") {
-    if (step.value != "on" && step.value != "off") return "colorize: expected on or off";
+    if (step.value == "on" || step.value == "off") return {};
+    return "colorize: expected on or off";
+  }
+  if (step.option == "drag") return ParseDragStep(step.value).error;
+  if (const NumericOption* numeric = NumericOptionOf(step.option)) {
+    int32_t value = 0;
+    return NumericValue(instance, step, numeric->index, &value);
+  }
+  return "unknown step \"" + step.option + "\"";
+}
+
+std::string ApplyEditStep(Instance& instance, ControlPanel& panel, ControlHost& control,
+                          const EditStep& step) {
+  if (std::string error = CheckEditStep(instance, step); !error.empty()) return error;
+  if (step.option == "select") {
+    return Edit(instance, panel, step, ParamChannelControl, ChannelOfName(step.value));
+  }
+  if (step.option == "colorize") {
     return Edit(instance, panel, step, ParamColorize, step.value == "on" ? 1 : 0);
   }
   if (step.option == "drag") return ApplyDrag(instance, panel, control, step);
-  for (const NumericOption& numeric : NumericOptions) {
-    if (step.option == numeric.option) return ApplyNumeric(instance, panel, step, numeric.index);
-  }
-  return "unknown step \"" + step.option + "\"";
+  const NumericOption& numeric = *NumericOptionOf(step.option);
+  int32_t value = 0;
+  NumericValue(instance, step, numeric.index, &value);
+  return Edit(instance, panel, step, numeric.index, value);
 }
 
 }  // namespace tintora::host

@@ -40,6 +40,11 @@ struct DragStep {
 };
 ParseResult<DragStep> ParseDragStep(const std::string& value);
 
+// What is wrong with a step's option or value (a channel name, a number
+// within its control's declared range, a drag's form), before anything is
+// edited; an empty text when the step can be run.
+std::string CheckEditStep(Instance& instance, const EditStep& step);
+
 // Runs one step as the user's edit through the plug-in. A drag first selects
 // its range in the popup when another channel is selected, then presses on
 // the handle where it is drawn, drags and releases. An empty text on

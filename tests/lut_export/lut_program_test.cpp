@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"size_too_small", "-o OUT --size 1", 2, "Value 1 not in range 2 to 129"},
         RefusalCase{"size_too_large", "-o OUT --size 130", 2, "Value 130 not in range 2 to 129"},
         RefusalCase{"unknown_format", "-o OUT --format 3dl", 2, "3dl"},
-        RefusalCase{"unknown_field", "-o OUT --size 3 --set bogus=1", 1,
+        RefusalCase{"unknown_field", "-o OUT --size 3 --set bogus=1", 2,
                     "tintora lut: --set bogus=1: unknown field bogus"},
         RefusalCase{"missing_folder", "-o /nonexistent-folder/look.cube --size 3", 1,
                     "tintora lut: cannot write \"/nonexistent-folder/look.cube\""},

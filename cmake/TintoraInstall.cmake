@@ -1,0 +1,51 @@
+# What `cmake --install` puts under the prefix, and the .deb CPack makes of
+# it. The layout is fixed rather than GNUInstallDirs', so that the program
+# finds lib/tintora/ from bin/ under any prefix (Debian's multiarch libdir
+# would break that lookup).
+#
+# The man page and the shell completions are made at build time by the built
+# program from its own command-line definitions, so every option is defined
+# once. The build tree holds them where an install puts them.
+
+set(tintora_man_page ${CMAKE_BINARY_DIR}/share/man/man1/tintora.1)
+set(tintora_bash_completion ${CMAKE_BINARY_DIR}/share/bash-completion/completions/tintora)
+set(tintora_zsh_completion ${CMAKE_BINARY_DIR}/share/zsh/vendor-completions/_tintora)
+add_custom_command(
+  OUTPUT ${tintora_man_page} ${tintora_bash_completion} ${tintora_zsh_completion}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/share/man/man1
+          ${CMAKE_BINARY_DIR}/share/bash-completion/completions
+          ${CMAKE_BINARY_DIR}/share/zsh/vendor-completions
+  COMMAND tintora_cli help-man -o ${tintora_man_page}
+  COMMAND tintora_cli help-completion bash -o ${tintora_bash_completion}
+  COMMAND tintora_cli help-completion zsh -o ${tintora_zsh_completion}
+  DEPENDS tintora_cli
+  COMMENT "Making the man page and the shell completions from the program")
+add_custom_target(tintora_help_files ALL DEPENDS ${tintora_man_page} ${tintora_bash_completion}
+                                                 ${tintora_zsh_completion})
+
+# Neither the program nor the plug-in links a shared library of the project
+# (the areas are static), so no RPATH is needed; the build tree's is dropped.
+install(TARGETS tintora_cli RUNTIME DESTINATION bin)
+install(TARGETS tintora LIBRARY DESTINATION lib/tintora)
+install(FILES ${tintora_man_page} DESTINATION share/man/man1)
+install(FILES ${tintora_bash_completion} DESTINATION share/bash-completion/completions)
+install(FILES ${tintora_zsh_completion} DESTINATION share/zsh/vendor-completions)
+file(GLOB tintora_docs ${CMAKE_SOURCE_DIR}/docs/*.md)
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${tintora_docs} DESTINATION share/doc/tintora)
+
+set(CPACK_PACKAGE_NAME tintora)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "Tintora developers <tintora@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "Hue, saturation and lightness image-effect plug-in, with its host and program")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Tintora shifts the hue, saturation and lightness of an image as a whole or per colour range, \
+or colourises it, at 8, 16 and 32-bit float per channel. The package holds the plug-in, the \
+reference host's tintora program (render, lut, demo, studio ...), its man page and shell \
+completions.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
+include(CPack)

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Installs the build into a fresh prefix and runs the program from there,
+# where the build tree's plug-in is out of reach; then builds the .deb and
+# reads it back. With CI set, the .deb is also installed with apt and the
+# program run from PATH.
+set -euo pipefail
+build=$(cd "$1" && pwd)
+work="$TEST_TMPDIR/install_and_package"
+rm -rf "$work"
+mkdir -p "$work/elsewhere"
+prefix="$work/prefix"
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+cd "$work/elsewhere"  # not the build tree: nothing there to find by chance
+[ "$("$prefix/bin/tintora" --version)" = "tintora $(sed -n 's/.*VersionText = "\(.*\)";/\1/p' \
+  "$build/include/tintora_version.h")" ] || fail "--version"
+"$prefix/bin/tintora" -v demo "$work/demo" 2>"$work/demo.err" >/dev/null || fail "demo: $(cat "$work/demo.err")"
+grep -q "plug-in $prefix/lib/tintora/tintora.plugin" "$work/demo.err" ||
+  fail "demo did not load the installed plug-in: $(cat "$work/demo.err")"
+for f in chart.png demo_preset.json chart_tintora.png; do
+  [ -s "$work/demo/$f" ] || fail "demo wrote no $f"
+done
+
+man_page="$prefix/share/man/man1/tintora.1"
+[ "$(head -c 11 "$man_page")" = ".TH TINTORA" ] || fail "man page"
+if command -v man >/dev/null; then
+  grep -q "EXIT STATUS" <<<"$(MANWIDTH=80 man -l "$man_page" 2>/dev/null)" || fail "man -l"
+fi
+bash -n "$prefix/share/bash-completion/completions/tintora" || fail "bash completion"
+grep -q '^#compdef tintora' "$prefix/share/zsh/vendor-completions/_tintora" || fail "zsh completion"
+[ -s "$prefix/share/doc/tintora/README.md" ] || fail "docs"
+
+# The Python module, once an install holds it.
+modules=("$prefix"/lib/python3/dist-packages/tintora*.so)
+if [ -e "${modules[0]}" ]; then
+  PYTHONPATH="$prefix/lib/python3/dist-packages" /usr/bin/python3 -c "import tintora" ||
+    fail "import tintora from $prefix"
+fi
+
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/deb" >"$work/cpack.log" 2>&1 ||
+  fail "cpack: $(cat "$work/cpack.log")"
+deb=$(ls "$work"/deb/tintora_*.deb)
+contents=$(dpkg-deb -c "$deb")
+for path in ./usr/bin/tintora ./usr/lib/tintora/tintora.plugin ./usr/share/man/man1/tintora.1 \
+  ./usr/share/bash-completion/completions/tintora ./usr/share/zsh/vendor-completions/_tintora; do
+  grep -q " $path\$" <<<"$contents" || fail "$deb holds no $path"
+done
+[ "$(dpkg-deb -f "$deb" Package)" = tintora ] || fail "package name"
+[ -n "$(dpkg-deb -f "$deb" Depends)" ] || fail "no Depends in $deb"
+echo "$(basename "$deb"): $(stat -c %s "$deb") bytes; Depends: $(dpkg-deb -f "$deb" Depends)"
+
+if [ -n "${CI:-}" ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "$deb" >/dev/null
+  tintora --version
+  tintora demo "$work/demo_from_path" >/dev/null
+  if grep -q 'dist-packages/tintora.*\.so$' <<<"$contents"; then
+    python3 -c "import tintora"
+  fi
+fi
+echo "installed program and package checked"
