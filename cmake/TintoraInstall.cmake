@@ -41,11 +41,17 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
 set(CPACK_PACKAGE_DESCRIPTION
     "Tintora shifts the hue, saturation and lightness of an image as a whole or per colour range, \
 or colourises it, at 8, 16 and 32-bit float per channel. The package holds the plug-in, the \
-reference host's tintora program (render, lut, demo, studio ...), its man page and shell \
-completions.")
+reference host's tintora program (render, lut, demo, studio ...), a library of looks, the \
+Python module, its man page and shell completions.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The Python module is built for this Python (its file name carries the
+# version) and imports numpy when it loads; neither shows as a library
+# dependency.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "python3 (>= ${Python3_VERSION_MAJOR}.${Python3_VERSION_MINOR}), python3 (<< ${Python3_VERSION_MAJOR}.${Python3_VERSION_MINOR}.99), python3-numpy")
 set(CPACK_STRIP_FILES ON)
 include(CPack)
