@@ -68,6 +68,8 @@ TEST_F(CommandLineTest, ExitStatusesAreTheSameInEveryCommand) {
       {"render {}/in.png {}/out.png --set reds.saturation=500", 2},
       {"render {}/in.png {}/out.png --colorize 10,200,0", 2},
       {"render {}/shot.%04d.png {}/out.%04d.png --frames 3-x", 2},
+      {"render {}/shot.%04d.png {}/out.%04d.png --frames 1-2 --time 3", 2},
+      {"render {}/shot.0001.png {}/one.png --time x", 2},
       {"lut", 2},
       {"lut -o {}/x.cube --size 1", 2},
       {"lut -o {}/x.cube --set master.lightness=101", 2},

@@ -325,6 +325,12 @@ TEST_F(KeyframedPresetTest, DocumentedHueSweepRendersEachFrameAsItsShownMix) {
                 (dir / ("still." + f + ".png")).string() + " --preset " + mix.string());
     ASSERT_EQ(still.status, 0) << still.out;
     EXPECT_EQ(TextOf(dir / ("out." + f + ".png")), TextOf(dir / ("still." + f + ".png"))) << f;
+    // A still rendered at that moment is the same frame.
+    const ProgramRun timed = Tintora("render " + (dir / "chart.png").string() + " " +
+                                     (dir / ("timed." + f + ".png")).string() + " --preset " +
+                                     sweep + " --time " + f);
+    ASSERT_EQ(timed.status, 0) << timed.out;
+    EXPECT_EQ(TextOf(dir / ("out." + f + ".png")), TextOf(dir / ("timed." + f + ".png"))) << f;
   }
   // The example moves: frames 1 and 20 differ, and so do their renders.
   EXPECT_NE(TextOf(dir / "mix.1.json"), TextOf(dir / "mix.20.json"));
