@@ -15,6 +15,14 @@
 namespace tintora::cli {
 namespace {
 
+// A sanitizer's allocator owns the heap: glibc's trim run beside it leaves
+// glibc's arena counts wrong, and a thread then aborts as it exits.
+void ReturnFreedMemory() {
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  malloc_trim(0);
+#endif
+}
+
 using Clock = std::chrono::steady_clock;
 
 // Each frame under way holds its decoded pixels and, while it is written,
@@ -164,7 +172,7 @@ PipelineEnd RenderFrames(host::Instance& instance, const std::vector<FrameJob>& 
                               // the system now rather than when the allocator next needs
                               // room: a sequence would hold frames' worth of freed memory.
                               file = host::ImageFile();
-                              malloc_trim(0);
+                              ReturnFreedMemory();
                               return written;
                             });
     return true;
