@@ -242,7 +242,9 @@ TEST_P(LutFileTest, EveryGridValueIsWhatThePluginRendered) {
     EXPECT_EQ(parsed.domainMin, "0 0 0");
     EXPECT_EQ(parsed.domainMax, "1 1 1");
   }
-  if (c.format == LutFormat::Clf) EXPECT_EQ(parsed.description, AwkwardDescriptionInXml);
+  if (c.format == LutFormat::Clf) {
+    EXPECT_EQ(parsed.description, AwkwardDescriptionInXml);
+  }
   const std::vector<RgbValue> expected = RenderGridColours(*plugin.get(), c.size);
   ASSERT_EQ(parsed.values.size(), expected.size());
   size_t moved = 0;
