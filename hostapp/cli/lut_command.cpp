@@ -22,16 +22,45 @@ struct LutOptions {
   SessionRequest session;
 };
 
-// --format, else the output's extension: .spi3d, anything else .cube.
+struct NamedFormat {
+  const char* name;  // the --format value and, after a dot, the file extension
+  host::LutFormat format;
+};
+constexpr NamedFormat Formats[] = {
+    {"cube", host::LutFormat::Cube},
+    {"spi3d", host::LutFormat::Spi3d},
+    {"clf", host::LutFormat::Clf},
+};
+
+std::vector<std::string> FormatNames() {
+  std::vector<std::string> names;
+  for (const NamedFormat& named : Formats) names.emplace_back(named.name);
+  return names;
+}
+
+// --format, else the output's extension; cube for any other name.
 host::LutFormat FormatOf(const LutOptions& options) {
-  if (!options.format.empty()) {
-    return options.format == "spi3d" ? host::LutFormat::Spi3d : host::LutFormat::Cube;
-  }
   const std::string& path = options.output;
-  const std::string spi3d = ".spi3d";
-  const bool endsSpi3d = path.size() >= spi3d.size() &&
-                         path.compare(path.size() - spi3d.size(), spi3d.size(), spi3d) == 0;
-  return endsSpi3d ? host::LutFormat::Spi3d : host::LutFormat::Cube;
+  for (const NamedFormat& named : Formats) {
+    const std::string extension = std::string(".") + named.name;
+    const bool endsWith =
+        path.size() >= extension.size() &&
+        path.compare(path.size() - extension.size(), extension.size(), extension) == 0;
+    if (options.format.empty() ? endsWith : options.format == named.name) return named.format;
+  }
+  return host::LutFormat::Cube;
+}
+
+// What the file says made it: the options that chose the look.
+std::string DescriptionOf(const LutOptions& options) {
+  std::string description(host::DefaultLutDescription);
+  if (!options.session.settingsPath.empty()) {
+    description += ", --preset " + options.session.settingsPath;
+  }
+  if (!options.colorize.empty()) description += ", --colorize " + options.colorize;
+  for (const std::string& set : options.sets) description += ", --set " + set;
+  if (options.time != 0) description += ", --time " + std::to_string(options.time);
+  return description;
 }
 
 CommandResult RunLut(const LutOptions& options) {
@@ -48,7 +77,7 @@ CommandResult RunLut(const LutOptions& options) {
   if (error = host::SampleLut(instance, options.size, options.time, &grid); !error.empty()) {
     return Failed(error);
   }
-  return ResultOf(host::WriteLut(options.output, grid, FormatOf(options)));
+  return ResultOf(host::WriteLut(options.output, grid, FormatOf(options), DescriptionOf(options)));
 }
 
 }  // namespace
@@ -63,7 +92,7 @@ void AddLutCommand(CLI::App& app, CommandResult& result) {
       "degrees then match the render within float rounding (under 1e-6); at size 65 a 45 "
       "degree hue turn is off by at most 0.8/255 and moved colour ranges by at most about "
       "2.3/255 (3.5/255 expected at worst)");
-  lut->add_option("-o,--output", options->output, "The LUT file to write (.cube or .spi3d)")
+  lut->add_option("-o,--output", options->output, "The LUT file to write (.cube, .spi3d or .clf)")
       ->required();
   AddPresetOption(*lut, options->session.settingsPath);
   AddSetOption(*lut, options->sets);
@@ -72,8 +101,9 @@ void AddLutCommand(CLI::App& app, CommandResult& result) {
       ->check(CLI::Range(host::MinLutSize, host::MaxLutSize))
       ->capture_default_str();
   lut->add_option("--format", options->format,
-                  "cube or spi3d; by default spi3d for a .spi3d file, else cube")
-      ->check(CLI::IsMember({"cube", "spi3d"}));
+                  "cube, spi3d or clf (Common LUT Format 3, XML); by default the output's "
+                  "extension, cube for any other name")
+      ->check(CLI::IsMember(FormatNames()));
   AddTimeOption(*lut, options->time);
   AddPluginOption(*lut, options->session.pluginPath);
   lut->callback([options, &result] { result = RunLut(*options); });

@@ -1,10 +1,12 @@
 #include "runtime/lut_export.h"
 
 #include <charconv>
+#include <cstdio>
 #include <system_error>
 
 #include "runtime/frame_render.h"
 #include "runtime/safe_write.h"
+#include "runtime/xml_text.h"
 
 namespace tintora::host {
 
@@ -46,19 +48,52 @@ std::string CubeText(const LutGrid& grid) {
   return text;
 }
 
-// Each line names its grid point, so the order is free; blue fastest is the
-// order colour tools bake in.
+// Calls `point(r, g, b)` for every grid point, blue index fastest: the order
+// colour tools bake in, and the only one a CLF array may have.
+template <class Point>
+void ForEachBlueFastest(const LutGrid& grid, Point point) {
+  for (int32_t r = 0; r < grid.size; ++r) {
+    for (int32_t g = 0; g < grid.size; ++g) {
+      for (int32_t b = 0; b < grid.size; ++b) point(r, g, b);
+    }
+  }
+}
+
+// Each line names its grid point, so the order is free.
 std::string Spi3dText(const LutGrid& grid) {
   const std::string n = std::to_string(grid.size);
   std::string text = "SPILUT 1.0\n3 3\n" + n + " " + n + " " + n + "\n";
-  for (int32_t r = 0; r < grid.size; ++r) {
-    for (int32_t g = 0; g < grid.size; ++g) {
-      for (int32_t b = 0; b < grid.size; ++b) {
-        text += std::to_string(r) + " " + std::to_string(g) + " " + std::to_string(b) + " ";
-        AppendRgb(text, At(grid, r, g, b));
-      }
-    }
-  }
+  ForEachBlueFastest(grid, [&](int32_t r, int32_t g, int32_t b) {
+    text += std::to_string(r) + " " + std::to_string(g) + " " + std::to_string(b) + " ";
+    AppendRgb(text, At(grid, r, g, b));
+  });
+  return text;
+}
+
+// FNV-1a: the same values give the same id, different looks different ids,
+// without a clock or a random source in the file.
+uint64_t TextHash(std::string_view text) {
+  uint64_t hash = 14695981039346656037u;
+  for (const char c : text) hash = (hash ^ uint8_t(c)) * 1099511628211u;
+  return hash;
+}
+
+std::string ClfText(const LutGrid& grid, std::string_view description) {
+  std::string values;
+  ForEachBlueFastest(
+      grid, [&](int32_t r, int32_t g, int32_t b) { AppendRgb(values, At(grid, r, g, b)); });
+  char id[32];
+  std::snprintf(id, sizeof(id), "tintora-%016llx",
+                static_cast<unsigned long long>(TextHash(values)));
+  const std::string n = std::to_string(grid.size);
+  std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  text += "<ProcessList xmlns=\"urn:AMPAS:CLF:v3.0\" compCLFversion=\"3\" id=\"";
+  text += id;
+  text += "\">\n  <Description>" + XmlEscaped(description) + "</Description>\n";
+  text += "  <LUT3D inBitDepth=\"32f\" outBitDepth=\"32f\" interpolation=\"tetrahedral\">\n";
+  text += "    <Array dim=\"" + n + " " + n + " " + n + " 3\">\n";
+  text += values;
+  text += "    </Array>\n  </LUT3D>\n</ProcessList>\n";
   return text;
 }
 
@@ -116,12 +151,21 @@ std::string SampleLut(Instance& instance, int32_t size, int32_t time, LutGrid* g
   return "";
 }
 
-std::string LutText(const LutGrid& grid, LutFormat format) {
-  return format == LutFormat::Spi3d ? Spi3dText(grid) : CubeText(grid);
+std::string LutText(const LutGrid& grid, LutFormat format, std::string_view description) {
+  switch (format) {
+    case LutFormat::Spi3d:
+      return Spi3dText(grid);
+    case LutFormat::Clf:
+      return ClfText(grid, description);
+    case LutFormat::Cube:
+      break;
+  }
+  return CubeText(grid);
 }
 
-std::string WriteLut(const std::string& path, const LutGrid& grid, LutFormat format) {
-  return WriteFileSafely(path, LutText(grid, format));
+std::string WriteLut(const std::string& path, const LutGrid& grid, LutFormat format,
+                     std::string_view description) {
+  return WriteFileSafely(path, LutText(grid, format, description));
 }
 
 }  // namespace tintora::host

@@ -1,12 +1,13 @@
 // A 3D LUT of the effect: every point of an N x N x N grid over the colour
 // cube 0..1 rendered through the plug-in at float depth, and written in the
-// text formats colour tools read (.cube, .spi3d). Each value in the file is
+// text formats colour tools read (.cube, .spi3d, .clf). Each value in the file is
 // what the plug-in's kernels made for that grid colour; between grid points
 // a reader interpolates (tetrahedral interpolation follows the effect best).
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/effect_interface.h"
@@ -15,7 +16,7 @@
 
 namespace tintora::host {
 
-enum class LutFormat { Cube, Spi3d };
+enum class LutFormat { Cube, Spi3d, Clf };
 
 constexpr int32_t MinLutSize = 2;
 constexpr int32_t MaxLutSize = 129;
@@ -44,11 +45,17 @@ int32_t MakeGridWorld(int32_t size, OwnedWorld& world);
 // success, else why not.
 std::string SampleLut(Instance& instance, int32_t size, int32_t time, LutGrid* grid);
 
+// What made the LUT, for the formats that carry a description (the CLF
+// file's Description); any text, escaped where the format needs it.
+constexpr std::string_view DefaultLutDescription = "Tintora look";
+
 // The file's text in the format.
-std::string LutText(const LutGrid& grid, LutFormat format);
+std::string LutText(const LutGrid& grid, LutFormat format,
+                    std::string_view description = DefaultLutDescription);
 
 // Writes the grid as `path` with the safe writer; empty on success, else a
 // line naming the file.
-std::string WriteLut(const std::string& path, const LutGrid& grid, LutFormat format);
+std::string WriteLut(const std::string& path, const LutGrid& grid, LutFormat format,
+                     std::string_view description = DefaultLutDescription);
 
 }  // namespace tintora::host

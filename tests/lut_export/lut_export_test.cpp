@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -14,6 +16,7 @@
 #include "runtime/lut_export.h"
 #include "runtime/plugin_library.h"
 #include "runtime/settings_io.h"
+#include "support/run_program.h"
 
 namespace {
 
@@ -81,11 +84,13 @@ std::vector<RgbValue> RenderGridColours(tintora::host::Instance& instance, int32
   return values;
 }
 
-// What a reader takes from the file: the size, the domain and the values in
-// .cube order (red fastest), every line checked for its shape.
+// What a reader takes from the file: the size, the domain, the description
+// and the values in .cube order (red fastest), every line checked for its
+// shape.
 struct ParsedLut {
   int32_t size = 0;
   std::string domainMin, domainMax;
+  std::string description;  // as the file holds it, escapes and all
   std::vector<RgbValue> values;
   std::string problem;
 };
@@ -141,6 +146,75 @@ ParsedLut ParseSpi3d(const std::string& text) {
   return parsed;
 }
 
+// The text between `open` and the next `close` after it, and where it ends.
+std::string Between(const std::string& text, const std::string& open, const std::string& close,
+                    size_t* end = nullptr) {
+  const size_t start = text.find(open);
+  if (start == std::string::npos) return "";
+  const size_t stop = text.find(close, start + open.size());
+  if (stop == std::string::npos) return "";
+  if (end != nullptr) *end = stop;
+  return text.substr(start + open.size(), stop - start - open.size());
+}
+
+// A CLF file holding one LUT3D of 32-bit floats, interpolated tetrahedrally,
+// its array in blue-fastest order.
+ParsedLut ParseClf(const std::string& text) {
+  ParsedLut parsed;
+  const std::string processList = Between(text, "<ProcessList ", ">");
+  const std::string lut3d = Between(text, "<LUT3D ", ">");
+  if (text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n", 0) != 0 ||
+      processList.find("compCLFversion=\"3\"") == std::string::npos ||
+      processList.find(" id=\"tintora-") == std::string::npos ||
+      lut3d != "inBitDepth=\"32f\" outBitDepth=\"32f\" interpolation=\"tetrahedral\"" ||
+      text.find("</LUT3D>\n</ProcessList>\n") == std::string::npos) {
+    parsed.problem = "bad header or ending";
+    return parsed;
+  }
+  parsed.description = Between(text, "<Description>", "</Description>");
+  size_t end = 0;
+  const std::string dim = Between(text, "<Array dim=\"", "\">", &end);
+  int32_t n1 = 0, n2 = 0, n3 = 0, components = 0;
+  std::istringstream(dim) >> n1 >> n2 >> n3 >> components;
+  if (n1 != n2 || n2 != n3 || components != 3) {
+    parsed.problem = "bad dim " + dim;
+    return parsed;
+  }
+  parsed.size = n1;
+  const size_t n = size_t(n1);
+  parsed.values.assign(n * n * n, RgbValue{});
+  std::istringstream values(Between(text.substr(end), "\">", "</Array>"));
+  size_t read = 0;
+  RgbValue v{};
+  while (values >> v.red >> v.green >> v.blue) {
+    if (read < parsed.values.size()) {
+      const size_t r = read / (n * n), g = read / n % n, b = read % n;
+      parsed.values[r + n * (g + n * b)] = v;
+    }
+    ++read;
+  }
+  if (read != parsed.values.size()) parsed.problem = std::to_string(read) + " points";
+  return parsed;
+}
+
+ParsedLut Parse(const std::string& text, LutFormat format) {
+  switch (format) {
+    case LutFormat::Spi3d:
+      return ParseSpi3d(text);
+    case LutFormat::Clf:
+      return ParseClf(text);
+    case LutFormat::Cube:
+      break;
+  }
+  return ParseCube(text);
+}
+
+// Markup, a control character and a byte that is not UTF-8, which the file
+// must hold as a reader can take it.
+constexpr const char* AwkwardDescription = "R&D <look> \"1\" 'a'\x01\xff \xc3\xa9";
+constexpr const char* AwkwardDescriptionInXml =
+    "R&amp;D &lt;look&gt; &quot;1&quot; &apos;a&apos;?? \xc3\xa9";
+
 struct ExactCase {
   const char* name;
   int32_t size;
@@ -157,16 +231,19 @@ TEST_P(LutFileTest, EveryGridValueIsWhatThePluginRendered) {
   LutGrid grid;
   ASSERT_EQ(tintora::host::SampleLut(*plugin.get(), c.size, 0, &grid), "");
   const std::string path = ::testing::TempDir() + "/tintora_lut_" + c.name;
-  ASSERT_EQ(tintora::host::WriteLut(path, grid, c.format), "");
+  ASSERT_EQ(tintora::host::WriteLut(path, grid, c.format, AwkwardDescription), "");
   std::ifstream file(path);
   const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 
-  const ParsedLut parsed = c.format == LutFormat::Cube ? ParseCube(text) : ParseSpi3d(text);
+  const ParsedLut parsed = Parse(text, c.format);
   ASSERT_EQ(parsed.problem, "");
   EXPECT_EQ(parsed.size, c.size);
   if (c.format == LutFormat::Cube) {
     EXPECT_EQ(parsed.domainMin, "0 0 0");
     EXPECT_EQ(parsed.domainMax, "1 1 1");
+  }
+  if (c.format == LutFormat::Clf) {
+    EXPECT_EQ(parsed.description, AwkwardDescriptionInXml);
   }
   const std::vector<RgbValue> expected = RenderGridColours(*plugin.get(), c.size);
   ASSERT_EQ(parsed.values.size(), expected.size());
@@ -198,8 +275,44 @@ INSTANTIATE_TEST_SUITE_P(
         ExactCase{"colorize_spi3d",
                   5,
                   LutFormat::Spi3d,
-                  {{"colorize.enabled", 1}, {"colorize.hue", 200}, {"colorize.saturation", 40}}}),
+                  {{"colorize.enabled", 1}, {"colorize.hue", 200}, {"colorize.saturation", 40}}},
+        ExactCase{"hue_clf", 2, LutFormat::Clf, {{"master.hue", 70}}},
+        ExactCase{"range_clf",
+                  6,
+                  LutFormat::Clf,
+                  {{"greens.hue", -30}, {"reds.lightness", 25}, {"master.saturation", 15}}}),
     [](const ::testing::TestParamInfo<ExactCase>& info) { return std::string(info.param.name); });
+
+// OpenColorIO takes the CLF file, escaped description and all, and gives each
+// grid point's value there. ociochecklut prints 7 significant digits, so a
+// value reads back within a millionth of its size (of 1 for smaller values)
+// of the one in the file; the order of the array moves values much further.
+TEST(ClfReader, OpenColorIoGivesTheGridValuesAtTheGridPoints) {
+  if (RunProgram("command -v", "ociochecklut >/dev/null").status != 0) {
+    GTEST_SKIP() << "ociochecklut (opencolorio-tools) is not installed: no reader to check with";
+  }
+  PluginInstance plugin({{"master.hue", 45}, {"yellows.saturation", 30}});
+  ASSERT_NE(plugin.get(), nullptr);
+  constexpr int32_t size = 3;
+  LutGrid grid;
+  ASSERT_EQ(tintora::host::SampleLut(*plugin.get(), size, 0, &grid), "");
+  const std::string path = ::testing::TempDir() + "/tintora_lut_checked.clf";
+  ASSERT_EQ(tintora::host::WriteLut(path, grid, LutFormat::Clf, AwkwardDescription), "");
+  for (size_t i = 0; i < grid.values.size(); ++i) {
+    const std::string point = std::to_string(0.5 * double(i % size)) + " " +
+                              std::to_string(0.5 * double(i / size % size)) + " " +
+                              std::to_string(0.5 * double(i / (size * size)));
+    const ProgramRun run = RunProgram("ociochecklut", path + " " + point);
+    ASSERT_EQ(run.status, 0) << run.out;
+    RgbValue got{-1, -1, -1};
+    std::istringstream(run.out) >> got.red >> got.green >> got.blue;
+    const RgbValue& want = grid.values[i];
+    const auto bound = [](float value) { return 1e-6 * std::max(1.0, std::fabs(double(value))); };
+    EXPECT_NEAR(got.red, want.red, bound(want.red)) << point << ": " << run.out;
+    EXPECT_NEAR(got.green, want.green, bound(want.green)) << point << ": " << run.out;
+    EXPECT_NEAR(got.blue, want.blue, bound(want.blue)) << point << ": " << run.out;
+  }
+}
 
 TEST(LutSize, SizesOutsideTheGridRangeAreRefusedByValue) {
   PluginInstance plugin({});

@@ -165,27 +165,34 @@ TEST_P(LutReaderTest, OpenColorIo) {
         }));
 }
 
-// The same look as .spi3d reads as the same LUT, value for value.
-TEST_P(LutReaderTest, OpenColorIoReadsTheSpi3dFileAsTheCube) {
+// The same look as .spi3d and as .clf reads as the same LUT, value for value:
+// OpenColorIO applies each with its tetrahedral interpolation of 32-bit float
+// values read back exactly, so the images match bit for bit.
+TEST_P(LutReaderTest, OpenColorIoReadsTheOtherFormatsAsTheCube) {
   if (!Installed("ocioconvert")) {
     GTEST_SKIP() << "ocioconvert (opencolorio-tools) is not installed: no reader to check with";
   }
-  ProgramRun lut = Tintora("lut -o " + Path("look.spi3d") + " " + GetParam().sets);
-  ASSERT_EQ(lut.status, 0) << lut.out;
-  for (const char* name : {"look.cube", "look.spi3d"}) {
-    ProgramRun run = RunProgram("ocioconvert", "--lut " + Path(name) + " " + Path("in.exr") + " " +
-                                                   Path(std::string(name) + ".exr"));
+  const std::vector<std::string> names = {"look.cube", "look.spi3d", "look.clf"};
+  for (const std::string& name : names) {
+    if (name != "look.cube") {
+      ProgramRun lut = Tintora("lut -o " + Path(name) + " " + GetParam().sets);
+      ASSERT_EQ(lut.status, 0) << lut.out;
+    }
+    ProgramRun run = RunProgram(
+        "ocioconvert", "--lut " + Path(name) + " " + Path("in.exr") + " " + Path(name + ".exr"));
     ASSERT_EQ(run.status, 0) << run.out;
   }
   tintora::host::ImageReadResult cube = tintora::host::ReadImage(Path("look.cube.exr"));
-  tintora::host::ImageReadResult spi3d = tintora::host::ReadImage(Path("look.spi3d.exr"));
   ASSERT_EQ(cube.error, "");
-  ASSERT_EQ(spi3d.error, "");
-  for (int32_t y = 0; y < Height; ++y) {
-    ASSERT_EQ(std::memcmp(cube.world.RowBytes(y), spi3d.world.RowBytes(y),
-                          size_t(Width) * sizeof(PixelFloat)),
-              0)
-        << "row " << y;
+  for (size_t i = 1; i < names.size(); ++i) {
+    tintora::host::ImageReadResult other = tintora::host::ReadImage(Path(names[i] + ".exr"));
+    ASSERT_EQ(other.error, "") << names[i];
+    for (int32_t y = 0; y < Height; ++y) {
+      ASSERT_EQ(std::memcmp(cube.world.RowBytes(y), other.world.RowBytes(y),
+                            size_t(Width) * sizeof(PixelFloat)),
+                0)
+          << names[i] << ", row " << y;
+    }
   }
 }
 
