@@ -326,9 +326,9 @@ TEST_F(KeyframedPresetTest, DocumentedHueSweepRendersEachFrameAsItsShownMix) {
     ASSERT_EQ(still.status, 0) << still.out;
     EXPECT_EQ(TextOf(dir / ("out." + f + ".png")), TextOf(dir / ("still." + f + ".png"))) << f;
     // A still rendered at that moment is the same frame.
-    const ProgramRun timed = Tintora("render " + (dir / "chart.png").string() + " " +
-                                     (dir / ("timed." + f + ".png")).string() + " --preset " +
-                                     sweep + " --time " + f);
+    const ProgramRun timed =
+        Tintora("render " + (dir / "chart.png").string() + " " +
+                (dir / ("timed." + f + ".png")).string() + " --preset " + sweep + " --time " + f);
     ASSERT_EQ(timed.status, 0) << timed.out;
     EXPECT_EQ(TextOf(dir / ("out." + f + ".png")), TextOf(dir / ("timed." + f + ".png"))) << f;
   }
