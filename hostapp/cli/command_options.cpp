@@ -79,10 +79,15 @@ void AddDepthOption(CLI::App& command, std::vector<int32_t>& depths, const std::
   AddDepth(command, depths, byDefault);
 }
 
+constexpr const char* TimeHelp =
+    "The moment whose values keyframed settings give, in the settings' time units (default 0)";
+
 CLI::Option* AddTimeOption(CLI::App& command, int32_t& time) {
-  return command.add_option("--time", time,
-                            "The moment whose values keyframed settings give, in the settings' "
-                            "time units (default 0)");
+  return command.add_option("--time", time, TimeHelp);
+}
+
+CLI::Option* AddTimeOption(CLI::App& command, std::optional<int32_t>& time) {
+  return command.add_option("--time", time, TimeHelp);
 }
 
 }  // namespace tintora::cli

@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,5 +36,6 @@ void AddDepthOption(CLI::App& command, std::vector<int32_t>& depths, const std::
 // --time: the moment whose values keyframed settings give, in the
 // settings' time units (a sequence's frame numbers count in them too).
 CLI::Option* AddTimeOption(CLI::App& command, int32_t& time);
+CLI::Option* AddTimeOption(CLI::App& command, std::optional<int32_t>& time);
 
 }  // namespace tintora::cli

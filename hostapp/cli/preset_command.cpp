@@ -112,9 +112,7 @@ CLI::Option* AddFileOptions(CLI::App& command, const std::string& fileName,
                   "A preset or settings file, or a library preset's name")
       ->required();
   AddPluginOption(command, options.session.pluginPath);
-  return command.add_option(
-      "--time", options.time,
-      "The moment whose values keyframed settings give, in the file's time units (default 0)");
+  return AddTimeOption(command, options.time);
 }
 
 // What the commands that print the values at one moment take besides.
