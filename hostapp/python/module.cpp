@@ -165,8 +165,9 @@ PYBIND11_MODULE(tintora, m) {
           },
           py::arg("path"),
           "load(path)\n\n"
-          "Opens a readable preset or a saved settings file (keyframes included), as "
-          "`tintora render --preset` does. Raises RuntimeError naming the file when it cannot be "
+          "Opens a readable preset or a saved settings file (keyframes included), or a look "
+          "of the library by name (\"teal-orange\"), as `tintora render --preset` does. Raises "
+          "RuntimeError naming the file when it cannot be "
           "read or holds bad settings; the settings are then unchanged.")
       .def_property("preset", &GetPreset, &SetPreset,
                     "The settings as a readable preset: a dict of the shape of a preset file "

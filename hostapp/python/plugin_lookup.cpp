@@ -28,6 +28,15 @@ PluginSearch FindPlugin(const std::string& moduleDir) {
       "no tintora.plugin found (looked for " + tried + "); pass plugin=PATH or set TINTORA_PLUGIN"};
 }
 
+std::string FindPresetLibrary(const std::string& moduleDir) {
+  const std::filesystem::path dir(moduleDir);
+  const std::filesystem::path built = (dir / ".." / "share/tintora/presets").lexically_normal();
+  const std::filesystem::path installed =
+      (dir / ".." / ".." / ".." / "share/tintora/presets").lexically_normal();
+  std::error_code error;
+  return (std::filesystem::is_directory(built, error) ? built : installed).string();
+}
+
 std::string ModuleDirectory() {
   Dl_info info{};
   if (dladdr(reinterpret_cast<void*>(&ModuleDirectory), &info) == 0 || info.dli_fname == nullptr) {

@@ -1,6 +1,6 @@
-// Where the module finds the plug-in when it is not told: relative to the
-// module's own file, in the build tree and in the installed layout, never at
-// a path fixed when it was built.
+// Where the module finds the plug-in when it is not told, and the library of
+// looks: relative to the module's own file, in the build tree and in the
+// installed layout, never at a path fixed when it was built.
 #pragma once
 
 #include <string>
@@ -17,6 +17,11 @@ struct PluginSearch {
 // <prefix>/lib/python3/dist-packages beside <prefix>/lib/tintora), the first
 // that exists.
 PluginSearch FindPlugin(const std::string& moduleDir);
+
+// The looks' folder: <moduleDir>/../share/tintora/presets (the build tree)
+// or <moduleDir>/../../../share/tintora/presets (installed), the first that
+// exists; the installed one when neither does.
+std::string FindPresetLibrary(const std::string& moduleDir);
 
 // The folder of the shared object this function is in.
 std::string ModuleDirectory();

@@ -148,6 +148,17 @@ class ModuleTest(unittest.TestCase):
         with self.assertRaisesRegex(RuntimeError, str(missing)):
             tintora.Effect().load(missing)
 
+    def test_looks_load_by_name_from_the_library(self):
+        library = Path(MODULE).parent.parent / "share" / "tintora" / "presets"
+        image = test_image(np.uint8, 3, self.rng)
+        by_name, by_file = tintora.Effect(), tintora.Effect()
+        by_name.load("teal-orange")
+        by_file.load(library / "teal-orange.json")
+        self.assertTrue(same_bits(by_name.render(image), by_file.render(image)))
+        self.assertFalse(same_bits(by_name.render(image), image))
+        with self.assertRaisesRegex(RuntimeError, "no file or library preset named \"no-such-look\".*teal-orange"):
+            by_name.load("no-such-look")
+
     def test_preset_round_trips(self):
         effect = tintora.Effect()
         preset = effect.preset
