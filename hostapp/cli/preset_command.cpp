@@ -9,8 +9,9 @@
 
 #include "command_options.h"
 #include "commands.h"
-#include "preset_library.h"
+#include "program_folder.h"
 #include "runtime/frame_time.h"
+#include "runtime/preset_library.h"
 #include "runtime/settings_io.h"
 #include "session.h"
 
@@ -80,26 +81,17 @@ CommandResult RunConvert(const PresetOptions& options) {
 // does not read is shown with its error and fails the command.
 CommandResult RunList() {
   const std::filesystem::path folder = PresetLibraryFolder();
-  const std::vector<std::string> names = PresetNames(folder);
-  if (names.empty()) {
+  const std::vector<host::LibraryLook> looks = host::LibraryLooks(folder);
+  if (looks.empty()) {
     return Failed("the library (" + folder.lexically_normal().string() + ") holds no presets");
   }
   size_t width = 0;
-  for (const std::string& name : names) width = std::max(width, name.size());
+  for (const host::LibraryLook& look : looks) width = std::max(width, look.name.size());
   std::string failure;
-  for (const std::string& name : names) {
-    const std::string path = (folder / (name + ".json")).lexically_normal().string();
-    std::string text;
-    std::string description;
-    std::string error = host::ReadTextFile(path, &text);
-    if (error.empty()) {
-      const host::ParseResult<host::Preset> read = host::ParsePreset(text, path);
-      if (read.ok()) description = read.value->description;
-      error = read.error;
-    }
-    if (!error.empty()) failure = error;
-    std::printf("%-*s  %s\n", static_cast<int>(width), name.c_str(),
-                (error.empty() ? description : error).c_str());
+  for (const host::LibraryLook& look : looks) {
+    if (!look.error.empty()) failure = look.error;
+    std::printf("%-*s  %s\n", static_cast<int>(width), look.name.c_str(),
+                (look.error.empty() ? look.description : look.error).c_str());
   }
   return ResultOf(failure);
 }

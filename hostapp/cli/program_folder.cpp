@@ -11,4 +11,8 @@ std::filesystem::path ProgramFolder() {
   return self.parent_path();
 }
 
+std::filesystem::path PresetLibraryFolder() {
+  return ProgramFolder() / ".." / "share" / "tintora" / "presets";
+}
+
 }  // namespace tintora::cli

@@ -9,4 +9,7 @@ namespace tintora::cli {
 // The folder of /proc/self/exe; empty when it cannot be read.
 std::filesystem::path ProgramFolder();
 
+// The library of looks, beside the program's bin/ folder.
+std::filesystem::path PresetLibraryFolder();
+
 }  // namespace tintora::cli

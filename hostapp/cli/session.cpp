@@ -1,9 +1,10 @@
 #include "session.h"
 
 #include "one_pixel_frame.h"
-#include "preset_library.h"
+#include "program_folder.h"
 #include "runtime/frame_render.h"
 #include "runtime/panel_edits.h"
+#include "runtime/preset_library.h"
 
 namespace tintora::cli {
 
@@ -35,7 +36,7 @@ std::unique_ptr<Session> Session::Open(const SessionRequest& given, std::string*
   // fails first.
   SessionRequest request = given;
   if (!request.settingsPath.empty()) {
-    PresetLookup found = FindPreset(request.settingsPath, PresetLibraryFolder());
+    host::PresetLookup found = host::FindPreset(request.settingsPath, PresetLibraryFolder());
     if (!found.error.empty()) {
       *error = found.error;
       return nullptr;

@@ -20,7 +20,7 @@ namespace tintora::cli {
 struct SessionRequest {
   std::string pluginPath;
   // A preset or saved settings file to open, or the name of a library
-  // preset (preset_library.h); empty: the declared defaults.
+  // preset (runtime/preset_library.h); empty: the declared defaults.
   std::string settingsPath;
   // The panel and the "Channel Range" control, with the suites they use.
   bool controls = false;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "cli/preset_library.h"
 #include "plugin_lookup.h"
 #include "runtime/frame_render.h"
+#include "runtime/preset_library.h"
 #include "runtime/render_bands.h"
 #include "runtime/settings_io.h"
 
@@ -23,7 +23,7 @@ const std::string& Effect::PluginPath() const {
 }
 
 std::string Effect::Load(const std::string& path) {
-  const cli::PresetLookup found = cli::FindPreset(path, FindPresetLibrary(ModuleDirectory()));
+  const host::PresetLookup found = host::FindPreset(path, FindPresetLibrary(ModuleDirectory()));
   if (!found.error.empty()) return found.error;
   const std::lock_guard<std::mutex> lock(mutex_);
   return host::LoadSettingsOrPreset(session_->GetInstance(), found.path);

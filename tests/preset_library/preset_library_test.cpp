@@ -1,7 +1,7 @@
 // The shipped presets and their lookup by name: the lookup on folders of the
 // test's own, the presets through the built program.
 
-#include "preset_library.h"
+#include "runtime/preset_library.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ class PresetLibraryTest : public ::testing::Test {
 };
 
 std::vector<std::string> ShippedNames() {
-  return tintora::cli::PresetNames(TINTORA_PRESETS_SOURCE);
+  return tintora::host::PresetNames(TINTORA_PRESETS_SOURCE);
 }
 
 // Every hue at three saturations and lightnesses, so that each look finds
@@ -109,14 +109,14 @@ TEST(PresetLibrary, BadNamesAreNeverLookedUp) {
   // Each would reach a file through the library folder if it were joined to it.
   for (const char* value : {"../outside", "sub/look", "look.json", "Look", "./look", "look ", "",
                             "/look", "..", "look\n"}) {
-    EXPECT_FALSE(tintora::cli::IsPresetName(value)) << value;
-    const tintora::cli::PresetLookup found = tintora::cli::FindPreset(value, library);
+    EXPECT_FALSE(tintora::host::IsPresetName(value)) << value;
+    const tintora::host::PresetLookup found = tintora::host::FindPreset(value, library);
     EXPECT_EQ(found.path, value);
     EXPECT_EQ(found.error, "") << value;
   }
-  const tintora::cli::PresetLookup found = tintora::cli::FindPreset("look", library);
+  const tintora::host::PresetLookup found = tintora::host::FindPreset("look", library);
   EXPECT_EQ(found.path, (library / "look.json").string());
-  EXPECT_EQ(tintora::cli::PresetNames(library), std::vector<std::string>{"look"});
+  EXPECT_EQ(tintora::host::PresetNames(library), std::vector<std::string>{"look"});
 }
 
 TEST_F(PresetLibraryTest, EveryShippedPresetRendersByNameAsItsFileDoes) {

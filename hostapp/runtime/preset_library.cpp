@@ -1,11 +1,12 @@
-#include "preset_library.h"
+#include "runtime/preset_library.h"
 
 #include <algorithm>
 #include <system_error>
 
-#include "program_folder.h"
+#include "runtime/json_reading.h"
+#include "runtime/preset_format.h"
 
-namespace tintora::cli {
+namespace tintora::host {
 
 namespace {
 
@@ -18,10 +19,6 @@ std::string Listed(const std::vector<std::string>& names) {
 }
 
 }  // namespace
-
-std::filesystem::path PresetLibraryFolder() {
-  return ProgramFolder() / ".." / "share" / "tintora" / "presets";
-}
 
 bool IsPresetName(std::string_view value) {
   return !value.empty() && std::all_of(value.begin(), value.end(), [](char c) {
@@ -56,4 +53,21 @@ PresetLookup FindPreset(const std::string& value, const std::filesystem::path& f
   return {{}, said + " holds: " + Listed(names)};
 }
 
-}  // namespace tintora::cli
+std::vector<LibraryLook> LibraryLooks(const std::filesystem::path& folder) {
+  std::vector<LibraryLook> looks;
+  for (const std::string& name : PresetNames(folder)) {
+    LibraryLook look{name, {}, {}};
+    const std::string path = (folder / (name + PresetExtension)).lexically_normal().string();
+    std::string text;
+    look.error = ReadTextFile(path, &text);
+    if (look.error.empty()) {
+      const ParseResult<Preset> read = ParsePreset(text, path);
+      if (read.ok()) look.description = read.value->description;
+      look.error = read.error;
+    }
+    looks.push_back(std::move(look));
+  }
+  return looks;
+}
+
+}  // namespace tintora::host

@@ -1,6 +1,6 @@
-// The presets that come with the program, found by name: `--preset
-// teal-orange` opens <program folder>/../share/tintora/presets/teal-orange.json,
-// in the build tree and in an installed tree alike.
+// The looks that come with the program, found by name: `--preset
+// teal-orange` opens teal-orange.json of the library's folder (the program's
+// ../share/tintora/presets, in the build tree and an installed tree alike).
 #pragma once
 
 #include <filesystem>
@@ -8,10 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tintora::cli {
-
-// The library's folder, beside the program's bin/ folder.
-std::filesystem::path PresetLibraryFolder();
+namespace tintora::host {
 
 // A name the library may hold: letters a-z, digits and '-', so that it can
 // never reach outside the folder (no '/', no "..", no extension).
@@ -20,6 +17,14 @@ bool IsPresetName(std::string_view value);
 // The names of the library's presets, sorted; empty when there is no
 // library.
 std::vector<std::string> PresetNames(const std::filesystem::path& folder);
+
+struct LibraryLook {
+  std::string name;
+  std::string description;
+  std::string error;  // why the file does not read as a preset, if it does not
+};
+// Every look of the library with its description.
+std::vector<LibraryLook> LibraryLooks(const std::filesystem::path& folder);
 
 struct PresetLookup {
   std::string path;   // the file to open
@@ -32,4 +37,4 @@ struct PresetLookup {
 // reader to say what is wrong with it.
 PresetLookup FindPreset(const std::string& value, const std::filesystem::path& folder);
 
-}  // namespace tintora::cli
+}  // namespace tintora::host
