@@ -6,6 +6,7 @@
 
 #include "command_options.h"
 #include "commands.h"
+#include "program_folder.h"
 #include "session.h"
 #include "studio/output_folder.h"
 #include "studio/stop_signals.h"
@@ -41,6 +42,7 @@ CommandResult RunStudio(const StudioCommandOptions& options) {
   if (session == nullptr) return Failed(error);
   studio::StudioOptions studioOptions;
   studioOptions.previewSide = options.previewSide;
+  studioOptions.looks = PresetLibraryFolder();
   error = studio::PrepareOutputFolder(options.outputFolder, &studioOptions.outputFolder);
   if (!error.empty()) return Failed(error);
   std::unique_ptr<studio::StudioSession> studio =

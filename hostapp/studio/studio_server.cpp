@@ -272,6 +272,11 @@ void StudioServer::AddRoutes() {
     SendJson(response, session_.Files());
   });
 
+  server.Post("/api/look", [this](const httplib::Request& request, httplib::Response& response) {
+    const std::optional<std::string> name = Field(request, response, "name");
+    if (name) SendState(response, session_, session_.OpenLook(*name));
+  });
+
   server.Post("/api/open", [this](const httplib::Request& request, httplib::Response& response) {
     const std::optional<std::string> name = Field(request, response, "name");
     if (name) SendState(response, session_, session_.OpenFile(*name));

@@ -16,6 +16,7 @@
 #include "runtime/panel_edits.h"
 #include "runtime/panel_format.h"
 #include "runtime/preset_format.h"
+#include "runtime/preset_library.h"
 #include "runtime/settings_file.h"
 #include "runtime/settings_io.h"
 #include "studio/output_folder.h"
@@ -675,7 +676,14 @@ nlohmann::json StudioSession::Files() {
       files.push_back({{"name", name}, {"kind", "settings"}});
     }
   }
-  return {{"folder", folder_->Path().string()}, {"files", files}};
+  nlohmann::json looks = nlohmann::json::array();
+  if (!options_.looks.empty()) {
+    for (const host::LibraryLook& look : host::LibraryLooks(options_.looks)) {
+      if (look.error.empty())
+        looks.push_back({{"name", look.name}, {"description", look.description}});
+    }
+  }
+  return {{"folder", folder_->Path().string()}, {"files", files}, {"looks", looks}};
 }
 
 Failure StudioSession::OpenFile(const std::string& name) {
@@ -693,13 +701,39 @@ Failure StudioSession::OpenFile(const std::string& name) {
     if (!failed.empty()) return Refused(AsShown(failed, target));
     return {};
   }
+  std::string refused;
+  if (Failure failure = LoadSettingsStepLocked(target.writePath, &refused); !failure.ok()) {
+    return failure;
+  }
+  if (!refused.empty()) return Refused(AsShown(refused, target));
+  return {};
+}
+
+Failure StudioSession::OpenLook(const std::string& name) {
+  const std::vector<std::string> names =
+      options_.looks.empty() ? std::vector<std::string>{} : host::PresetNames(options_.looks);
+  if (!host::IsPresetName(name) || std::find(names.begin(), names.end(), name) == names.end()) {
+    return Refused("\"" + name + "\" is not a look of the library");
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (control_.Dragging()) return Failure{409, "the control is being dragged"};
+  std::string refused;
+  if (Failure failure =
+          LoadSettingsStepLocked((options_.looks / (name + ".json")).string(), &refused);
+      !failure.ok()) {
+    return failure;
+  }
+  if (!refused.empty()) return Failure{500, refused};
+  return {};
+}
+
+Failure StudioSession::LoadSettingsStepLocked(const std::string& path, std::string* refused) {
   host::InstanceSettings before;
   if (Failure failure = CaptureLocked(&before); !failure.ok()) return failure;
-  const std::string failed = host::LoadSettingsOrPreset(instance_, target.writePath);
+  *refused = host::LoadSettingsOrPreset(instance_, path);
   panel_.ReloadValues();
   ++generation_;
   KeepStepLocked(before);
-  if (!failed.empty()) return Refused(AsShown(failed, target));
   return {};
 }
 

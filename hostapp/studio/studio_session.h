@@ -30,6 +30,7 @@ namespace tintora::studio {
 struct StudioOptions {
   std::filesystem::path outputFolder;  // absolute and real
   int32_t previewSide = 512;           // longest side of the preview
+  std::filesystem::path looks;         // the library of looks; empty for none
 };
 
 // What went wrong with a request: 400 for one the studio refuses, 409 for a
@@ -133,12 +134,16 @@ class StudioSession {
   std::string RenderCommand(const std::filesystem::path& preset);
 
   // The images, settings and presets in the output folder, by name and kind
-  // ("image" or "settings").
+  // ("image" or "settings"), and the library's looks by name with their
+  // descriptions.
   nlohmann::json Files();
   // Opens one of them: an image to edit instead, keeping the settings; or
   // settings or a preset to apply, an undoable step. Names not listed by
   // Files() are refused.
   Failure OpenFile(const std::string& name);
+  // Applies a look of the library, an undoable step; names the library
+  // does not hold are refused.
+  Failure OpenLook(const std::string& name);
 
  private:
   StudioSession(host::Instance& instance, host::ControlPanel& panel, host::ControlHost& control,
@@ -174,6 +179,9 @@ class StudioSession {
   void KeepStepLocked(const host::InstanceSettings& before);
   Failure TakeStep(bool back);
   Failure ApplyLocked(const host::InstanceSettings& settings, const std::string& what);
+  // Loads settings or a preset from `path` as one undoable step; `*refused`
+  // is what the loader said of a file it did not take.
+  Failure LoadSettingsStepLocked(const std::string& path, std::string* refused);
 
   std::mutex mutex_;
   host::Instance& instance_;

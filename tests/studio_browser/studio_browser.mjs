@@ -761,6 +761,26 @@ await step('a frame slider shows keyframed settings mixed at each frame, as tint
             'the command and the page render the same pixels at frame 12');
 });
 
+await step('a look of the library opens from Open… as one undoable step, as --preset NAME renders it', async () => {
+  await page.click('#open-button');
+  await page.waitForFunction(() => !document.getElementById('open-list').hidden);
+  const looks = await page.$$eval('#open-list button[data-look]', (buttons) => buttons.map((b) => b.dataset.look));
+  assert.ok(looks.includes('teal-orange') && looks.length >= 12, looks.join(', '));
+  const before = (await state()).preset;
+  await page.click('#open-list button[data-look="teal-orange"]');
+  await idle();
+  assert.notDeepEqual((await state()).preset, before);
+  await checkViewAgainstRender('teal-orange', 'teal-orange');
+  await page.keyboard.press('Control+z');
+  await idle();
+  assert.deepEqual((await state()).preset, before, 'opening the look is undone as one step');
+  const lookStatus = (name) => page.evaluate(async (n) =>
+    (await fetch('/api/look?' + new URLSearchParams({name: n}), {method: 'POST'})).status, name);
+  for (const name of ['no-such-look', '../presets/vivid', 'vivid.json', 'Vivid', '']) {
+    assert.equal(await lookStatus(name), 400, `"${name}" is refused`);
+  }
+});
+
 // The edit-to-preview time on a 12-megapixel image at fit: from the moment
 // a slider moves (or the control is dragged a step) to the moment the new
 // preview has been decoded on the page. Printed, not asserted: the target

@@ -646,16 +646,22 @@ async function showFiles() {
       showError(await errorOf(response));
       return;
     }
-    const {files} = await response.json();
+    const {files, looks} = await response.json();
     if (files.length === 0) make('li', {}, list).textContent = 'The output folder has no images or presets.';
-    for (const file of files) {
-      const button = make('button', {type: 'button', 'data-name': file.name}, make('li', {}, list));
-      button.textContent = `${file.name} (${file.kind === 'image' ? 'image' : 'preset'})`;
+    const offer = (fields, text, title, path) => {
+      const button = make('button', {type: 'button', title, ...fields}, make('li', {}, list));
+      button.textContent = text;
       button.addEventListener('click', () => {
         list.hidden = true;
-        send('/api/open', {name: file.name});
+        send(path, {name: fields['data-name'] ?? fields['data-look']});
       });
+    };
+    for (const file of files) {
+      offer({'data-name': file.name}, `${file.name} (${file.kind === 'image' ? 'image' : 'preset'})`,
+            '', '/api/open');
     }
+    if (looks.length > 0) make('li', {class: 'open-heading'}, list).textContent = 'Looks that come with Tintora';
+    for (const look of looks) offer({'data-look': look.name}, look.name, look.description, '/api/look');
     list.hidden = false;
   } catch (e) {
     showError('The studio is not answering: ' + e.message);
