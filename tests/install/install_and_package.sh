@@ -58,10 +58,13 @@ if [ -n "${CI:-}" ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "$deb" >/dev/null
+  [ "$(command -v tintora)" = /usr/bin/tintora ] || fail "tintora on PATH is $(command -v tintora)"
   tintora --version
   tintora demo "$work/demo_from_path" >/dev/null
+  # The package is for Debian's Python; a python3 found earlier on PATH (a
+  # virtual environment, pyenv) does not read /usr/lib/python3/dist-packages.
   if grep -q 'dist-packages/tintora.*\.so$' <<<"$contents"; then
-    python3 -c "import tintora"
+    /usr/bin/python3 -c "import tintora; tintora.Effect()"
   fi
 fi
 echo "installed program and package checked"
