@@ -90,6 +90,23 @@ std::string PlanFiles(const RenderOptions& options, RenderPlan* plan) {
   return plan->error;
 }
 
+// Said once before anything is read: a folder that is not there would fail
+// every frame of a sequence alike. (A single file's write says it itself.)
+std::string MissingOutputFolder(const RenderPlan& plan) {
+  if (!plan.sequence) return "";
+  std::filesystem::path checked;
+  for (const FrameJob& job : plan.jobs) {
+    const std::filesystem::path folder = std::filesystem::path(job.output).parent_path();
+    if (folder.empty() || folder == checked) continue;
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) {
+      return "no folder " + folder.string() + " to write " + job.output + " into";
+    }
+    checked = folder;
+  }
+  return "";
+}
+
 CommandResult RunRender(const RenderOptions& options) {
   RenderPlan plan;
   if (std::string error = PlanFiles(options, &plan); !error.empty()) {
@@ -109,6 +126,8 @@ CommandResult RunRender(const RenderOptions& options) {
     if (error)
       return Failed("cannot make the folder " + plan.outputFolder + ": " + error.message());
   }
+
+  if (std::string missing = MissingOutputFolder(plan); !missing.empty()) return Failed(missing);
 
   std::string error;
   std::unique_ptr<Session> session = Session::Open(options.session, &error);

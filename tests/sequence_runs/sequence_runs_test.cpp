@@ -189,4 +189,17 @@ TEST_F(SequenceRuns, CommandLineFaultsExitWithTwoAndWriteNothing) {
   EXPECT_FALSE(std::filesystem::exists(Path("out")));
 }
 
+// A folder that is not there is said once, before any frame is read, and
+// nothing is made.
+TEST_F(SequenceRuns, AMissingOutputFolderIsNamedOnceAndNothingIsWritten) {
+  for (int f = 1; f <= 3; ++f) WriteGood(Frame("in", f));
+  const ProgramRun run = Tintora("render " + Path("in.%04d.png") + " " +
+                                 Path("nowhere/out.%04d.png") + " --frames 1-3 " + Hue);
+  EXPECT_EQ(ExitStatus(run), 1) << run.out;
+  const std::string line = "no folder " + Path("nowhere") + " to write ";
+  ASSERT_NE(run.out.find(line), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find(line), run.out.rfind(line)) << run.out;
+  EXPECT_FALSE(std::filesystem::exists(Path("nowhere")));
+}
+
 }  // namespace
