@@ -7,7 +7,9 @@
 # program from its own command-line definitions, so every option is defined
 # once. The build tree holds them where an install puts them.
 
-set(tintora_man_page ${CMAKE_BINARY_DIR}/share/man/man1/tintora.1)
+# The man page is installed compressed, as Debian's policy asks (gzip -9n:
+# no name or time stamp in it, so the package is reproducible).
+set(tintora_man_page ${CMAKE_BINARY_DIR}/share/man/man1/tintora.1.gz)
 set(tintora_bash_completion ${CMAKE_BINARY_DIR}/share/bash-completion/completions/tintora)
 set(tintora_zsh_completion ${CMAKE_BINARY_DIR}/share/zsh/vendor-completions/_tintora)
 add_custom_command(
@@ -15,7 +17,8 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/share/man/man1
           ${CMAKE_BINARY_DIR}/share/bash-completion/completions
           ${CMAKE_BINARY_DIR}/share/zsh/vendor-completions
-  COMMAND tintora_cli help-man -o ${tintora_man_page}
+  COMMAND tintora_cli help-man -o ${CMAKE_BINARY_DIR}/share/man/man1/tintora.1
+  COMMAND gzip -9 -n -f ${CMAKE_BINARY_DIR}/share/man/man1/tintora.1
   COMMAND tintora_cli help-completion bash -o ${tintora_bash_completion}
   COMMAND tintora_cli help-completion zsh -o ${tintora_zsh_completion}
   DEPENDS tintora_cli

@@ -26,8 +26,8 @@ for f in chart.png demo_preset.json chart_tintora.png; do
   [ -s "$work/demo/$f" ] || fail "demo wrote no $f"
 done
 
-man_page="$prefix/share/man/man1/tintora.1"
-[ "$(head -c 11 "$man_page")" = ".TH TINTORA" ] || fail "man page"
+man_page="$prefix/share/man/man1/tintora.1.gz"
+[ "$(gzip -dc "$man_page" | head -c 11)" = ".TH TINTORA" ] || fail "man page"
 if command -v man >/dev/null; then
   grep -q "EXIT STATUS" <<<"$(MANWIDTH=80 man -l "$man_page" 2>/dev/null)" || fail "man -l"
 fi
@@ -46,7 +46,7 @@ cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/deb" >"$work/cpack.lo
   fail "cpack: $(cat "$work/cpack.log")"
 deb=$(ls "$work"/deb/tintora_*.deb)
 contents=$(dpkg-deb -c "$deb")
-for path in ./usr/bin/tintora ./usr/lib/tintora/tintora.plugin ./usr/share/man/man1/tintora.1 \
+for path in ./usr/bin/tintora ./usr/lib/tintora/tintora.plugin ./usr/share/man/man1/tintora.1.gz \
   ./usr/share/bash-completion/completions/tintora ./usr/share/zsh/vendor-completions/_tintora; do
   grep -q " $path\$" <<<"$contents" || fail "$deb holds no $path"
 done
