@@ -13,6 +13,7 @@
 import assert from 'node:assert/strict';
 import {execFileSync, spawn} from 'node:child_process';
 import fs from 'node:fs';
+import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 
@@ -543,6 +544,66 @@ await step('Open… lists the folder\'s images and presets and opens them', asyn
   for (const name of ['elsewhere', 'notes.txt', '../out/other.png', 'missing.png', '', '/etc/passwd']) {
     assert.equal(await openStatus(name), 400, `"${name}" is refused`);
   }
+});
+
+// Every route that changes settings or writes a file, with values it would
+// take from the page itself.
+const changingRoutes = ['/api/param?index=4&value=30', '/api/undo', '/api/redo', '/api/reset?what=all',
+  '/api/endpoint?range=reds&endpoint=rangeStart&value=10', '/api/time?time=7', '/api/look?name=vivid',
+  '/api/control/press?x=10&y=20', '/api/control/move?x=20&y=20', '/api/control/release?x=20&y=20',
+  '/api/save?kind=settings&name=cross.json', '/api/save?kind=preset&name=cross-preset.json',
+  '/api/save?kind=render&name=cross.png', '/api/open?name=other.png'];
+
+// A POST from outside the browser, with any headers.
+const rawPost = (address, headers) => new Promise((resolve, reject) => {
+  const request = http.request(address, {method: 'POST', headers: {'Content-Length': 0, ...headers}},
+                               (response) => { response.resume(); resolve(response.statusCode); });
+  request.on('error', reject);
+  request.end();
+});
+
+await step('another origin changes nothing and writes no file, on every route that changes state', async () => {
+  const {origin, searchParams} = new URL(url);
+  const token = searchParams.get('token');
+  const before = await state();
+  const filesBefore = fs.readdirSync(outDir).sort();
+  // A page elsewhere that has learnt the token: its Origin alone is refused.
+  for (const route of changingRoutes) {
+    assert.equal(await rawPost(origin + route, {'X-Tintora-Token': token, Origin: 'http://evil.example'}), 403, route);
+    assert.equal(await rawPost(origin + route, {Origin: origin}), 403, `${route} without the token`);
+  }
+  // A real page of another origin in the same browser, which has the
+  // studio's cookie: plain cross-origin POSTs, sent without a preflight.
+  const elsewhere = http.createServer((request, response) => response.end('<!doctype html><p>elsewhere</p>'));
+  await new Promise((resolve) => elsewhere.listen(0, '127.0.0.1', resolve));
+  const other = await browser.newPage();
+  await other.goto(`http://localhost:${elsewhere.address().port}/`);
+  await other.evaluate(async ({origin, routes}) => {
+    const sink = document.createElement('iframe');
+    sink.name = 'sink';
+    document.body.append(sink);
+    for (const route of routes) {
+      await fetch(origin + route, {method: 'POST', mode: 'no-cors', credentials: 'include'}).catch(() => {});
+      // A form posted into a frame: the classic cross-site request.
+      const form = document.createElement('form');
+      form.method = 'POST';
+      form.action = origin + route;
+      form.target = 'sink';
+      document.body.append(form);
+      const loaded = new Promise((resolve) => {
+        sink.addEventListener('load', resolve, {once: true});
+        setTimeout(resolve, 2000);
+      });
+      form.submit();
+      await loaded;
+    }
+  }, {origin, routes: changingRoutes});
+  await other.close();
+  elsewhere.close();
+  const after = await state();
+  assert.equal(after.generation, before.generation, 'the settings were not touched');
+  assert.deepEqual(after.preset, before.preset);
+  assert.deepEqual(fs.readdirSync(outDir).sort(), filesBefore, 'no file was written');
 });
 
 await step('bad requests get 400 and leave the server answering', async () => {
