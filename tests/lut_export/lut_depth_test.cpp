@@ -31,8 +31,8 @@ OwnedWorld TestImage(int32_t size, uint32_t max) {
   const int32_t width = size * size;
   const uint32_t step = max / uint32_t(size - 1);
   OwnedWorld world;
-  EXPECT_EQ(OwnedWorld::Make(width, size + RandomRows, tintora::host::PixelFormatForBits(32), world),
-            0);
+  EXPECT_EQ(
+      OwnedWorld::Make(width, size + RandomRows, tintora::host::PixelFormatForBits(32), world), 0);
   const auto value = [max](uint32_t code) { return float(code) / float(max); };
   uint32_t state = 2718;
   const auto next = [&state, max] {
@@ -74,7 +74,8 @@ class LutDepthTest : public ::testing::TestWithParam<DepthCase> {
 TEST_P(LutDepthTest, FfmpegGivesTheRenderAtEveryGridColour) {
   if (!Installed("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed: no reader to check with";
   const DepthCase& c = GetParam();
-  folder = std::filesystem::path(::testing::TempDir()) / (std::string("tintora_lut_depth_") + c.name);
+  folder =
+      std::filesystem::path(::testing::TempDir()) / (std::string("tintora_lut_depth_") + c.name);
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   const uint32_t max = c.depth == 8 ? 255 : 65535;
@@ -83,8 +84,8 @@ TEST_P(LutDepthTest, FfmpegGivesTheRenderAtEveryGridColour) {
   tintora::host::WriteImageOptions write;
   write.depth = c.depth;
   ASSERT_EQ(tintora::host::WriteImage(*image.record(), Path("in.png"), write), "");
-  const std::string look = " --depth " + std::to_string(c.depth) + " --size " +
-                           std::to_string(c.size) + " " + c.sets;
+  const std::string look =
+      " --depth " + std::to_string(c.depth) + " --size " + std::to_string(c.size) + " " + c.sets;
   ProgramRun lut = Tintora("lut -o " + Path("look.cube") + look);
   ASSERT_EQ(lut.status, 0) << lut.out;
   ProgramRun render = Tintora("render " + Path("in.png") + " " + Path("render.png") + " " + c.sets);
@@ -92,10 +93,9 @@ TEST_P(LutDepthTest, FfmpegGivesTheRenderAtEveryGridColour) {
   // The output kept at the input's depth: ffmpeg writes 8-bit PNG files
   // unless told.
   const std::string format = c.depth == 8 ? "rgba" : "rgba64be";
-  ProgramRun ffmpeg = RunProgram("ffmpeg", "-v error -i " + Path("in.png") +
-                                               " -vf lut3d=file=" + Path("look.cube") +
-                                               ":interp=tetrahedral -pix_fmt " + format + " -y " +
-                                               Path("ffmpeg.png"));
+  ProgramRun ffmpeg = RunProgram(
+      "ffmpeg", "-v error -i " + Path("in.png") + " -vf lut3d=file=" + Path("look.cube") +
+                    ":interp=tetrahedral -pix_fmt " + format + " -y " + Path("ffmpeg.png"));
   ASSERT_EQ(ffmpeg.status, 0) << ffmpeg.out;
 
   // Read as floats, code / max, so the codes come back exactly.
@@ -135,9 +135,10 @@ TEST_P(LutDepthTest, FfmpegGivesTheRenderAtEveryGridColour) {
   // The look changed colours, so an identity LUT would not pass.
   EXPECT_GT(moved, 0);
   const double mean = double(sum) / double(count);
-  std::printf("%s: %d-bit LUT of size %d in ffmpeg: between grid colours max error %lld codes, "
-              "mean %.3f\n",
-              c.name, c.depth, c.size, static_cast<long long>(worst), mean);
+  std::printf(
+      "%s: %d-bit LUT of size %d in ffmpeg: between grid colours max error %lld codes, "
+      "mean %.3f\n",
+      c.name, c.depth, c.size, static_cast<long long>(worst), mean);
   EXPECT_LE(double(worst), c.maxBound);
   EXPECT_LE(mean, c.meanBound);
 }
@@ -151,13 +152,14 @@ constexpr const char* Ranges =
     "--set reds.hue=30 --set reds.saturation=40 --set blues.hue=-40 "
     "--set blues.lightness=-30 --set greens.saturation=-60 --set greens.hue=25";
 constexpr const char* Saturation = "--set master.saturation=60 --set master.lightness=-10";
-INSTANTIATE_TEST_SUITE_P(
-    Looks, LutDepthTest,
-    ::testing::Values(DepthCase{"saturation_8", 8, 52, Saturation, 5, 0.35},
-                      DepthCase{"ranges_8", 8, 52, Ranges, 5, 0.25},
-                      DepthCase{"ranges_8_size_18", 8, 18, Ranges, 12, 0.6},
-                      DepthCase{"saturation_16", 16, 52, Saturation, 640, 12},
-                      DepthCase{"ranges_16", 16, 52, Ranges, 1150, 18}),
-    [](const ::testing::TestParamInfo<DepthCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Looks, LutDepthTest,
+                         ::testing::Values(DepthCase{"saturation_8", 8, 52, Saturation, 5, 0.35},
+                                           DepthCase{"ranges_8", 8, 52, Ranges, 5, 0.25},
+                                           DepthCase{"ranges_8_size_18", 8, 18, Ranges, 12, 0.6},
+                                           DepthCase{"saturation_16", 16, 52, Saturation, 640, 12},
+                                           DepthCase{"ranges_16", 16, 52, Ranges, 1150, 18}),
+                         [](const ::testing::TestParamInfo<DepthCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
