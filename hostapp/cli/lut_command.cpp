@@ -111,15 +111,16 @@ void AddLutCommand(CLI::App& app, CommandResult& result) {
   CLI::App* lut = app.add_subcommand(
       "lut",
       "Writes the effect's settings as a 3D LUT: every grid point is a colour rendered by the "
-      "plug-in at --depth. The float and the 8- and 16-bit kernels differ (by up to 53/255 "
-      "on strong looks: the float ones do not clamp), so a LUT matches renders at its own "
-      "depth. The LUT's domain is 0..1 (readers clamp colours outside it). Apply it with "
+      "plug-in at --depth. The float and the 8- and 16-bit kernels differ (by tens of "
+      "codes on strong looks: the float ones do not clamp), so a LUT matches renders at its "
+      "own depth. The LUT's domain is 0..1 (readers clamp colours outside it). Apply it with "
       "tetrahedral interpolation. At float depth, saturation, lightness and hue turns of 120 "
       "degrees then match the float render within float rounding (under 1e-6); at size 65 a "
       "45 degree hue turn is off by at most 0.8/255 and moved colour ranges by at most about "
       "2.3/255 (3.5/255 expected at worst). At --depth 8 (16) the grid points are 8-bit "
       "(16-bit) codes and the LUT gives exactly what tintora render gives 8-bit (16-bit) "
-      "files at every grid colour");
+      "files at every grid colour; between them, at size 52, moved colour ranges are off by "
+      "at most about 4/255 (3.8/255)");
   lut->add_option("-o,--output", options->output, "The LUT file to write (.cube, .spi3d or .clf)")
       ->required();
   AddPresetOption(*lut, options->session.settingsPath);
