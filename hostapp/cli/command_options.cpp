@@ -79,6 +79,14 @@ void AddDepthOption(CLI::App& command, std::vector<int32_t>& depths, const std::
   AddDepth(command, depths, byDefault);
 }
 
+void AddClampOption(CLI::App& command, bool& clamp) {
+  command.add_flag("--clamp", clamp,
+                   "Clamp the float results of the effect to 0..1 (red, green and blue; NaN to "
+                   "0), for deliverables that must stay in range, such as display ones: the "
+                   "float kernels carry colours beyond 0..1 through. Results at 8 and 16 bits "
+                   "are in range already");
+}
+
 constexpr const char* TimeHelp =
     "The moment whose values keyframed settings give, in the settings' time units (default 0)";
 

@@ -33,6 +33,9 @@ void AddThreadsOption(CLI::App& command, std::vector<int>& threads, const std::s
 void AddDepthOption(CLI::App& command, int32_t& depth, const std::string& byDefault);
 void AddDepthOption(CLI::App& command, std::vector<int32_t>& depths, const std::string& byDefault);
 
+// --clamp: float results held to 0..1 after the effect (runtime/clamp_world.h).
+void AddClampOption(CLI::App& command, bool& clamp);
+
 // --time: the moment whose values keyframed settings give, in the
 // settings' time units (a sequence's frame numbers count in them too).
 CLI::Option* AddTimeOption(CLI::App& command, int32_t& time);

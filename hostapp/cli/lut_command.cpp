@@ -1,4 +1,5 @@
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,9 @@ struct LutOptions {
   std::string output;
   std::vector<std::string> sets;
   std::string colorize;
-  int32_t size = host::DefaultLutSize;
+  std::optional<int32_t> size;
+  int32_t depth = host::DefaultLutDepth;
+  bool clamp = false;
   std::string format;
   int32_t time = 0;
   SessionRequest session;
@@ -31,6 +34,14 @@ constexpr NamedFormat Formats[] = {
     {"spi3d", host::LutFormat::Spi3d},
     {"clf", host::LutFormat::Clf},
 };
+
+std::string SizeList(const std::vector<int32_t>& sizes) {
+  std::string text;
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    text += (i == 0 ? "" : i + 1 == sizes.size() ? " or " : ", ") + std::to_string(sizes[i]);
+  }
+  return text;
+}
 
 std::vector<std::string> FormatNames() {
   std::vector<std::string> names;
@@ -60,12 +71,25 @@ std::string DescriptionOf(const LutOptions& options) {
   if (!options.colorize.empty()) description += ", --colorize " + options.colorize;
   for (const std::string& set : options.sets) description += ", --set " + set;
   if (options.time != 0) description += ", --time " + std::to_string(options.time);
+  if (options.depth != host::DefaultLutDepth) {
+    description += ", --depth " + std::to_string(options.depth);
+  }
+  if (options.clamp) description += ", --clamp";
   return description;
 }
 
 CommandResult RunLut(const LutOptions& options) {
   if (options.output.empty())
     return Failed("no output: give the LUT file with -o", StatusBadCommandLine);
+  host::LutSampling sampling;
+  sampling.size = options.size.value_or(host::DefaultLutSizeFor(options.depth));
+  sampling.depth = options.depth;
+  sampling.clamp = options.clamp;
+  sampling.time = options.time;
+  if (const std::string problem = host::LutSizeProblem(sampling.size, sampling.depth);
+      !problem.empty()) {
+    return Failed(problem, StatusBadCommandLine);
+  }
   std::string error;
   std::unique_ptr<Session> session = Session::Open(options.session, &error);
   if (session == nullptr) return Failed(error);
@@ -74,7 +98,7 @@ CommandResult RunLut(const LutOptions& options) {
     return Failed(error, StatusBadCommandLine);
   }
   host::LutGrid grid;
-  if (error = host::SampleLut(instance, options.size, options.time, &grid); !error.empty()) {
+  if (error = host::SampleLut(instance, sampling, &grid); !error.empty()) {
     return Failed(error);
   }
   return ResultOf(host::WriteLut(options.output, grid, FormatOf(options), DescriptionOf(options)));
@@ -87,19 +111,33 @@ void AddLutCommand(CLI::App& app, CommandResult& result) {
   CLI::App* lut = app.add_subcommand(
       "lut",
       "Writes the effect's settings as a 3D LUT: every grid point is a colour rendered by the "
-      "plug-in at float depth. The LUT's domain is 0..1 (readers clamp colours outside it). "
-      "Apply it with tetrahedral interpolation: saturation, lightness and hue turns of 120 "
-      "degrees then match the render within float rounding (under 1e-6); at size 65 a 45 "
-      "degree hue turn is off by at most 0.8/255 and moved colour ranges by at most about "
-      "2.3/255 (3.5/255 expected at worst)");
+      "plug-in at --depth. The float and the 8- and 16-bit kernels differ (by tens of "
+      "codes on strong looks: the float ones do not clamp), so a LUT matches renders at its "
+      "own depth. The LUT's domain is 0..1 (readers clamp colours outside it). Apply it with "
+      "tetrahedral interpolation. At float depth, saturation, lightness and hue turns of 120 "
+      "degrees then match the float render within float rounding (under 1e-6); at size 65 a "
+      "45 degree hue turn is off by at most 0.8/255 and moved colour ranges by at most about "
+      "2.3/255 (3.5/255 expected at worst). At --depth 8 (16) the grid points are 8-bit "
+      "(16-bit) codes and the LUT gives exactly what tintora render gives 8-bit (16-bit) "
+      "files at every grid colour; between them, at size 52, moved colour ranges are off by "
+      "at most about 4/255 (3.8/255)");
   lut->add_option("-o,--output", options->output, "The LUT file to write (.cube, .spi3d or .clf)")
       ->required();
   AddPresetOption(*lut, options->session.settingsPath);
   AddSetOption(*lut, options->sets);
   AddColorizeOption(*lut, options->colorize);
-  lut->add_option("--size", options->size, "Grid points along each axis")
-      ->check(CLI::Range(host::MinLutSize, host::MaxLutSize))
-      ->capture_default_str();
+  lut->add_option("--size", options->size,
+                  "Grid points along each axis: " + std::to_string(host::MinLutSize) + ".." +
+                      std::to_string(host::MaxLutSize) + " at --depth 32 (by default " +
+                      std::to_string(host::DefaultLutSize) + "); at 8 and 16 bits a size whose " +
+                      "steps divide the codes evenly, " + SizeList(host::IntegerLutSizes()) +
+                      " (by default " + std::to_string(host::DefaultIntegerLutSize) + ")")
+      ->check(CLI::Range(host::MinLutSize, host::MaxLutSize));
+  AddDepthOption(*lut, options->depth,
+                 "by default 32, the float kernels: the LUT matches tintora render at float "
+                 "depth (half and float files). 8 and 16 sample the kernels of that depth at "
+                 "its code values: the LUT matches tintora render of 8-bit or 16-bit files");
+  AddClampOption(*lut, options->clamp);
   lut->add_option("--format", options->format,
                   "cube, spi3d or clf (Common LUT Format 3, XML); by default the output's "
                   "extension, cube for any other name")

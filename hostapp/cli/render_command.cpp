@@ -30,6 +30,7 @@ struct RenderOptions {
   std::string colorize;
   int32_t depth = 0;
   int32_t outDepth = 0;
+  bool clamp = false;
   std::string frames;
   int32_t time = 0;
   std::string chunk;
@@ -147,6 +148,7 @@ CommandResult RunRender(const RenderOptions& options) {
   fileOptions.encoding.quality = options.quality;
   fileOptions.depth = options.depth;
   fileOptions.outDepth = options.outDepth;
+  fileOptions.clamp = options.clamp;
   fileOptions.path = options.classic ? host::RenderPath::Classic : host::RenderPath::Smart;
   fileOptions.force = options.force;
 
@@ -205,6 +207,7 @@ void AddRenderCommand(CLI::App& app, CommandResult& result) {
       ->add_option("--out-depth", options->outDepth,
                    "Bits per colour channel to write (32 = float); by default as the input file")
       ->check(CLI::IsMember({8, 16, 32}));
+  AddClampOption(*render, options->clamp);
   render->add_option("--frames", options->frames,
                      "The frames of a sequence, each rendered at time = frame: 7, 1-100, "
                      "1-100x5 (every fifth), or a list of those joined by commas");

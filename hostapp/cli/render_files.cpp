@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "runtime/clamp_world.h"
 #include "runtime/image_channels.h"
 #include "runtime/render_bands.h"
 #include "runtime/subimage_update.h"
@@ -55,6 +56,7 @@ std::string RenderSubimage(host::Instance& instance, const std::string& input, i
       return "cannot render " + where + ": the effect failed with error " +
              std::to_string(outcome.error) + (outcome.ShowsMessage() ? ": " + outcome.message : "");
     }
+    if (options.clamp) host::ClampFloatColours(*result.record());
     host::StoreWorld(*result.record(), store.channels, host::StoreTopLevel(store, subimage), first);
   }
   host::FinishSubimageStore(store, subimage);

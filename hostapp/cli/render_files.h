@@ -20,6 +20,7 @@ struct FileRenderOptions {
   int32_t depth = 0;     // processing bits per channel; 0 follows the input file
   int32_t outDepth = 0;  // bits per colour channel written; 0 keeps the input file's type
   host::RenderPath path = host::RenderPath::Smart;
+  bool clamp = false;  // float results held to 0..1 after the effect
   bool force = false;  // allows writing over the input
   int32_t time = 0;
   std::string layer;                // colour channels LAYER.R, LAYER.G, LAYER.B

@@ -314,6 +314,36 @@ TEST(ClfReader, OpenColorIoGivesTheGridValuesAtTheGridPoints) {
   }
 }
 
+// --clamp holds the float LUT's values to 0..1 and moves nothing that was
+// inside: the look (saturation beyond the cube in float) puts many outside.
+TEST(LutClamp, HoldsValuesToTheCubeAndKeepsTheRest) {
+  PluginInstance plugin({{"master.saturation", 80}, {"reds.lightness", 40}, {"blues.hue", 30}});
+  ASSERT_NE(plugin.get(), nullptr);
+  tintora::host::LutSampling sampling;
+  sampling.size = 17;
+  LutGrid free, clamped;
+  ASSERT_EQ(tintora::host::SampleLut(*plugin.get(), sampling, &free), "");
+  sampling.clamp = true;
+  ASSERT_EQ(tintora::host::SampleLut(*plugin.get(), sampling, &clamped), "");
+  ASSERT_EQ(free.values.size(), clamped.values.size());
+  EXPECT_FALSE(free.clamped);
+  EXPECT_TRUE(clamped.clamped);
+  size_t outside = 0;
+  for (size_t i = 0; i < free.values.size(); ++i) {
+    const float in[3] = {free.values[i].red, free.values[i].green, free.values[i].blue};
+    const float out[3] = {clamped.values[i].red, clamped.values[i].green, clamped.values[i].blue};
+    for (int32_t c = 0; c < 3; ++c) {
+      if (in[c] >= 0.0f && in[c] <= 1.0f) {
+        EXPECT_EQ(out[c], in[c]) << "grid point " << i;
+      } else {
+        ++outside;
+        EXPECT_EQ(out[c], in[c] < 0.0f ? 0.0f : 1.0f) << "grid point " << i << ": " << in[c];
+      }
+    }
+  }
+  EXPECT_GT(outside, 0u);
+}
+
 TEST(LutSize, SizesOutsideTheGridRangeAreRefusedByValue) {
   PluginInstance plugin({});
   ASSERT_NE(plugin.get(), nullptr);

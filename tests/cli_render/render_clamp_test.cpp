@@ -1,0 +1,112 @@
+// `tintora render --clamp`: float results held to 0..1 after the effect,
+// everything inside left as the effect made it.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <string>
+
+#include "runtime/image_io.h"
+#include "support/run_program.h"
+
+namespace {
+
+using tintora::host::OwnedWorld;
+
+class RenderClampTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = std::filesystem::path(::testing::TempDir()) /
+             ("tintora_clamp_" +
+              std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+  }
+  std::string Path(const std::string& name) const { return (folder / name).string(); }
+  void Render(const std::string& in, const std::string& out, const std::string& options) {
+    ProgramRun run = Tintora("render " + Path(in) + " " + Path(out) + " " + Look + " " + options);
+    ASSERT_EQ(run.status, 0) << run.out;
+  }
+
+  // Saturation beyond the cube in float, and lighter reds.
+  static constexpr const char* Look =
+      "--set master.saturation=80 --set reds.lightness=40 --set blues.hue=30";
+  std::filesystem::path folder;
+};
+
+// Colours over the cube and beyond it (negative, above 1, a NaN), alpha too.
+OwnedWorld FloatSample() {
+  constexpr int32_t Width = 40, Height = 12;
+  OwnedWorld world;
+  EXPECT_EQ(OwnedWorld::Make(Width, Height, tintora::host::PixelFormatForBits(32), world), 0);
+  for (int32_t y = 0; y < Height; ++y) {
+    for (int32_t x = 0; x < Width; ++x) {
+      world.Row<PixelFloat>(y)[x] = PixelFloat{float(x % 5) / 4.0f, float(x) / 30.0f - 0.1f,
+                                               float(y) / 11.0f, float((x * y) % 17) / 16.0f};
+    }
+  }
+  world.Row<PixelFloat>(3)[7].green = std::numeric_limits<float>::quiet_NaN();
+  world.Row<PixelFloat>(4)[9].alpha = 1.5f;
+  return world;
+}
+
+float Clamped(float value) {
+  if (!(value > 0.0f)) return 0.0f;
+  return value < 1.0f ? value : 1.0f;
+}
+
+TEST_F(RenderClampTest, FloatResultsStayInTheCubeAndTheRestIsUnchanged) {
+  OwnedWorld input = FloatSample();
+  tintora::host::WriteImageOptions write;
+  write.depth = 32;
+  ASSERT_EQ(tintora::host::WriteImage(*input.record(), Path("in.exr"), write), "");
+  Render("in.exr", "free.exr", "");
+  Render("in.exr", "clamped.exr", "--clamp");
+  tintora::host::ImageReadResult free = tintora::host::ReadImage(Path("free.exr"));
+  tintora::host::ImageReadResult clamped = tintora::host::ReadImage(Path("clamped.exr"));
+  ASSERT_EQ(free.error, "");
+  ASSERT_EQ(clamped.error, "");
+  int32_t outside = 0;
+  for (int32_t y = 0; y < free.info.height; ++y) {
+    for (int32_t x = 0; x < free.info.width; ++x) {
+      const PixelFloat& f = free.world.Row<PixelFloat>(y)[x];
+      const PixelFloat& c = clamped.world.Row<PixelFloat>(y)[x];
+      for (float PixelFloat::*channel : {&PixelFloat::red, &PixelFloat::green, &PixelFloat::blue}) {
+        const float before = f.*channel;
+        if (!(before >= 0.0f && before <= 1.0f)) ++outside;
+        // Bit for bit: inside values are the effect's own.
+        const float want = Clamped(before);
+        EXPECT_EQ(std::memcmp(&(c.*channel), &want, sizeof(float)), 0)
+            << "x " << x << ", y " << y << ": " << c.*channel << " for " << before;
+      }
+      EXPECT_EQ(std::memcmp(&c.alpha, &f.alpha, sizeof(float)), 0) << "alpha at x " << x;
+    }
+  }
+  // The look and the input took colours outside, so the clamp was at work.
+  EXPECT_GT(outside, 20);
+}
+
+// Integer results are in range by nature: --clamp leaves an 8-bit file's
+// render as it was, byte for byte.
+TEST_F(RenderClampTest, IntegerRendersAreUnchanged) {
+  OwnedWorld input = FloatSample();
+  tintora::host::WriteImageOptions write;
+  write.depth = 8;
+  ASSERT_EQ(tintora::host::WriteImage(*input.record(), Path("in.png"), write), "");
+  Render("in.png", "free.png", "");
+  Render("in.png", "clamped.png", "--clamp");
+  const auto bytes = [](const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  };
+  const std::string free = bytes(Path("free.png"));
+  EXPECT_FALSE(free.empty());
+  EXPECT_EQ(free, bytes(Path("clamped.png")));
+}
+
+}  // namespace
