@@ -91,9 +91,8 @@ std::string PlanFiles(const RenderOptions& options, RenderPlan* plan) {
 }
 
 // Said once before anything is read: a folder that is not there would fail
-// every frame of a sequence alike. (A single file's write says it itself.)
+// every frame of a sequence alike, and a single file only after its render.
 std::string MissingOutputFolder(const RenderPlan& plan) {
-  if (!plan.sequence) return "";
   std::filesystem::path checked;
   for (const FrameJob& job : plan.jobs) {
     const std::filesystem::path folder = std::filesystem::path(job.output).parent_path();
@@ -107,7 +106,9 @@ std::string MissingOutputFolder(const RenderPlan& plan) {
   return "";
 }
 
-CommandResult RunRender(const RenderOptions& options) {
+// `reported` is set once the run's report has begun, which ends with a
+// summary of its own.
+CommandResult RunRender(const RenderOptions& options, bool* reported) {
   RenderPlan plan;
   if (std::string error = PlanFiles(options, &plan); !error.empty()) {
     return Failed(error, StatusBadCommandLine);
@@ -158,6 +159,7 @@ CommandResult RunRender(const RenderOptions& options) {
   PipelineEnd end;
   {
     RunReport report(session->GetHost(), plan, style);
+    *reported = true;
     end = RenderFrames(
         session->GetInstance(), plan.jobs, fileOptions, pipeline, interrupt,
         [&report](size_t index) { report.Started(index); },
@@ -172,10 +174,8 @@ CommandResult RunRender(const RenderOptions& options) {
                       plan.jobs[end.firstNotRendered].input + "; the frames before it are " + done,
                   interrupt.ExitCode());
   }
-  if (interrupt.Requested()) {
-    return Failed(std::string(interrupt.Reason()) + " after the last frame; every frame is " + done,
-                  interrupt.ExitCode());
-  }
+  // A signal after the last frame stopped nothing: a farm need not run
+  // this again.
   return {failed > 0 ? StatusFailed : 0, ""};
 }
 
@@ -262,7 +262,13 @@ void AddRenderCommand(CLI::App& app, CommandResult& result) {
                    "Render with the classic render command instead of the smart pair");
   render->add_flag("--force", options->force, "Allow the output to overwrite the input");
   AddPluginOption(*render, options->session.pluginPath);
-  render->callback([options, &result] { result = RunRender(*options); });
+  render->callback([options, &result] {
+    bool reported = false;
+    result = RunRender(*options, &reported);
+    if (!reported && !result.error.empty() && options->log == "json") {
+      PrintJsonSetupFailure(result.error);
+    }
+  });
 }
 
 }  // namespace tintora::cli
