@@ -38,16 +38,18 @@ std::string CommandPath(const CLI::App& app) {
 // A subcommand required and not given: the word where it should be, if any,
 // is not a command.
 std::string MissingCommand(const CLI::App& program, const CLI::App& app) {
+  const std::vector<std::string> words = program.remaining(true);
   std::string unknown;
-  for (const std::string& word : program.remaining(true)) {
+  for (const std::string& word : words) {
     if (!word.empty() && word.front() != '-') {
       unknown = word;
       break;
     }
   }
   const std::string commands = "the commands of " + CommandPath(app) + " are " + CommandsOf(app);
-  if (unknown.empty()) return "a command is needed; " + commands;
-  return unknown + " is not a command; " + commands;
+  if (!unknown.empty()) return unknown + " is not a command; " + commands;
+  if (!words.empty()) return words.front() + " is not an option here; " + commands;
+  return "a command is needed; " + commands;
 }
 
 }  // namespace

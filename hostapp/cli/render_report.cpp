@@ -138,7 +138,11 @@ int64_t RunReport::Close() {
                                 std::chrono::steady_clock::now() - start_)
                                 .count();
   if (style_ == LogStyle::Json) {
-    PrintOut(JsonSummary(written_, skipped_, failed_, milliseconds).dump());
+    // "frames" is how many the run had to do: fewer done than that, and it
+    // was stopped.
+    nlohmann::json summary = JsonSummary(written_, skipped_, failed_, milliseconds);
+    summary["summary"]["frames"] = plan_.jobs.size();
+    PrintOut(summary.dump());
     return failed_;
   }
   const std::string summary = std::to_string(total) + (total == 1 ? " frame: " : " frames: ") +
