@@ -91,7 +91,8 @@ std::string FieldList() {
   std::string colorize;
   for (const host::EffectParam& param : host::EffectParams) {
     const std::string_view key = param.presetKey == nullptr ? "" : param.presetKey;
-    if (key.substr(0, 9) == "colorize.") colorize += (colorize.empty() ? "" : "|") + std::string(key.substr(9));
+    if (key.substr(0, 9) == "colorize.")
+      colorize += (colorize.empty() ? "" : "|") + std::string(key.substr(9));
   }
   // The master has a range's amounts, not its endpoints.
   const auto amounts = std::end(host::PresetRangeKeys) - host::FlatMasterFields;

@@ -242,9 +242,9 @@ TEST_F(BadOutputs, SignalAfterTheLastFrameIsNoFailure) {
   const std::string block(4096, 'x');
   while (write(filler, block.data(), block.size()) > 0) {
   }
-  const pid_t pid = StartTintora({"render", Path("in.%03d.png"), Path("out.%03d.png"), "--frames",
-                                  "1", "--log", "lines"},
-                                 log);
+  const pid_t pid = StartTintora(
+      {"render", Path("in.%03d.png"), Path("out.%03d.png"), "--frames", "1", "--log", "lines"},
+      log);
   ASSERT_GT(pid, 0);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!(std::filesystem::exists(Path("out.001.png")) && WritingToStandardOutput(pid)) &&

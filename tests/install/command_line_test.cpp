@@ -66,12 +66,14 @@ TEST_F(CommandLineTest, ExitStatusesAndMessagesAreTheSameInEveryCommand) {
       {"", 2, "tintora: a command is needed; the commands of tintora are info, render, "},
       {"-q", 2, "tintora: a command is needed; "},
       {"--bogus", 2, "tintora: --bogus is not an option here; the commands of tintora are info"},
-      {"no-such-command", 2, "tintora: no-such-command is not a command; the commands of tintora "
-                             "are info, render, demo, params, preset, panel, edit, control, "
-                             "studio, bench, lut\n"},
+      {"no-such-command", 2,
+       "tintora: no-such-command is not a command; the commands of tintora "
+       "are info, render, demo, params, preset, panel, edit, control, "
+       "studio, bench, lut\n"},
       {"-v bogus", 2, "tintora: bogus is not a command; "},
-      {"preset", 2, "tintora preset: a command is needed; the commands of tintora preset are "
-                    "show, to-hex, list, from-hex, convert\n"},
+      {"preset", 2,
+       "tintora preset: a command is needed; the commands of tintora preset are "
+       "show, to-hex, list, from-hex, convert\n"},
       {"preset bogus", 2, "tintora preset: bogus is not a command; the commands of tintora preset"},
       {"-q -v demo {}/demo", 2, "tintora demo: --quiet excludes --verbose"},
       {"info --no-such-option", 2,
@@ -93,8 +95,7 @@ TEST_F(CommandLineTest, ExitStatusesAndMessagesAreTheSameInEveryCommand) {
        "tintora render: --set reds.saturation=500: reds.saturation must be between -100 and 100"},
       {"render {}/in.png {}/out.png --colorize 10,200,0", 2,
        "tintora render: --colorize 10,200,0: colorize.saturation must be between 0 and 100"},
-      {"render {}/shot.%04d.png {}/out.%04d.png --frames 3-x", 2,
-       "tintora render: --frames 3-x: "},
+      {"render {}/shot.%04d.png {}/out.%04d.png --frames 3-x", 2, "tintora render: --frames 3-x: "},
       {"render {}/shot.%04d.png {}/out.%04d.png --frames 1-2 --time 3", 2,
        "tintora render: --frames excludes --time"},
       {"render {}/shot.0001.png {}/one.png --time x", 2, "tintora render: could not convert: "},
@@ -201,7 +202,8 @@ TEST_F(CommandLineTest, QuietSequenceStillNamesItsFailedFrames) {
   ASSERT_TRUE(std::filesystem::copy_file(Path("in.png"), Path("shot.0001.png")));
   for (const char* log : {"", " --log lines", " --log auto"}) {
     std::filesystem::remove(Path("out.0001.png"));
-    const ProgramRun run = Run(std::string("-q render {}/shot.%04d.png {}/out.%04d.png --frames 1-2") + log);
+    const ProgramRun run =
+        Run(std::string("-q render {}/shot.%04d.png {}/out.%04d.png --frames 1-2") + log);
     EXPECT_EQ(ExitStatus(run), 1) << log << "\n" << run.out;
     EXPECT_TRUE(std::filesystem::exists(Path("out.0001.png")));
     // The failed frame alone: no line per frame, no summary.
@@ -270,8 +272,8 @@ TEST_F(CommandLineTest, ProgressBarIsRedrawnTenTimesASecondAtMost) {
   const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    execl(TINTORA_CLI_PATH, TINTORA_CLI_PATH, "render", pattern.c_str(), output.c_str(),
-          "--frames", frames.c_str(), static_cast<char*>(nullptr));
+    execl(TINTORA_CLI_PATH, TINTORA_CLI_PATH, "render", pattern.c_str(), output.c_str(), "--frames",
+          frames.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   std::string shown;
