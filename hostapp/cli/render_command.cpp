@@ -218,8 +218,8 @@ void AddRenderCommand(CLI::App& app, CommandResult& result) {
   render
       ->add_option("--log", options->log,
                    "How the run reports each frame: auto (a progress bar on a terminal, else "
-                   "lines), lines (frame, file, milliseconds, status) or json (one object per "
-                   "frame, then a summary)")
+                   "lines), lines (frame, file, milliseconds, status; none with -q) or json (one "
+                   "object per frame, then a summary object however the run ends)")
       ->capture_default_str();
   render
       ->add_option("--frames-in-flight", options->framesInFlight,
