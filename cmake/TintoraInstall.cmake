@@ -33,8 +33,18 @@ install(TARGETS tintora LIBRARY DESTINATION lib/tintora)
 install(FILES ${tintora_man_page} DESTINATION share/man/man1)
 install(FILES ${tintora_bash_completion} DESTINATION share/bash-completion/completions)
 install(FILES ${tintora_zsh_completion} DESTINATION share/zsh/vendor-completions)
-file(GLOB tintora_docs ${CMAKE_SOURCE_DIR}/docs/*.md)
-install(FILES ${CMAKE_SOURCE_DIR}/README.md ${tintora_docs} DESTINATION share/doc/tintora)
+install(PROGRAMS ${CMAKE_SOURCE_DIR}/farm/tintora-dask DESTINATION bin)
+
+# The documents keep the source tree's layout under share/doc/tintora, so that
+# every link between them, and to their pictures and example presets, works
+# where they are installed as it does in the repository.
+set(tintora_doc_dir share/doc/tintora)
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/packaging/copyright
+        DESTINATION ${tintora_doc_dir})
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/ DESTINATION ${tintora_doc_dir}/docs
+        FILES_MATCHING PATTERN "*.md" PATTERN "*.png" PATTERN "*.json")
+install(FILES ${CMAKE_SOURCE_DIR}/farm/README.md DESTINATION ${tintora_doc_dir}/farm)
+install(FILES ${CMAKE_SOURCE_DIR}/hostapp/python/README.md DESTINATION ${tintora_doc_dir}/hostapp/python)
 
 set(CPACK_PACKAGE_NAME tintora)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -56,5 +66,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "python3 (>= ${Python3_VERSION_MAJOR}.${Python3_VERSION_MINOR}), python3 (<< ${Python3_VERSION_MAJOR}.${Python3_VERSION_MINOR}.99), python3-numpy")
+# farm/tintora-dask runs its chunks on Dask, which the rest does without.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS python3-distributed)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

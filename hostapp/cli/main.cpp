@@ -2,8 +2,10 @@
 
 #include <exception>
 
+#include "command_line_errors.h"
 #include "command_result.h"
 #include "commands.h"
+#include "render_report.h"
 #include "tintora_version.h"
 #include "verbosity.h"
 
@@ -13,6 +15,7 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   // The program's options may come after the command's name too.
   app.fallthrough();
+  app.failure_message(tintora::cli::CommandLineFailure);
   tintora::cli::AddVerbosityOptions(app);
   tintora::cli::CommandResult result;
   tintora::cli::AddInfoCommand(app, result);
@@ -32,7 +35,15 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     // --help and --version end here too, with status 0; a command line the
     // program cannot act on is status 2, as for every other fault of it.
-    return app.exit(e) == 0 ? 0 : tintora::cli::StatusBadCommandLine;
+    if (app.exit(e) == 0) return 0;
+    // A farm's tools reading --log json get their summary object however the
+    // run ends.
+    const CLI::App* command = tintora::cli::NamedCommand(app);
+    const CLI::Option* log = command == nullptr ? nullptr : command->get_option_no_throw("--log");
+    if (log != nullptr && !log->results().empty() && log->results().back() == "json") {
+      tintora::cli::PrintJsonSetupFailure(tintora::cli::CommandLineProblem(app, e));
+    }
+    return tintora::cli::StatusBadCommandLine;
   } catch (const std::exception& e) {
     // Nothing a command meets should get here; if it does, it is said as
     // any failure is, not as a crash.

@@ -65,8 +65,9 @@ missing argument, or a value out of range (\fB\-\-set\fR, \fB\-\-frames\fR,
 .TP
 .B 130
 Interrupted by Ctrl-C (a render finishes the frames being written first;
-SIGTERM gives 143, SIGHUP 129). The studio runs until Ctrl-C, its normal end,
-and then exits with 0.
+SIGTERM gives 143, SIGHUP 129; a signal after the last frame is written stops
+nothing, and the status is the run's own). The studio runs until Ctrl-C, its
+normal end, and then exits with 0.
 )";
 
 constexpr const char* Files = R"(.SH FILES

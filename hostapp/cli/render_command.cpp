@@ -92,9 +92,8 @@ std::string PlanFiles(const RenderOptions& options, RenderPlan* plan) {
 }
 
 // Said once before anything is read: a folder that is not there would fail
-// every frame of a sequence alike. (A single file's write says it itself.)
+// every frame of a sequence alike, and a single file only after its render.
 std::string MissingOutputFolder(const RenderPlan& plan) {
-  if (!plan.sequence) return "";
   std::filesystem::path checked;
   for (const FrameJob& job : plan.jobs) {
     const std::filesystem::path folder = std::filesystem::path(job.output).parent_path();
@@ -108,7 +107,9 @@ std::string MissingOutputFolder(const RenderPlan& plan) {
   return "";
 }
 
-CommandResult RunRender(const RenderOptions& options) {
+// `reported` is set once the run's report has begun, which ends with a
+// summary of its own.
+CommandResult RunRender(const RenderOptions& options, bool* reported) {
   RenderPlan plan;
   if (std::string error = PlanFiles(options, &plan); !error.empty()) {
     return Failed(error, StatusBadCommandLine);
@@ -160,6 +161,7 @@ CommandResult RunRender(const RenderOptions& options) {
   PipelineEnd end;
   {
     RunReport report(session->GetHost(), plan, style);
+    *reported = true;
     end = RenderFrames(
         session->GetInstance(), plan.jobs, fileOptions, pipeline, interrupt,
         [&report](size_t index) { report.Started(index); },
@@ -174,10 +176,8 @@ CommandResult RunRender(const RenderOptions& options) {
                       plan.jobs[end.firstNotRendered].input + "; the frames before it are " + done,
                   interrupt.ExitCode());
   }
-  if (interrupt.Requested()) {
-    return Failed(std::string(interrupt.Reason()) + " after the last frame; every frame is " + done,
-                  interrupt.ExitCode());
-  }
+  // A signal after the last frame stopped nothing: a farm need not run
+  // this again.
   return {failed > 0 ? StatusFailed : 0, ""};
 }
 
@@ -221,8 +221,8 @@ void AddRenderCommand(CLI::App& app, CommandResult& result) {
   render
       ->add_option("--log", options->log,
                    "How the run reports each frame: auto (a progress bar on a terminal, else "
-                   "lines), lines (frame, file, milliseconds, status) or json (one object per "
-                   "frame, then a summary)")
+                   "lines), lines (frame, file, milliseconds, status; none with -q) or json (one "
+                   "object per frame, then a summary object however the run ends)")
       ->capture_default_str();
   render
       ->add_option("--frames-in-flight", options->framesInFlight,
@@ -265,7 +265,13 @@ void AddRenderCommand(CLI::App& app, CommandResult& result) {
                    "Render with the classic render command instead of the smart pair");
   render->add_flag("--force", options->force, "Allow the output to overwrite the input");
   AddPluginOption(*render, options->session.pluginPath);
-  render->callback([options, &result] { result = RunRender(*options); });
+  render->callback([options, &result] {
+    bool reported = false;
+    result = RunRender(*options, &reported);
+    if (!reported && !result.error.empty() && options->log == "json") {
+      PrintJsonSetupFailure(result.error);
+    }
+  });
 }
 
 }  // namespace tintora::cli

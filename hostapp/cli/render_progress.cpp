@@ -7,7 +7,9 @@ namespace tintora::cli {
 
 namespace {
 constexpr int BarWidth = 30;
-}
+// A terminal redrawn more often than this flickers and costs the render time.
+constexpr std::chrono::milliseconds RedrawInterval{100};
+}  // namespace
 
 RenderProgress::RenderProgress(host::Host& host, int32_t frames) : host_(host), frames_(frames) {
   host_.Iteration().SetProgress(OnRows, this);
@@ -42,6 +44,9 @@ void RenderProgress::OnRows(void* user, int32_t, int32_t) {
 }
 
 void RenderProgress::Draw() {
+  const auto now = std::chrono::steady_clock::now();
+  if (drawn_ && now - drawnAt_ < RedrawInterval) return;
+  drawnAt_ = now;
   // Frames are written behind the one rendering, so the bar counts frames
   // done; the rows of the render in hand only redraw it.
   const double whole = frames_ > 0 ? std::min(1.0, double(done_) / frames_) : 1.0;
@@ -49,8 +54,7 @@ void RenderProgress::Draw() {
   char bar[BarWidth + 1];
   for (int i = 0; i < BarWidth; ++i) bar[i] = i < filled ? '#' : '.';
   bar[BarWidth] = '\0';
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  const double seconds = std::chrono::duration<double>(now - start_).count();
   char pace[64] = "";
   if (done_ > 0 && seconds > 0) {
     const double rate = done_ / seconds;

@@ -1,5 +1,6 @@
 // A one-line progress bar on the terminal for a run of frames: how far the
-// run is, frames done, their rate and the time left.
+// run is, frames done, their rate and the time left. Redrawn at most ten
+// times a second.
 #pragma once
 
 #include <chrono>
@@ -34,6 +35,7 @@ class RenderProgress {
   int32_t index_ = 0;
   int32_t done_ = 0;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point drawnAt_;
   std::string name_;
   bool drawn_ = false;
 };

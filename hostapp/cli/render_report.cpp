@@ -25,11 +25,13 @@ const char* StatusName(FrameStatus status) {
   return "failed";
 }
 
-// -q keeps the records --log lines or json asks for, and drops the rest.
+// -q keeps the records --log json asks for, which a farm's tools read rather
+// than a person, and drops the rest.
 LogStyle Resolve(LogStyle style, const RenderPlan& plan) {
-  if (style != LogStyle::Auto) return style;
+  if (style == LogStyle::Json) return style;
   const Verbosity verbosity = CurrentVerbosity();
   if (verbosity == Verbosity::Quiet) return LogStyle::Quiet;
+  if (style != LogStyle::Auto) return style;
   if (!plan.sequence) return verbosity == Verbosity::Verbose ? LogStyle::Lines : LogStyle::Quiet;
   return isatty(STDERR_FILENO) == 1 ? LogStyle::Bar : LogStyle::Lines;
 }
@@ -39,7 +41,18 @@ void PrintOut(const std::string& line) {
   std::fflush(stdout);
 }
 
+nlohmann::json JsonSummary(int64_t written, int64_t skipped, int64_t failed, int64_t milliseconds) {
+  return {{"summary",
+           {{"written", written}, {"skipped", skipped}, {"failed", failed}, {"ms", milliseconds}}}};
+}
+
 }  // namespace
+
+void PrintJsonSetupFailure(const std::string& error) {
+  nlohmann::json summary = JsonSummary(0, 0, 0, 0);
+  summary["summary"]["error"] = error;
+  PrintOut(summary.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
 
 bool ParseLogStyle(const std::string& text, LogStyle* style) {
   if (text == "auto")
@@ -125,10 +138,11 @@ int64_t RunReport::Close() {
                                 std::chrono::steady_clock::now() - start_)
                                 .count();
   if (style_ == LogStyle::Json) {
-    PrintOut(nlohmann::json{
-        {"summary",
-         {{"written", written_}, {"skipped", skipped_}, {"failed", failed_}, {"ms", milliseconds}}}}
-                 .dump());
+    // "frames" is how many the run had to do: fewer done than that, and it
+    // was stopped.
+    nlohmann::json summary = JsonSummary(written_, skipped_, failed_, milliseconds);
+    summary["summary"]["frames"] = plan_.jobs.size();
+    PrintOut(summary.dump());
     return failed_;
   }
   const std::string summary = std::to_string(total) + (total == 1 ? " frame: " : " frames: ") +

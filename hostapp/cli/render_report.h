@@ -28,6 +28,11 @@ enum class LogStyle {
 // "auto", "lines" or "json", as --log takes them; false for any other.
 bool ParseLogStyle(const std::string& text, LogStyle* style);
 
+// For --log json: the summary object of a run that stopped before its first
+// frame, with the error that stopped it, so that a farm's tools always get
+// one.
+void PrintJsonSetupFailure(const std::string& error);
+
 class RunReport {
  public:
   RunReport(host::Host& host, const RenderPlan& plan, LogStyle style);

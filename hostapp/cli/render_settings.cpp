@@ -80,6 +80,29 @@ std::string SetChecked(host::Instance& instance, std::string_view key, int32_t v
   return "";
 }
 
+// Every key --set takes, grouped: "channel, master.hue|saturation|lightness,
+// reds|yellows|...|magentas.falloffStart|...|lightness, colorize.enabled|...".
+std::string FieldList() {
+  auto joined = [](auto begin, auto end) {
+    std::string text;
+    for (auto it = begin; it != end; ++it) text += (text.empty() ? "" : "|") + std::string(*it);
+    return text;
+  };
+  std::string colorize;
+  for (const host::EffectParam& param : host::EffectParams) {
+    const std::string_view key = param.presetKey == nullptr ? "" : param.presetKey;
+    if (key.substr(0, 9) == "colorize.")
+      colorize += (colorize.empty() ? "" : "|") + std::string(key.substr(9));
+  }
+  // The master has a range's amounts, not its endpoints.
+  const auto amounts = std::end(host::PresetRangeKeys) - host::FlatMasterFields;
+  return "channel, " + std::string(host::PresetChannelNames[0]) + "." +
+         joined(amounts, std::end(host::PresetRangeKeys)) + ", " +
+         joined(std::begin(host::PresetChannelNames) + 1, std::end(host::PresetChannelNames)) +
+         "." + joined(std::begin(host::PresetRangeKeys), std::end(host::PresetRangeKeys)) +
+         ", colorize." + colorize;
+}
+
 }  // namespace
 
 std::string ApplySetOption(host::Instance& instance, const std::string& assignment) {
@@ -88,8 +111,8 @@ std::string ApplySetOption(host::Instance& instance, const std::string& assignme
   if (equals == std::string::npos) return shown + ": expected FIELD=VALUE";
   const std::string_view key = std::string_view(assignment).substr(0, equals);
   const std::string_view text = std::string_view(assignment).substr(equals + 1);
-  if (key != "channel" && key.substr(0, 9) != "colorize." && host::PresetFieldIndex(key) < 0) {
-    return shown + ": unknown field " + std::string(key);
+  if (host::ParamOfPresetKey(key) == nullptr && host::PresetFieldIndex(key) < 0) {
+    return shown + ": unknown field " + std::string(key) + "; the fields are " + FieldList();
   }
   int32_t value = 0;
   if (key == "channel" && ChannelNumber(text) != 0) {

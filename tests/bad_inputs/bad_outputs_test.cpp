@@ -2,7 +2,9 @@
 // temporary file is left, a file written before is kept, and the input is
 // never changed.
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -212,6 +214,56 @@ TEST_F(BadOutputs, SignalledSequenceStopsAfterWholeFrames) {
     ASSERT_GE(text.size(), last.size());
     EXPECT_EQ(text.substr(text.size() - last.size()), last) << text;
   }
+}
+
+// The thread of `pid` blocked writing to its standard output, if any.
+bool WritingToStandardOutput(pid_t pid) {
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+    // "1 0x1 ..." is write(1, ...) on x86-64, "64 0x1" on arm64.
+    const std::string call = ReadText((task.path() / "syscall").string());
+    if (call.rfind("1 0x1 ", 0) == 0 || call.rfind("64 0x1 ", 0) == 0) return true;
+  }
+  return false;
+}
+
+// A signal that comes once the last frame is written stops nothing: the run
+// ends as a finished one, so that a farm does not run the chunk again. The
+// run is held after its last frame by a full pipe on its standard output.
+TEST_F(BadOutputs, SignalAfterTheLastFrameIsNoFailure) {
+  WriteGood("in.001.png");
+  const std::string log = Path("log.fifo");
+  ASSERT_EQ(mkfifo(log.c_str(), 0600), 0);
+  const int reader = open(log.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const int filler = open(log.c_str(), O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(filler, 0);
+  const std::string block(4096, 'x');
+  while (write(filler, block.data(), block.size()) > 0) {
+  }
+  const pid_t pid = StartTintora(
+      {"render", Path("in.%03d.png"), Path("out.%03d.png"), "--frames", "1", "--log", "lines"},
+      log);
+  ASSERT_GT(pid, 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!(std::filesystem::exists(Path("out.001.png")) && WritingToStandardOutput(pid)) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_TRUE(WritingToStandardOutput(pid));
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  close(filler);
+  fcntl(reader, F_SETFL, 0);
+  std::string said;
+  char buffer[4096];
+  for (ssize_t got; (got = read(reader, buffer, sizeof buffer)) > 0;) said.append(buffer, got);
+  close(reader);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << said.substr(said.find_first_not_of('x'));
+  EXPECT_EQ(tintora::host::ReadImage(Path("out.001.png")).error, "");
 }
 
 // A run killed outright leaves its temporary file; the next run writing the

@@ -203,8 +203,10 @@ TEST_F(RenderProgramTest, RefusesWithOneLineNamingTheCause) {
   for (const ErrorCase& c : {
            ErrorCase{Path("missing.png") + " " + out, Path("missing.png") + "\": no such file"},
            ErrorCase{Path("notes.png") + " " + out, Path("notes.png") + "\": not an image file"},
+           // Said before the input is read.
            ErrorCase{in + " " + Path("no/such/folder/out.png"),
-                     "cannot write \"" + Path("no/such/folder/out.png")},
+                     "no folder " + Path("no/such/folder") + " to write " +
+                         Path("no/such/folder/out.png")},
            ErrorCase{in + " " + in, "will not write " + in + " over its input"},
            ErrorCase{in + " " + folder.string() + "/./in.png", "over its input"},
            ErrorCase{in + " " + out + " --set reds.saturation=-101",

@@ -210,6 +210,82 @@ def test_bad_arguments_exit_2(tintora, farm_tool, work, address):
         check(named in said, f"{arguments}: the message does not name {named}: {said}")
 
 
+def test_settings_reach_every_worker(tintora, farm_tool, work, inputs, address):
+    """A library look goes by its name and a preset file relative to the
+    client's folder by its absolute path, to workers that run elsewhere; each
+    frame is the one `tintora render` gives."""
+    client_folder = os.path.join(work, "client")
+    os.makedirs(client_folder)
+    with open(os.path.join(client_folder, "look.json"), "w") as file:
+        json.dump({"reds": {"hue": 25, "saturation": -30}}, file)
+    for name, settings in [("look-name", ["--preset", "teal-orange"]), ("look-file", ["--preset=look.json"])]:
+        output = os.path.join(work, name)
+        reference = os.path.join(work, name + "-reference")
+        os.makedirs(output)
+        os.makedirs(reference)
+        subprocess.run(
+            [tintora, "render", frame_pattern(inputs), frame_pattern(reference), "--frames", "1-4"] + settings,
+            cwd=client_folder,
+            stdout=subprocess.DEVNULL,
+            check=True,
+        )
+        farm = subprocess.run(
+            [farm_tool, frame_pattern(inputs), frame_pattern(output), "--frames", "1-4", "--chunks", "2"]
+            + ["--scheduler", address, "--tintora", tintora, "--"]
+            + settings,
+            cwd=client_folder,
+            stdout=subprocess.PIPE,
+            text=True,
+            timeout=120,
+        )
+        print(farm.stdout)
+        check(farm.returncode == 0, f"{settings}: tintora-dask exited {farm.returncode}")
+        for frame in range(1, 5):
+            check(
+                read(frame_file(output, frame)) == read(frame_file(reference, frame)),
+                f"{settings}: frame {frame} differs from the one-machine render",
+            )
+
+
+def test_signal_after_the_last_frame(tintora, farm_tool, work, inputs, address):
+    """A chunk whose tintora is signalled after its summary is finished: it is
+    not run again, and the run succeeds. A tintora signalled before its last
+    frame is still run again."""
+    signalled = os.path.join(work, "signalled-tintora")
+    with open(signalled, "w") as file:
+        file.write(f'#!/bin/sh\n"{tintora}" "$@"\nkill -TERM $$\n')
+    os.chmod(signalled, 0o755)
+    output = os.path.join(work, "signalled")
+    os.makedirs(output)
+    farm = subprocess.run(
+        [farm_tool, frame_pattern(inputs), frame_pattern(output), "--frames", "1-4", "--chunks", "2"]
+        + ["--scheduler", address, "--tintora", signalled, "--retries", "0", "--"]
+        + RENDER_ARGS,
+        stdout=subprocess.PIPE,
+        text=True,
+        timeout=120,
+    )
+    print(farm.stdout)
+    check(farm.returncode == 0, f"a signal after the last frame gave exit {farm.returncode}")
+    check("4 written, 0 skipped, 0 failed" in farm.stdout, "the frames were not all written")
+
+    # Stopped before it started rendering: the summary is not there.
+    stopped = os.path.join(work, "stopped-tintora")
+    with open(stopped, "w") as file:
+        file.write("#!/bin/sh\nkill -TERM $$\n")
+    os.chmod(stopped, 0o755)
+    farm = subprocess.run(
+        [farm_tool, frame_pattern(inputs), frame_pattern(output), "--frames", "1-4", "--chunks", "2"]
+        + ["--scheduler", address, "--tintora", stopped, "--retries", "0"],
+        stdout=subprocess.PIPE,
+        text=True,
+        timeout=120,
+    )
+    print(farm.stdout)
+    check(farm.returncode == 1, f"a stopped chunk gave exit {farm.returncode}, not 1")
+    check("chunks 1, 2" in farm.stdout, "the stopped chunks are not named")
+
+
 def main(tintora, farm_tool):
     if subprocess.run([PYTHON, "-c", "import distributed"], check=False).returncode != 0:
         print(f"{PYTHON} has no Dask distributed (python3-distributed): skipped")
@@ -231,6 +307,8 @@ def main(tintora, farm_tool):
         cluster = start_cluster(work, 3)
         test_killed_worker_loses_nothing(tintora, farm_tool, work, inputs, reference, cluster)
         test_bad_arguments_exit_2(tintora, farm_tool, work, cluster[0])
+        test_settings_reach_every_worker(tintora, farm_tool, work, inputs, cluster[0])
+        test_signal_after_the_last_frame(tintora, farm_tool, work, inputs, cluster[0])
         test_missing_input_fails_its_frame(tintora, farm_tool, work, inputs)
     finally:
         stop_everything()

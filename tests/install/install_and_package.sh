@@ -7,8 +7,11 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 work="$TEST_TMPDIR/install_and_package"
 rm -rf "$work"
-mkdir -p "$work/elsewhere"
-prefix="$work/prefix"
+mkdir -p "$work/elsewhere" "$work/home"
+# Installed as the README says, into the user's ~/.local (a home of the
+# test's own).
+export HOME="$work/home"
+prefix="$HOME/.local"
 
 fail() {
   echo "FAIL: $*" >&2
@@ -33,12 +36,36 @@ if command -v man >/dev/null; then
 fi
 bash -n "$prefix/share/bash-completion/completions/tintora" || fail "bash completion"
 grep -q '^#compdef tintora' "$prefix/share/zsh/vendor-completions/_tintora" || fail "zsh completion"
-[ -s "$prefix/share/doc/tintora/README.md" ] || fail "docs"
+doc="$prefix/share/doc/tintora"
+for f in README.md copyright farm/README.md docs/presets/hue_sweep.json docs/images/control.png; do
+  [ -s "$doc/$f" ] || fail "no $doc/$f"
+done
+head -1 "$doc/copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "$doc/copyright is not in Debian's machine-readable format"
+# Every file a document links to is installed where the link points.
+/usr/bin/python3 - "$doc" <<'PYTHON' || fail "links in the installed documents"
+import os, re, sys
+broken = []
+for folder, _, names in os.walk(sys.argv[1]):
+    for name in (n for n in names if n.endswith(".md")):
+        path = os.path.join(folder, name)
+        for target in re.findall(r"\]\(([^)\s]+)\)", open(path).read()):
+            target = target.split("#")[0]
+            if target and "://" not in target and not os.path.exists(os.path.join(folder, target)):
+                broken.append(f"{path}: {target}")
+print("\n".join(broken), file=sys.stderr)
+sys.exit(1 if broken else 0)
+PYTHON
+# The quick start's animated look, from where it is installed.
+[ "$("$prefix/bin/tintora" preset show "$doc/docs/presets/hue_sweep.json" --frame 12 | grep -c hue)" -gt 0 ] ||
+  fail "preset show of the installed hue_sweep.json"
+[ -x "$prefix/bin/tintora-dask" ] || fail "no $prefix/bin/tintora-dask"
+"$prefix/bin/tintora-dask" --help | grep -q "^usage: tintora-dask" || fail "tintora-dask --help"
 
-# The Python module, once an install holds it.
+# The Python module, once an install holds it, imported as the README says.
 modules=("$prefix"/lib/python3/dist-packages/tintora*.so)
 if [ -e "${modules[0]}" ]; then
-  PYTHONPATH="$prefix/lib/python3/dist-packages" /usr/bin/python3 -c "import tintora" ||
+  PYTHONPATH=~/.local/lib/python3/dist-packages /usr/bin/python3 -c "import tintora; tintora.Effect()" ||
     fail "import tintora from $prefix"
 fi
 
@@ -46,12 +73,15 @@ cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/deb" >"$work/cpack.lo
   fail "cpack: $(cat "$work/cpack.log")"
 deb=$(ls "$work"/deb/tintora_*.deb)
 contents=$(dpkg-deb -c "$deb")
-for path in ./usr/bin/tintora ./usr/lib/tintora/tintora.plugin ./usr/share/man/man1/tintora.1.gz \
-  ./usr/share/bash-completion/completions/tintora ./usr/share/zsh/vendor-completions/_tintora; do
+for path in ./usr/bin/tintora ./usr/bin/tintora-dask ./usr/lib/tintora/tintora.plugin \
+  ./usr/share/man/man1/tintora.1.gz ./usr/share/bash-completion/completions/tintora \
+  ./usr/share/zsh/vendor-completions/_tintora ./usr/share/doc/tintora/copyright \
+  ./usr/share/doc/tintora/farm/README.md ./usr/share/doc/tintora/docs/presets/hue_sweep.json; do
   grep -q " $path\$" <<<"$contents" || fail "$deb holds no $path"
 done
 [ "$(dpkg-deb -f "$deb" Package)" = tintora ] || fail "package name"
 [ -n "$(dpkg-deb -f "$deb" Depends)" ] || fail "no Depends in $deb"
+[ "$(dpkg-deb -f "$deb" Suggests)" = python3-distributed ] || fail "$deb does not suggest python3-distributed"
 echo "$(basename "$deb"): $(stat -c %s "$deb") bytes; Depends: $(dpkg-deb -f "$deb" Depends)"
 
 if [ -n "${CI:-}" ]; then
