@@ -43,10 +43,18 @@ void AddPluginOption(CLI::App& command, std::string& pluginPath) {
                      "../lib/tintora/tintora.plugin from its folder");
 }
 
-void AddPresetOption(CLI::App& command, std::string& preset) {
-  command.add_option("--preset", preset,
+void AddPresetOption(CLI::App& command, SessionRequest& session) {
+  command.add_option("--preset", session.settingsPath,
                      "A readable preset or saved settings file to start from, or the name of a "
                      "preset of the library (tintora preset list)");
+  AddStrictOption(command, session.strict);
+}
+
+void AddStrictOption(CLI::App& command, bool& strict) {
+  command.add_flag("--strict", strict,
+                   "Refuse settings holding an amount outside -100..100 (colourise saturation "
+                   "0..100) or an endpoint outside 0..359, with exit status 2, rather than "
+                   "render them as the effect takes them, with a note");
 }
 
 void AddSetOption(CLI::App& command, std::vector<std::string>& sets) {

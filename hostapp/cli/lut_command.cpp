@@ -6,6 +6,7 @@
 #include "commands.h"
 #include "render_settings.h"
 #include "runtime/lut_export.h"
+#include "open_session.h"
 #include "session.h"
 
 namespace tintora::cli {
@@ -67,8 +68,9 @@ CommandResult RunLut(const LutOptions& options) {
   if (options.output.empty())
     return Failed("no output: give the LUT file with -o", StatusBadCommandLine);
   std::string error;
-  std::unique_ptr<Session> session = Session::Open(options.session, &error);
-  if (session == nullptr) return Failed(error);
+  CommandResult failure;
+  std::unique_ptr<Session> session = OpenSession(options.session, "lut", &failure);
+  if (session == nullptr) return failure;
   host::Instance& instance = session->GetInstance();
   if (error = ApplySettingOptions(instance, options.colorize, options.sets); !error.empty()) {
     return Failed(error, StatusBadCommandLine);
@@ -94,7 +96,7 @@ void AddLutCommand(CLI::App& app, CommandResult& result) {
       "2.3/255 (3.5/255 expected at worst)");
   lut->add_option("-o,--output", options->output, "The LUT file to write (.cube, .spi3d or .clf)")
       ->required();
-  AddPresetOption(*lut, options->session.settingsPath);
+  AddPresetOption(*lut, options->session);
   AddSetOption(*lut, options->sets);
   AddColorizeOption(*lut, options->colorize);
   lut->add_option("--size", options->size, "Grid points along each axis")
