@@ -1,6 +1,7 @@
 #include "command_options.h"
 
 #include "program_folder.h"
+#include "runtime/param_table.h"
 
 namespace tintora::cli {
 
@@ -51,10 +52,15 @@ void AddPresetOption(CLI::App& command, SessionRequest& session) {
 }
 
 void AddStrictOption(CLI::App& command, bool& strict) {
+  const auto range = [](host::WholeLimits limits) {
+    return std::to_string(limits.min) + ".." + std::to_string(limits.max);
+  };
+  const host::WholeLimits amounts = host::WholeLimitsOf(*host::ParamOfIndex(ParamMasterSaturation));
   command.add_flag("--strict", strict,
-                   "Refuse settings holding an amount outside -100..100 (colourise saturation "
-                   "0..100) or an endpoint outside 0..359, with exit status 2, rather than "
-                   "render them as the effect takes them, with a note");
+                   "Refuse a look holding a saturation or lightness outside " + range(amounts) +
+                       " or a range endpoint outside " + range(host::EndpointLimits) +
+                       " (exit status 2, nothing written) rather than take it as the effect "
+                       "does, with a note");
 }
 
 void AddSetOption(CLI::App& command, std::vector<std::string>& sets) {
