@@ -2,8 +2,8 @@
 
 #include "command_options.h"
 #include "commands.h"
-#include "runtime/panel_steps.h"
 #include "open_session.h"
+#include "runtime/panel_steps.h"
 #include "session.h"
 
 namespace tintora::cli {

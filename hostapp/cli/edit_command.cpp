@@ -3,9 +3,9 @@
 
 #include "command_options.h"
 #include "commands.h"
+#include "open_session.h"
 #include "runtime/panel_steps.h"
 #include "runtime/settings_io.h"
-#include "open_session.h"
 #include "session.h"
 
 namespace tintora::cli {

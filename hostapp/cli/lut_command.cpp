@@ -4,9 +4,9 @@
 
 #include "command_options.h"
 #include "commands.h"
+#include "open_session.h"
 #include "render_settings.h"
 #include "runtime/lut_export.h"
-#include "open_session.h"
 #include "session.h"
 
 namespace tintora::cli {

@@ -3,8 +3,7 @@
 namespace tintora::cli {
 
 std::unique_ptr<Session> OpenSession(const SessionRequest& request, const std::string& command,
-                                     CommandResult* failure,
-                                     std::vector<std::string>* rangeNotes) {
+                                     CommandResult* failure, std::vector<std::string>* rangeNotes) {
   std::vector<std::string> notes;
   std::string error;
   std::unique_ptr<Session> session = Session::Open(request, &error, &notes);

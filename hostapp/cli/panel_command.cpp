@@ -3,8 +3,8 @@
 
 #include "command_options.h"
 #include "commands.h"
-#include "runtime/panel_format.h"
 #include "open_session.h"
+#include "runtime/panel_format.h"
 #include "session.h"
 
 namespace tintora::cli {

@@ -9,11 +9,11 @@
 
 #include "command_options.h"
 #include "commands.h"
+#include "open_session.h"
 #include "program_folder.h"
 #include "runtime/frame_time.h"
 #include "runtime/preset_library.h"
 #include "runtime/settings_io.h"
-#include "open_session.h"
 #include "session.h"
 
 namespace tintora::cli {

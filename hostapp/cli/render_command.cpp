@@ -10,6 +10,7 @@
 
 #include "command_options.h"
 #include "commands.h"
+#include "open_session.h"
 #include "render_files.h"
 #include "render_frames.h"
 #include "render_interrupt.h"
@@ -17,7 +18,6 @@
 #include "render_report.h"
 #include "render_settings.h"
 #include "runtime/settings_io.h"
-#include "open_session.h"
 #include "session.h"
 
 namespace tintora::cli {

@@ -6,8 +6,8 @@
 
 #include "command_options.h"
 #include "commands.h"
-#include "program_folder.h"
 #include "open_session.h"
+#include "program_folder.h"
 #include "session.h"
 #include "studio/output_folder.h"
 #include "studio/stop_signals.h"

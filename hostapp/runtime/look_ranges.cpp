@@ -68,8 +68,8 @@ std::string StrictRefusal(const std::vector<std::string>& notes) {
   // makes nothing of it.
   text = text.substr(0, text.rfind("; the effect uses"));
   if (more > 0) {
-    text += " (and " + std::to_string(more) + " more value" + (more > 1 ? "s" : "") +
-            " out of range)";
+    text +=
+        " (and " + std::to_string(more) + " more value" + (more > 1 ? "s" : "") + " out of range)";
   }
   return text + "; a strict load refuses it";
 }

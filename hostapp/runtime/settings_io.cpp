@@ -456,8 +456,8 @@ std::vector<std::string> SettingsRangeNotes(const InstanceSettings& settings,
   AddFlatRangeNotes(settings.channelRange.value, at + ".value: ", &notes);
   const auto& keyframes = settings.channelRange.keyframes;
   for (size_t k = 0; k < keyframes.size(); ++k) {
-    AddFlatRangeNotes(keyframes[k].value, at + ".keyframes[" + std::to_string(k) + "].value: ",
-                      &notes);
+    AddFlatRangeNotes(keyframes[k].value,
+                      at + ".keyframes[" + std::to_string(k) + "].value: ", &notes);
   }
   return notes;
 }

@@ -15,10 +15,10 @@
 #include "runtime/frame_render.h"
 #include "runtime/panel_edits.h"
 #include "runtime/panel_format.h"
+#include "runtime/param_table.h"
 #include "runtime/preset_format.h"
 #include "runtime/preset_library.h"
 #include "runtime/settings_file.h"
-#include "runtime/param_table.h"
 #include "runtime/settings_io.h"
 #include "studio/output_folder.h"
 
@@ -709,8 +709,7 @@ Failure StudioSession::OpenFile(const std::string& name) {
   }
   std::string refused;
   std::vector<std::string> notes;
-  if (Failure failure = LoadSettingsStepLocked(target.writePath, &refused, &notes);
-      !failure.ok()) {
+  if (Failure failure = LoadSettingsStepLocked(target.writePath, &refused, &notes); !failure.ok()) {
     return failure;
   }
   if (!refused.empty()) return Refused(AsShown(refused, target));

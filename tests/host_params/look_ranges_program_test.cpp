@@ -122,12 +122,12 @@ TEST_F(LookRangesProgram, StrictRefusesTheLookWithStatusTwoAndWritesNothing) {
     EXPECT_FALSE(std::filesystem::exists(c.output));
   }
   // A look inside every limit is taken as without --strict.
-  const std::string edges = Written(
-      "edges.json",
-      R"({"master": {"saturation": -100}, "reds": {"lightness": 100, "falloffStart": 359,)"
-      R"( "rangeStart": 0, "hue": -32768}, "colorize": {"saturation": 100}})");
-  const ProgramRun run = Tintora("render " + image + " " + Path("out.png") + " --strict --preset " +
-                                 edges);
+  const std::string edges =
+      Written("edges.json",
+              R"({"master": {"saturation": -100}, "reds": {"lightness": 100, "falloffStart": 359,)"
+              R"( "rangeStart": 0, "hue": -32768}, "colorize": {"saturation": 100}})");
+  const ProgramRun run =
+      Tintora("render " + image + " " + Path("out.png") + " --strict --preset " + edges);
   EXPECT_EQ(ExitStatus(run), 0) << run.out;
   EXPECT_EQ(run.out, "");
   EXPECT_TRUE(std::filesystem::exists(Path("out.png")));
@@ -144,7 +144,8 @@ TEST_F(LookRangesProgram, ColourisesOwnControlsRefuseWhatTheyCannotHold) {
   for (const Case& c : {
            Case{R"({"colorize": {"saturation": 0, "lightness": -100}})", ""},
            Case{R"({"colorize": {"saturation": 100, "lightness": 100}})", ""},
-           Case{R"({"colorize": {"saturation": 101}})", "colorize.saturation: 101 is outside 0..100"},
+           Case{R"({"colorize": {"saturation": 101}})",
+                "colorize.saturation: 101 is outside 0..100"},
            Case{R"({"colorize": {"saturation": -1}})", "colorize.saturation: -1 is outside 0..100"},
            Case{R"({"colorize": {"lightness": -101}})",
                 "colorize.lightness: -101 is outside -100..100"},

@@ -78,16 +78,17 @@ TEST(LookRanges, AKeyIsNamedByItsPlaceAndOnlyWhatItGivesIsSaid) {
         {"frame": 20, "greens": {"lightness": 100}}]})",
                                                "look.json", &notes);
   ASSERT_TRUE(read.ok()) << read.error;
-  EXPECT_EQ(notes, (std::vector<std::string>{
-                       "look.json: master.saturation: 150 is outside -100..100; the effect uses 100",
-                       "look.json: keys[1].master.saturation: 150 is outside -100..100; the effect "
-                       "uses 100",
-                       "look.json: keys[1].reds.rangeEnd: 360 is outside 0..359; the effect uses 0",
-                       "look.json: keys[1].reds.saturation: -101 is outside -100..100; the effect "
-                       "uses -100"}));
-  EXPECT_EQ(ReadFlatField(read.value->keys[2].values.channelRange,
-                          PresetFieldIndex("master.saturation")),
-            150);
+  EXPECT_EQ(notes,
+            (std::vector<std::string>{
+                "look.json: master.saturation: 150 is outside -100..100; the effect uses 100",
+                "look.json: keys[1].master.saturation: 150 is outside -100..100; the effect "
+                "uses 100",
+                "look.json: keys[1].reds.rangeEnd: 360 is outside 0..359; the effect uses 0",
+                "look.json: keys[1].reds.saturation: -101 is outside -100..100; the effect "
+                "uses -100"}));
+  EXPECT_EQ(
+      ReadFlatField(read.value->keys[2].values.channelRange, PresetFieldIndex("master.saturation")),
+      150);
 }
 
 TEST(LookRanges, APresetThatFailsToReadSaysOnlyItsError) {

@@ -60,7 +60,8 @@ class StudioLookNotes : public ::testing::Test {
 using Notes = std::vector<std::string>;
 
 TEST_F(StudioLookNotes, TheStartingLooksNotesAreInTheState) {
-  options_.lookNotes = {"look.json: reds.saturation: 150 is outside -100..100; the effect uses 100"};
+  options_.lookNotes = {
+      "look.json: reds.saturation: 150 is outside -100..100; the effect uses 100"};
   const std::unique_ptr<StudioSession> studio = Open();
   ASSERT_NE(studio, nullptr);
   EXPECT_EQ(studio->State()["notes"].get<Notes>(), options_.lookNotes);
@@ -76,9 +77,10 @@ TEST_F(StudioLookNotes, OpeningALookReplacesTheNotesWithItsOwn) {
   ASSERT_TRUE(studio->OpenFile("wild.json").ok());
   // Named as the user knows the file, in the folder given.
   const std::string shown = (options_.outputFolder / "wild.json").string();
-  EXPECT_EQ(studio->State()["notes"].get<Notes>(),
-            (Notes{shown + ": master.lightness: -101 is outside -100..100; the effect uses -100",
-                   shown + ": keys[1].blues.falloffEnd: 360 is outside 0..359; the effect uses 0"}));
+  EXPECT_EQ(
+      studio->State()["notes"].get<Notes>(),
+      (Notes{shown + ": master.lightness: -101 is outside -100..100; the effect uses -100",
+             shown + ": keys[1].blues.falloffEnd: 360 is outside 0..359; the effect uses 0"}));
   EXPECT_EQ(studio->State()["preset"]["master"]["lightness"], -101);
 
   // A file refused keeps the notes of the look in use; one taken replaces
