@@ -12,6 +12,7 @@
 #include "open_session.h"
 #include "program_folder.h"
 #include "runtime/frame_time.h"
+#include "runtime/look_ranges.h"
 #include "runtime/preset_library.h"
 #include "runtime/settings_io.h"
 #include "session.h"
@@ -62,6 +63,11 @@ CommandResult RunShow(const PresetOptions& options, bool hexOnly) {
 CommandResult RunFromHex(const PresetOptions& options) {
   const host::ParseResult<host::FlatRange> flat = host::FlatRangeFromHexText(options.hex, "HEX");
   if (!flat.ok()) return Failed(flat.error);
+  // The bytes are kept as given; what of them the controls cannot set is
+  // said, as when a look holding them is opened.
+  std::vector<std::string> notes;
+  host::AddFlatRangeNotes(*flat.value, "HEX: ", &notes);
+  for (const std::string& note : notes) PrintNote("preset", note);
   host::Preset preset;
   preset.channelRange = *flat.value;
   return WriteOut(host::PresetToJson(preset), options.output);

@@ -76,6 +76,15 @@ TEST_F(LookRangesProgram, EveryCommandThatOpensALookSaysWhatTheEffectUses) {
     // -q keeps the notes back, as every other note.
     EXPECT_EQ(Tintora("-q " + c.arguments).out.find("note:"), std::string::npos);
   }
+  // Bytes given by hand are kept and said the same way.
+  const ProgramRun hex = Tintora("-q preset to-hex " + look);
+  const ProgramRun fromHex = Tintora("preset from-hex " + hex.out.substr(0, 360));
+  EXPECT_EQ(ExitStatus(fromHex), 0) << fromHex.out;
+  EXPECT_EQ(fromHex.out.find("tintora preset: note: HEX: reds.saturation: 150 is outside "
+                             "-100..100; the effect uses 100\n{"),
+            0u)
+      << fromHex.out;
+
   // The settings written from such a look keep the values, and say them
   // again, as the settings file names them.
   const ProgramRun again = Tintora("preset show " + Path("settings.json") + " --frame 3");
