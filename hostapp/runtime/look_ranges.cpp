@@ -9,6 +9,10 @@ namespace tintora::host {
 
 namespace {
 
+// The effect's own handling of such values, which these say in words; the
+// Python module's tests render each beside the value named to hold them to
+// the plug-in.
+
 // Whole degrees in 0..359, as the effect places an endpoint.
 int32_t AroundCircle(int32_t degrees) {
   const int32_t wrapped = degrees % 360;
@@ -26,7 +30,9 @@ int32_t ShortestTurn(int32_t degrees) {
 // The key of flattened field `field`: "master.hue", "reds.rangeStart" ...
 std::string FieldKey(int field) {
   if (field < FlatMasterFields) {
-    return std::string(PresetChannelNames[0]) + "." + PresetRangeKeys[field + 4];
+    // The amounts' keys end the list of a range's keys.
+    return std::string(PresetChannelNames[0]) + "." +
+           PresetRangeKeys[FlatFieldsPerRange - FlatMasterFields + field];
   }
   const int range = (field - FlatMasterFields) / FlatFieldsPerRange;
   const int part = (field - FlatMasterFields) % FlatFieldsPerRange;

@@ -39,10 +39,12 @@ WholeLimits WholeLimitsOf(const EffectParam& param) {
 
 const EffectParam* ParamOfFlatField(int field) {
   if (field < 0 || field >= FlatRangeFields) return nullptr;
-  // Master: hue, saturation, lightness; then per range four endpoints and
+  // Master: hue, saturation, lightness; then per range the endpoints and
   // the same three amounts.
-  const int amount =
-      field < FlatMasterFields ? field : (field - FlatMasterFields) % FlatFieldsPerRange - 4;
+  constexpr int Endpoints = FlatFieldsPerRange - FlatMasterFields;
+  const int amount = field < FlatMasterFields
+                         ? field
+                         : (field - FlatMasterFields) % FlatFieldsPerRange - Endpoints;
   return amount < 0 ? nullptr : ParamOfIndex(ParamMasterHue + amount);
 }
 
