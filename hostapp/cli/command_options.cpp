@@ -1,6 +1,7 @@
 #include "command_options.h"
 
 #include "program_folder.h"
+#include "runtime/param_table.h"
 
 namespace tintora::cli {
 
@@ -43,10 +44,23 @@ void AddPluginOption(CLI::App& command, std::string& pluginPath) {
                      "../lib/tintora/tintora.plugin from its folder");
 }
 
-void AddPresetOption(CLI::App& command, std::string& preset) {
-  command.add_option("--preset", preset,
+void AddPresetOption(CLI::App& command, SessionRequest& session) {
+  command.add_option("--preset", session.settingsPath,
                      "A readable preset or saved settings file to start from, or the name of a "
                      "preset of the library (tintora preset list)");
+  AddStrictOption(command, session.strict);
+}
+
+void AddStrictOption(CLI::App& command, bool& strict) {
+  const auto range = [](host::WholeLimits limits) {
+    return std::to_string(limits.min) + ".." + std::to_string(limits.max);
+  };
+  const host::WholeLimits amounts = host::WholeLimitsOf(*host::ParamOfIndex(ParamMasterSaturation));
+  command.add_flag("--strict", strict,
+                   "Refuse a look holding a saturation or lightness outside " + range(amounts) +
+                       " or a range endpoint outside " + range(host::EndpointLimits) +
+                       " (exit status 2, nothing written) rather than take it as the effect "
+                       "does, with a note");
 }
 
 void AddSetOption(CLI::App& command, std::vector<std::string>& sets) {

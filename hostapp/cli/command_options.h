@@ -9,14 +9,20 @@
 #include <string>
 #include <vector>
 
+#include "session.h"
+
 namespace tintora::cli {
 
 // --plugin, by default tintora.plugin beside the running program, else in
 // ../lib/tintora/ from its folder (the installed layout).
 void AddPluginOption(CLI::App& command, std::string& pluginPath);
 
-// --preset: a readable preset or saved settings file to start from.
-void AddPresetOption(CLI::App& command, std::string& preset);
+// --preset: a readable preset or saved settings file to start from, with
+// --strict beside it.
+void AddPresetOption(CLI::App& command, SessionRequest& session);
+// --strict: a look holding a value outside its control's limits is refused
+// (exit status 2) rather than taken with a note.
+void AddStrictOption(CLI::App& command, bool& strict);
 
 // --set FIELD=VALUE, repeatable: settings applied after the preset.
 void AddSetOption(CLI::App& command, std::vector<std::string>& sets);

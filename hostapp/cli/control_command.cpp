@@ -2,6 +2,7 @@
 
 #include "command_options.h"
 #include "commands.h"
+#include "open_session.h"
 #include "runtime/panel_steps.h"
 #include "session.h"
 
@@ -18,8 +19,9 @@ struct ControlOptions {
 
 CommandResult RunControl(const ControlOptions& options) {
   std::string error;
-  std::unique_ptr<Session> session = Session::Open(options.session, &error);
-  if (session == nullptr) return Failed(error);
+  CommandResult failure;
+  std::unique_ptr<Session> session = OpenSession(options.session, "control", &failure);
+  if (session == nullptr) return failure;
   if (!options.select.empty()) {
     const host::EditStep select{"select", options.select};
     error = host::CheckEditStep(session->GetInstance(), select);
@@ -44,7 +46,7 @@ void AddControlCommand(CLI::App& app, CommandResult& result) {
   CLI::App* command = app.add_subcommand(
       "control", "Draws the Channel Range control through the plug-in into a PNG picture.");
   command->add_option("OUT,-o,--output", options->output, "the picture to write")->required();
-  AddPresetOption(*command, options->session.settingsPath);
+  AddPresetOption(*command, options->session);
   command->add_option("--select", options->select, "pick a channel first: master, reds ...");
   command->add_option("--scale", options->scale, "enlarge every pixel N times")
       ->check(CLI::Range(1, 64));

@@ -3,6 +3,7 @@
 
 #include "command_options.h"
 #include "commands.h"
+#include "open_session.h"
 #include "runtime/panel_steps.h"
 #include "runtime/settings_io.h"
 #include "session.h"
@@ -22,8 +23,9 @@ struct EditOptions {
 CommandResult RunEdit(const EditOptions& options) {
   if (!options.stepsError.empty()) return Failed(options.stepsError);
   std::string error;
-  std::unique_ptr<Session> session = Session::Open(options.session, &error);
-  if (session == nullptr) return Failed(error);
+  CommandResult failure;
+  std::unique_ptr<Session> session = OpenSession(options.session, "edit", &failure);
+  if (session == nullptr) return failure;
   // A step the host cannot take is a fault of the command line, found
   // before the first edit is made.
   for (const host::EditStep& step : options.steps) {
@@ -44,7 +46,7 @@ void AddEditCommand(CLI::App& app, CommandResult& result) {
   options->session.controls = true;
   CLI::App* command = app.add_subcommand(
       "edit", "Applies edits as a user makes them on the controls, in order, and saves a preset.");
-  AddPresetOption(*command, options->session.settingsPath);
+  AddPresetOption(*command, options->session);
   command->add_option("-o,--output,--save", options->save, "where to write the edited preset")
       ->required();
   AddPluginOption(*command, options->session.pluginPath);

@@ -5,6 +5,7 @@
 
 #include "command_options.h"
 #include "commands.h"
+#include "open_session.h"
 #include "render_settings.h"
 #include "runtime/lut_export.h"
 #include "session.h"
@@ -91,8 +92,9 @@ CommandResult RunLut(const LutOptions& options) {
     return Failed(problem, StatusBadCommandLine);
   }
   std::string error;
-  std::unique_ptr<Session> session = Session::Open(options.session, &error);
-  if (session == nullptr) return Failed(error);
+  CommandResult failure;
+  std::unique_ptr<Session> session = OpenSession(options.session, "lut", &failure);
+  if (session == nullptr) return failure;
   host::Instance& instance = session->GetInstance();
   if (error = ApplySettingOptions(instance, options.colorize, options.sets); !error.empty()) {
     return Failed(error, StatusBadCommandLine);
@@ -123,7 +125,7 @@ void AddLutCommand(CLI::App& app, CommandResult& result) {
       "at most about 4/255 (3.8/255)");
   lut->add_option("-o,--output", options->output, "The LUT file to write (.cube, .spi3d or .clf)")
       ->required();
-  AddPresetOption(*lut, options->session.settingsPath);
+  AddPresetOption(*lut, options->session);
   AddSetOption(*lut, options->sets);
   AddColorizeOption(*lut, options->colorize);
   lut->add_option("--size", options->size,

@@ -3,6 +3,7 @@
 
 #include "command_options.h"
 #include "commands.h"
+#include "open_session.h"
 #include "runtime/panel_format.h"
 #include "session.h"
 
@@ -15,9 +16,9 @@ struct PanelOptions {
 };
 
 CommandResult RunPanel(const PanelOptions& options) {
-  std::string error;
-  std::unique_ptr<Session> session = Session::Open(options.session, &error);
-  if (session == nullptr) return Failed(error);
+  CommandResult failure;
+  std::unique_ptr<Session> session = OpenSession(options.session, "panel", &failure);
+  if (session == nullptr) return failure;
   std::fputs(host::FormatPanel(session->Panel()).c_str(), stdout);
   return {};
 }
@@ -29,7 +30,7 @@ void AddPanelCommand(CLI::App& app, CommandResult& result) {
   options->session.controls = true;
   CLI::App* command =
       app.add_subcommand("panel", "Prints the effect's controls as the user sees them.");
-  AddPresetOption(*command, options->session.settingsPath);
+  AddPresetOption(*command, options->session);
   AddPluginOption(*command, options->session.pluginPath);
   command->callback([options, &result] { result = RunPanel(*options); });
 }

@@ -9,8 +9,10 @@
 
 #include "command_options.h"
 #include "commands.h"
+#include "open_session.h"
 #include "program_folder.h"
 #include "runtime/frame_time.h"
+#include "runtime/look_ranges.h"
 #include "runtime/preset_library.h"
 #include "runtime/settings_io.h"
 #include "session.h"
@@ -29,8 +31,8 @@ struct PresetOptions {
 };
 
 // A session whose instance holds the settings or preset of the input file.
-std::unique_ptr<Session> OpenWith(const PresetOptions& options, std::string* error) {
-  std::unique_ptr<Session> session = Session::Open(options.session, error);
+std::unique_ptr<Session> OpenWith(const PresetOptions& options, CommandResult* failure) {
+  std::unique_ptr<Session> session = OpenSession(options.session, "preset", failure);
   if (session == nullptr) return nullptr;
   // Keyframed settings are read at this moment, in the file's time units.
   if (options.time.has_value()) host::SetKeyTime(session->GetInstance(), *options.time);
@@ -47,11 +49,11 @@ CommandResult WriteOut(const std::string& text, const std::string& path) {
 }
 
 CommandResult RunShow(const PresetOptions& options, bool hexOnly) {
-  std::string error;
-  std::unique_ptr<Session> session = OpenWith(options, &error);
-  if (session == nullptr) return Failed(error);
+  CommandResult failure;
+  std::unique_ptr<Session> session = OpenWith(options, &failure);
+  if (session == nullptr) return failure;
   host::Preset preset;
-  error = host::CapturePreset(session->GetInstance(), &preset);
+  const std::string error = host::CapturePreset(session->GetInstance(), &preset);
   if (!error.empty()) return Failed(error);
   if (options.frame.has_value()) preset.keys.clear();
   if (hexOnly) return WriteOut(host::FlatRangeToHex(preset.channelRange) + "\n", options.output);
@@ -61,15 +63,20 @@ CommandResult RunShow(const PresetOptions& options, bool hexOnly) {
 CommandResult RunFromHex(const PresetOptions& options) {
   const host::ParseResult<host::FlatRange> flat = host::FlatRangeFromHexText(options.hex, "HEX");
   if (!flat.ok()) return Failed(flat.error);
+  // The bytes are kept as given; what of them the controls cannot set is
+  // said, as when a look holding them is opened.
+  std::vector<std::string> notes;
+  host::AddFlatRangeNotes(*flat.value, "HEX: ", &notes);
+  for (const std::string& note : notes) PrintNote("preset", note);
   host::Preset preset;
   preset.channelRange = *flat.value;
   return WriteOut(host::PresetToJson(preset), options.output);
 }
 
 CommandResult RunConvert(const PresetOptions& options) {
-  std::string error;
-  std::unique_ptr<Session> session = OpenWith(options, &error);
-  if (session == nullptr) return Failed(error);
+  CommandResult failure;
+  std::unique_ptr<Session> session = OpenWith(options, &failure);
+  if (session == nullptr) return failure;
   bool toSettings = session->OpenedKind() == host::SettingsKind::Preset;
   if (!options.to.empty()) toSettings = options.to == "settings";
   host::Instance& instance = session->GetInstance();
@@ -104,6 +111,7 @@ CLI::Option* AddFileOptions(CLI::App& command, const std::string& fileName,
                   "A preset or settings file, or a library preset's name")
       ->required();
   AddPluginOption(command, options.session.pluginPath);
+  AddStrictOption(command, options.session.strict);
   return AddTimeOption(command, options.time);
 }
 

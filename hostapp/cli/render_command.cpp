@@ -10,6 +10,7 @@
 
 #include "command_options.h"
 #include "commands.h"
+#include "open_session.h"
 #include "render_files.h"
 #include "render_frames.h"
 #include "render_interrupt.h"
@@ -132,8 +133,9 @@ CommandResult RunRender(const RenderOptions& options, bool* reported) {
   if (std::string missing = MissingOutputFolder(plan); !missing.empty()) return Failed(missing);
 
   std::string error;
-  std::unique_ptr<Session> session = Session::Open(options.session, &error);
-  if (session == nullptr) return Failed(error);
+  CommandResult failure;
+  std::unique_ptr<Session> session = OpenSession(options.session, CommandName, &failure);
+  if (session == nullptr) return failure;
   PrintDetail(CommandName, "plug-in " + session->Plugin().Path());
   session->GetHost().SetThreadCount(options.threads);
   if (error = ApplySettingOptions(session->GetInstance(), options.colorize, options.sets);
@@ -198,7 +200,7 @@ void AddRenderCommand(CLI::App& app, CommandResult& result) {
   render->add_option("-o,--output", options->output,
                      "The output image, pattern or folder (several inputs go into a folder, each "
                      "under its own name; a folder ending in / is made when missing)");
-  AddPresetOption(*render, options->session.settingsPath);
+  AddPresetOption(*render, options->session);
   AddSetOption(*render, options->sets);
   AddColorizeOption(*render, options->colorize);
   AddDepthOption(*render, options->depth,

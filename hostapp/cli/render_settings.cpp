@@ -18,16 +18,6 @@ namespace {
 constexpr std::array<std::string_view, 7> ChannelNames = {"master", "reds",  "yellows", "greens",
                                                           "cyans",  "blues", "magentas"};
 
-// Hue shifts have no declared range: they act around the circle (370 as 10).
-// They are held to what an angle control stores, a 16-bit whole part.
-constexpr int32_t HueLowest = -32768;
-constexpr int32_t HueHighest = 32767;
-
-struct Allowed {
-  int32_t lowest;
-  int32_t highest;
-};
-
 bool ParseWhole(std::string_view text, int32_t* value) {
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   const char* end = text.data() + text.size();
@@ -35,29 +25,17 @@ bool ParseWhole(std::string_view text, int32_t* value) {
   return error == std::errc{} && stop == end && !text.empty();
 }
 
-// The range a command-line value of `key` must lie in. Keys the lookup does
-// not know are left to the settings layer, which names them.
-Allowed AllowedFor(std::string_view key) {
+// The range a command-line value of `key` must lie in: the parameter
+// table's. Hue shifts act around the circle (370 as 10) and are held only to
+// what an angle control stores. Keys the lookup does not know are left to the
+// settings layer, which names them.
+host::WholeLimits AllowedFor(std::string_view key) {
   if (const host::EffectParam* param = host::ParamOfPresetKey(key)) {
-    switch (param->unit) {
-      case host::ParamUnit::Degrees:
-        return {HueLowest, HueHighest};
-      case host::ParamUnit::Percent:
-        return {param->min / host::FixedOne, param->max / host::FixedOne};
-      default:
-        return {param->min, param->max};
-    }
+    return host::WholeLimitsOf(*param);
   }
   const int field = host::PresetFieldIndex(key);
   if (field < 0) return {INT32_MIN, INT32_MAX};
-  // Master: hue, saturation, lightness; then per range four endpoints and
-  // the same three amounts.
-  const int part = field < host::FlatMasterFields
-                       ? field + 4
-                       : (field - host::FlatMasterFields) % host::FlatFieldsPerRange;
-  if (part < 4) return {0, 359};
-  if (part == 4) return {HueLowest, HueHighest};
-  return {-100, 100};
+  return host::FlatFieldLimits(field);
 }
 
 int32_t ChannelNumber(std::string_view text) {
@@ -69,10 +47,10 @@ int32_t ChannelNumber(std::string_view text) {
 
 std::string SetChecked(host::Instance& instance, std::string_view key, int32_t value,
                        const std::string& shown) {
-  const Allowed allowed = AllowedFor(key);
-  if (value < allowed.lowest || value > allowed.highest) {
-    return shown + ": " + std::string(key) + " must be between " + std::to_string(allowed.lowest) +
-           " and " + std::to_string(allowed.highest);
+  const host::WholeLimits allowed = AllowedFor(key);
+  if (!allowed.Holds(value)) {
+    return shown + ": " + std::string(key) + " must be between " + std::to_string(allowed.min) +
+           " and " + std::to_string(allowed.max);
   }
   if (std::string error = host::SetField(instance, key, value); !error.empty()) {
     return shown + ": " + error;

@@ -31,7 +31,8 @@ std::string RenderOnePixel(host::Instance& instance, const std::string& pluginPa
 
 }  // namespace
 
-std::unique_ptr<Session> Session::Open(const SessionRequest& given, std::string* error) {
+std::unique_ptr<Session> Session::Open(const SessionRequest& given, std::string* error,
+                                       std::vector<std::string>* rangeNotes) {
   // A library preset is named before anything is loaded: a wrong name
   // fails first.
   SessionRequest request = given;
@@ -47,12 +48,15 @@ std::unique_ptr<Session> Session::Open(const SessionRequest& given, std::string*
   session->plugin_ = host::PluginLibrary::Load(request.pluginPath, error);
   if (session->plugin_ == nullptr) return nullptr;
   session->instance_ = std::make_unique<host::Instance>(session->host_, session->plugin_->Entry());
-  *error = session->SetUp(request);
+  host::RangeCheck check;
+  check.strict = request.strict;
+  *error = session->SetUp(request, &check);
+  if (rangeNotes != nullptr) *rangeNotes = check.notes;
   if (!error->empty()) return nullptr;
   return session;
 }
 
-std::string Session::SetUp(const SessionRequest& request) {
+std::string Session::SetUp(const SessionRequest& request, host::RangeCheck* check) {
   globalSetup_ = instance_->Send(CmdGlobalSetup);
   if (globalSetup_.error != 0) return PluginFailed(request.pluginPath, "GlobalSetup", globalSetup_);
   globallySetUp_ = true;
@@ -61,19 +65,19 @@ std::string Session::SetUp(const SessionRequest& request) {
   if (paramsSetup_.error != 0) return PluginFailed(request.pluginPath, "ParamsSetup", paramsSetup_);
   const host::Outcome sequence = instance_->Send(CmdSequenceSetup);
   if (sequence.error != 0) return PluginFailed(request.pluginPath, "SequenceSetup", sequence);
-  if (request.controls) return OpenControls(request);
+  if (request.controls) return OpenControls(request, check);
   if (request.settingsPath.empty()) return {};
-  return host::LoadSettingsOrPreset(*instance_, request.settingsPath, &openedKind_);
+  return host::LoadSettingsOrPreset(*instance_, request.settingsPath, &openedKind_, check);
 }
 
 // The panel before the settings: opening them has the plug-in refresh the
 // controls.
-std::string Session::OpenControls(const SessionRequest& request) {
+std::string Session::OpenControls(const SessionRequest& request, host::RangeCheck* check) {
   panel_ = std::make_unique<host::ControlPanel>(*instance_);
   control_ = std::make_unique<host::ControlHost>(*instance_);
   std::string problem;
   if (!request.settingsPath.empty()) {
-    problem = host::LoadSettingsOrPreset(*instance_, request.settingsPath, &openedKind_);
+    problem = host::LoadSettingsOrPreset(*instance_, request.settingsPath, &openedKind_, check);
   } else if (const host::Outcome refreshed = host::RefreshPanel(*instance_, *panel_);
              refreshed.error != 0) {
     problem = PluginFailed(request.pluginPath, "UpdateParamsUi", refreshed);

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "runtime/control_host.h"
 #include "runtime/host.h"
@@ -24,12 +25,18 @@ struct SessionRequest {
   std::string settingsPath;
   // The panel and the "Channel Range" control, with the suites they use.
   bool controls = false;
+  // Refuse settings holding an amount or endpoint outside its control's
+  // limits, rather than take them (runtime/look_ranges.h).
+  bool strict = false;
 };
 
 class Session {
  public:
-  // Null with one line saying why on failure.
-  static std::unique_ptr<Session> Open(const SessionRequest& request, std::string* error);
+  // Null with one line saying why on failure. `rangeNotes` gets a line for
+  // each value of the opened settings outside its control's limits, also
+  // when they are refused.
+  static std::unique_ptr<Session> Open(const SessionRequest& request, std::string* error,
+                                       std::vector<std::string>* rangeNotes = nullptr);
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
   ~Session();
@@ -48,8 +55,8 @@ class Session {
 
  private:
   Session() = default;
-  std::string SetUp(const SessionRequest& request);
-  std::string OpenControls(const SessionRequest& request);
+  std::string SetUp(const SessionRequest& request, host::RangeCheck* check);
+  std::string OpenControls(const SessionRequest& request, host::RangeCheck* check);
 
   host::Host host_;
   std::unique_ptr<host::PluginLibrary> plugin_;

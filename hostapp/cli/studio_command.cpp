@@ -6,6 +6,7 @@
 
 #include "command_options.h"
 #include "commands.h"
+#include "open_session.h"
 #include "program_folder.h"
 #include "session.h"
 #include "studio/output_folder.h"
@@ -38,9 +39,11 @@ CommandResult RunStudio(const StudioCommandOptions& options) {
   std::signal(SIGPIPE, SIG_IGN);
 
   std::string error;
-  std::unique_ptr<Session> session = Session::Open(options.session, &error);
-  if (session == nullptr) return Failed(error);
+  CommandResult failure;
   studio::StudioOptions studioOptions;
+  std::unique_ptr<Session> session =
+      OpenSession(options.session, "studio", &failure, &studioOptions.lookNotes);
+  if (session == nullptr) return failure;
   studioOptions.previewSide = options.previewSide;
   studioOptions.looks = PresetLibraryFolder();
   error = studio::PrepareOutputFolder(options.outputFolder, &studioOptions.outputFolder);
@@ -84,7 +87,7 @@ void AddStudioCommand(CLI::App& app, CommandResult& result) {
   CLI::App* studio = app.add_subcommand(
       "studio", "Opens an image in an interactive preview in the web browser, driving the effect");
   studio->add_option("IMAGE", options->image, "The image to work on")->required();
-  AddPresetOption(*studio, options->session.settingsPath);
+  AddPresetOption(*studio, options->session);
   studio
       ->add_option("-o,--out", options->outputFolder,
                    "The folder the page saves settings, presets and renders into")

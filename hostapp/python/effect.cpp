@@ -10,23 +10,24 @@
 
 namespace tintora::python {
 
-std::unique_ptr<Effect> Effect::Open(const std::string& pluginPath, std::string* error) {
+std::unique_ptr<Effect> Effect::Open(const std::string& pluginPath, bool strict,
+                                     std::string* error) {
   cli::SessionRequest request;
   request.pluginPath = pluginPath;
   std::unique_ptr<cli::Session> session = cli::Session::Open(request, error);
   if (session == nullptr) return nullptr;
-  return std::unique_ptr<Effect>(new Effect(std::move(session)));
+  return std::unique_ptr<Effect>(new Effect(std::move(session), strict));
 }
 
 const std::string& Effect::PluginPath() const {
   return session_->Plugin().Path();
 }
 
-std::string Effect::Load(const std::string& path) {
+std::string Effect::Load(const std::string& path, host::RangeCheck* check) {
   const host::PresetLookup found = host::FindPreset(path, FindPresetLibrary(ModuleDirectory()));
   if (!found.error.empty()) return found.error;
   const std::lock_guard<std::mutex> lock(mutex_);
-  return host::LoadSettingsOrPreset(session_->GetInstance(), found.path);
+  return host::LoadSettingsOrPreset(session_->GetInstance(), found.path, nullptr, check);
 }
 
 std::string Effect::CapturePreset(host::Preset* preset) {

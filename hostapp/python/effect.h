@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "array_worlds.h"
 #include "cli/session.h"
@@ -17,14 +18,18 @@ namespace tintora::python {
 
 class Effect {
  public:
-  // Null with one line saying why on failure.
-  static std::unique_ptr<Effect> Open(const std::string& pluginPath, std::string* error);
+  // Null with one line saying why on failure. A strict effect refuses
+  // settings holding a value outside its control's limits.
+  static std::unique_ptr<Effect> Open(const std::string& pluginPath, bool strict,
+                                      std::string* error);
 
   const std::string& PluginPath() const;
+  bool Strict() const { return strict_; }
 
   // Every function returns an empty text on success, else the error.
-  // A preset or saved settings file.
-  std::string Load(const std::string& path);
+  // A preset or saved settings file; `check` says which of its values are
+  // outside their controls' limits, and refuses them when strict.
+  std::string Load(const std::string& path, host::RangeCheck* check);
   std::string CapturePreset(host::Preset* preset);
   std::string ApplyPreset(const host::Preset& preset);
   // Renders `input` into `output` (of the same size, channels and samples)
@@ -33,10 +38,12 @@ class Effect {
   std::string SampleLut(int32_t size, int32_t time, host::LutGrid* grid);
 
  private:
-  explicit Effect(std::unique_ptr<cli::Session> session) : session_(std::move(session)) {}
+  Effect(std::unique_ptr<cli::Session> session, bool strict)
+      : session_(std::move(session)), strict_(strict) {}
 
   std::mutex mutex_;
   std::unique_ptr<cli::Session> session_;
+  const bool strict_;
 };
 
 }  // namespace tintora::python

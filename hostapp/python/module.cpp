@@ -12,10 +12,12 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "array_worlds.h"
 #include "effect.h"
 #include "plugin_lookup.h"
+#include "runtime/look_ranges.h"
 
 namespace py = pybind11;
 
@@ -23,7 +25,8 @@ namespace tintora::python {
 
 namespace {
 
-std::unique_ptr<Effect> OpenEffect(const std::optional<std::filesystem::path>& plugin) {
+std::unique_ptr<Effect> OpenEffect(const std::optional<std::filesystem::path>& plugin,
+                                   bool strict) {
   std::string path;
   if (plugin.has_value()) {
     path = plugin->string();
@@ -33,13 +36,28 @@ std::unique_ptr<Effect> OpenEffect(const std::optional<std::filesystem::path>& p
     path = std::move(found.path);
   }
   std::string error;
-  std::unique_ptr<Effect> effect = Effect::Open(path, &error);
+  std::unique_ptr<Effect> effect = Effect::Open(path, strict, &error);
   if (effect == nullptr) throw std::runtime_error(error);
   return effect;
 }
 
 void ThrowIfFailed(const std::string& error) {
   if (!error.empty()) throw std::runtime_error(error);
+}
+
+// Each value taken outside its control's limits, as a UserWarning.
+void Warn(const std::vector<std::string>& notes) {
+  const py::object warn = py::module_::import("warnings").attr("warn");
+  for (const std::string& note : notes) warn(note, py::handle(PyExc_UserWarning));
+}
+
+void Load(Effect& effect, const std::filesystem::path& path) {
+  host::RangeCheck check;
+  check.strict = effect.Strict();
+  const std::string error = effect.Load(path.string(), &check);
+  if (!error.empty() && check.strict && !check.notes.empty()) throw py::value_error(error);
+  ThrowIfFailed(error);
+  Warn(check.notes);
 }
 
 std::string ShapeText(const py::array& array) {
@@ -111,8 +129,12 @@ py::object GetPreset(Effect& effect) {
 
 void SetPreset(Effect& effect, const py::dict& values) {
   const std::string text = py::str(py::module_::import("json").attr("dumps")(values));
-  const host::ParseResult<host::Preset> read = host::ParsePreset(text, "preset");
+  std::vector<std::string> notes;
+  const host::ParseResult<host::Preset> read = host::ParsePreset(text, "preset", &notes);
   if (!read.ok()) throw py::value_error(read.error);
+  if (effect.Strict() && !notes.empty()) throw py::value_error(host::StrictRefusal(notes));
+  // Before the settings change: a warning made an error leaves them as they were.
+  Warn(notes);
   ThrowIfFailed(effect.ApplyPreset(*read.value));
 }
 
@@ -151,30 +173,32 @@ PYBIND11_MODULE(tintora, m) {
   py::class_<Effect>(m, "Effect",
                      "One instance of the effect: the plug-in loaded and set up as the program "
                      "sets it up, with the declared default settings.")
-      .def(py::init(&OpenEffect), py::arg("plugin") = py::none(),
-           "Effect(plugin=None)\n\n"
+      .def(py::init(&OpenEffect), py::arg("plugin") = py::none(), py::arg("strict") = false,
+           "Effect(plugin=None, strict=False)\n\n"
            "Loads the plug-in file `plugin`; when None, the file TINTORA_PLUGIN names, else "
            "tintora.plugin found from this module's folder (../bin in a build tree, "
            "../../tintora when installed). Raises RuntimeError naming the places looked in when "
-           "there is none, or saying why the plug-in did not load or set up.")
+           "there is none, or saying why the plug-in did not load or set up. Settings (load(), "
+           "preset) holding an amount outside -100..100 or an endpoint outside 0..359 are "
+           "taken as the effect takes them, with a UserWarning for each value; with "
+           "strict=True they raise ValueError and leave the settings unchanged.")
       .def_property_readonly("plugin", &Effect::PluginPath, "The plug-in file loaded.")
-      .def(
-          "load",
-          [](Effect& effect, const std::filesystem::path& path) {
-            ThrowIfFailed(effect.Load(path.string()));
-          },
-          py::arg("path"),
-          "load(path)\n\n"
-          "Opens a readable preset or a saved settings file (keyframes included), or a look "
-          "of the library by name (\"teal-orange\"), as `tintora render --preset` does. Raises "
-          "RuntimeError naming the file when it cannot be "
-          "read or holds bad settings; the settings are then unchanged.")
+      .def("load", &Load, py::arg("path"),
+           "load(path)\n\n"
+           "Opens a readable preset or a saved settings file (keyframes included), or a look "
+           "of the library by name (\"teal-orange\"), as `tintora render --preset` does. Raises "
+           "RuntimeError naming the file when it cannot be "
+           "read or holds bad settings; the settings are then unchanged. A value outside its "
+           "control's limits is taken with a UserWarning naming the file, the key and what the "
+           "effect uses, or, for an Effect(strict=True), raises ValueError.")
       .def_property("preset", &GetPreset, &SetPreset,
                     "The settings as a readable preset: a dict of the shape of a preset file "
                     "(\"channel\", \"master\", \"reds\" ... \"magentas\", \"colorize\"), with "
                     "the values at the time of the last render (0 before any). Setting it takes "
                     "such a dict (every key optional); "
-                    "raises ValueError naming the key that is wrong.")
+                    "raises ValueError naming the key that is wrong. A value outside its "
+                    "control's limits is taken with a UserWarning, or for an "
+                    "Effect(strict=True) raises ValueError.")
       .def("render", &Render, py::arg("image"), py::arg("time") = 0,
            "render(image, time=0) -> numpy.ndarray\n\n"
            "Renders an image of shape (height, width, 3) or (height, width, 4), C-contiguous, "

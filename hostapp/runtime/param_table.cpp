@@ -32,4 +32,25 @@ const EffectParam* ParamOfPresetKey(std::string_view key) {
   return nullptr;
 }
 
+WholeLimits WholeLimitsOf(const EffectParam& param) {
+  if (!InWholeUnits(param.unit)) return {param.min, param.max};
+  return {param.min / FixedOne, param.max / FixedOne};
+}
+
+const EffectParam* ParamOfFlatField(int field) {
+  if (field < 0 || field >= FlatRangeFields) return nullptr;
+  // Master: hue, saturation, lightness; then per range the endpoints and
+  // the same three amounts.
+  constexpr int Endpoints = FlatFieldsPerRange - FlatMasterFields;
+  const int amount = field < FlatMasterFields
+                         ? field
+                         : (field - FlatMasterFields) % FlatFieldsPerRange - Endpoints;
+  return amount < 0 ? nullptr : ParamOfIndex(ParamMasterHue + amount);
+}
+
+WholeLimits FlatFieldLimits(int field) {
+  const EffectParam* param = ParamOfFlatField(field);
+  return param != nullptr ? WholeLimitsOf(*param) : EndpointLimits;
+}
+
 }  // namespace tintora::host

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "host/effect_params.h"
+#include "runtime/flat_range.h"
 
 namespace tintora::host {
 
@@ -76,5 +77,26 @@ const EffectParam* ParamOfPresetKey(std::string_view key);
 constexpr bool InWholeUnits(ParamUnit unit) {
   return unit == ParamUnit::Degrees || unit == ParamUnit::Percent;
 }
+
+// The values a preset key allows, in the whole units a preset writes.
+struct WholeLimits {
+  int32_t min;
+  int32_t max;
+  bool Holds(int32_t value) const { return value >= min && value <= max; }
+};
+
+// A range's endpoints are whole degrees around the circle.
+inline constexpr WholeLimits EndpointLimits = {0, 359};
+
+// `param`'s limits in whole units (an angle: what its 16.16 value holds).
+WholeLimits WholeLimitsOf(const EffectParam& param);
+
+// The parameter whose control shows the amount in flattened field `field`:
+// the hue, saturation and lightness controls show the selected channel's
+// amounts, so every channel's amounts share their limits. Null for an
+// endpoint.
+const EffectParam* ParamOfFlatField(int field);
+// EndpointLimits for an endpoint, else its amount's control's limits.
+WholeLimits FlatFieldLimits(int field);
 
 }  // namespace tintora::host

@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "runtime/look_ranges.h"
+
 namespace tintora::host {
 
 namespace {
@@ -18,15 +20,26 @@ const Json& Section(const Json& parent, const std::string& key) {
   return section;
 }
 
+// Where the lines for values outside their limits go while a document is
+// read, and the path of the part being read ("keys[1].").
+struct RangeNotes {
+  std::vector<std::string>* lines;
+  std::string path;
+};
+
 // Reads the whole numbers of `section` into consecutive fields from `first`.
 template <size_t N>
 void ReadFields(const Json& section, const char* const (&keys)[N], const std::string& name,
-                FlatRange& flat, int first) {
+                FlatRange& flat, int first, const RangeNotes& notes) {
   CheckKeys(section, keys, name + ".");
   for (size_t i = 0; i < N; ++i) {
-    if (section.contains(keys[i])) {
-      WriteFlatField(flat, first + static_cast<int>(i),
-                     WholeNumber(section[keys[i]], name + "." + keys[i]));
+    if (!section.contains(keys[i])) continue;
+    const std::string key = name + "." + keys[i];
+    const int field = first + static_cast<int>(i);
+    const int32_t value = WholeNumber(section[keys[i]], key);
+    WriteFlatField(flat, field, value);
+    if (std::string note = RangeNote(notes.path + key, field, value); !note.empty()) {
+      notes.lines->push_back(std::move(note));
     }
   }
 }
@@ -61,22 +74,22 @@ void ReadColorize(const Json& section, PresetValues& values) {
 
 // The sections "master", "reds" ... "colorize" of `document` (the preset or
 // one of its keys), over `values`.
-void ReadValues(const Json& document, PresetValues& values) {
+void ReadValues(const Json& document, PresetValues& values, const RangeNotes& notes) {
   if (document.contains("master")) {
-    ReadFields(Section(document, "master"), AmountKeys, "master", values.channelRange, 0);
+    ReadFields(Section(document, "master"), AmountKeys, "master", values.channelRange, 0, notes);
   }
   for (int range = 0; range < FlatRangeCount; ++range) {
     const std::string name = ChannelNames[range + 1];
     if (document.contains(name)) {
       ReadFields(Section(document, name), RangeKeys, name, values.channelRange,
-                 FlatRangeField(range, 0));
+                 FlatRangeField(range, 0), notes);
     }
   }
   if (document.contains("colorize")) ReadColorize(Section(document, "colorize"), values);
 }
 
 // One key; errors name its fields from the key (`frame: missing`).
-PresetKey ReadKey(const Json& document, const PresetValues& top) {
+PresetKey ReadKey(const Json& document, const PresetValues& top, const RangeNotes& notes) {
   if (document.contains("channel")) {
     throw JsonReadError{"channel: the channel popup is not animated; give it at the top level"};
   }
@@ -86,11 +99,12 @@ PresetKey ReadKey(const Json& document, const PresetValues& top) {
   PresetKey key;
   key.frame = WholeNumber(Member(document, "frame", ""), "frame");
   key.values = top;
-  ReadValues(document, key.values);
+  ReadValues(document, key.values, notes);
   return key;
 }
 
-std::vector<PresetKey> ReadKeys(const Json& list, const PresetValues& top) {
+std::vector<PresetKey> ReadKeys(const Json& list, const PresetValues& top,
+                                std::vector<std::string>* notes) {
   if (!list.is_array()) throw JsonReadError{"keys: expected a list of keys"};
   if (list.empty()) throw JsonReadError{"keys: expected at least one key"};
   std::vector<PresetKey> keys;
@@ -98,7 +112,7 @@ std::vector<PresetKey> ReadKeys(const Json& list, const PresetValues& top) {
     const std::string name = "keys[" + std::to_string(i) + "]";
     if (!list[i].is_object()) throw JsonReadError{name + ": expected an object"};
     try {
-      keys.push_back(ReadKey(list[i], top));
+      keys.push_back(ReadKey(list[i], top, {notes, name + "."}));
     } catch (const JsonReadError& e) {
       throw JsonReadError{name + "." + e.message};
     }
@@ -117,7 +131,7 @@ std::vector<PresetKey> ReadKeys(const Json& list, const PresetValues& top) {
   return keys;
 }
 
-Preset ReadPreset(const Json& document) {
+Preset ReadPreset(const Json& document, std::vector<std::string>* notes) {
   if (!document.is_object()) throw JsonReadError{"expected a JSON object"};
   constexpr const char* topKeys[] = {"description", "channel",  "master", "reds",
                                      "yellows",     "greens",   "cyans",  "blues",
@@ -129,8 +143,8 @@ Preset ReadPreset(const Json& document) {
     preset.description = document["description"].get<std::string>();
   }
   if (document.contains("channel")) preset.channel = ReadChannel(document["channel"]);
-  ReadValues(document, preset);
-  if (document.contains("keys")) preset.keys = ReadKeys(document["keys"], preset);
+  ReadValues(document, preset, {notes, ""});
+  if (document.contains("keys")) preset.keys = ReadKeys(document["keys"], preset, notes);
   return preset;
 }
 
@@ -195,7 +209,20 @@ int PresetFieldIndex(std::string_view key) {
 }
 
 ParseResult<Preset> ParsePreset(std::string_view text, std::string_view sourceName) {
-  return ReadJsonDocument<Preset>(text, std::string(sourceName), PresetSyntaxError, ReadPreset);
+  return ParsePreset(text, sourceName, nullptr);
+}
+
+ParseResult<Preset> ParsePreset(std::string_view text, std::string_view sourceName,
+                                std::vector<std::string>* rangeNotes) {
+  const std::string source(sourceName);
+  std::vector<std::string> notes;
+  ParseResult<Preset> read = ReadJsonDocument<Preset>(
+      text, source, PresetSyntaxError,
+      [&notes](const Json& document) { return ReadPreset(document, &notes); });
+  if (read.ok() && rangeNotes != nullptr) {
+    for (const std::string& note : notes) rangeNotes->push_back(source + ": " + note);
+  }
+  return read;
 }
 
 std::string PresetToJson(const Preset& preset) {

@@ -61,6 +61,11 @@ int PresetFieldIndex(std::string_view key);
 // Reads a preset. Every key is optional; errors name `sourceName` and the key
 // (`look.json: keys[1].frame: ...` inside a key).
 ParseResult<Preset> ParsePreset(std::string_view text, std::string_view sourceName);
+// The same; every amount or endpoint the file gives outside its control's
+// limits is taken, and said in a line added to `rangeNotes`
+// (runtime/look_ranges.h), named the same way.
+ParseResult<Preset> ParsePreset(std::string_view text, std::string_view sourceName,
+                                std::vector<std::string>* rangeNotes);
 
 // Writes every key, indented (the description only when there is one);
 // then, for a keyframed preset, "keys", each key

@@ -444,7 +444,35 @@ SettingsKind KindOfText(std::string_view text) {
   }
 }
 
-std::string LoadSettingsOrPreset(Instance& instance, const std::string& path, SettingsKind* kind) {
+namespace {
+
+// The lines for the stored "Channel Range" values of `settings` outside the
+// limits, named as the settings file names them.
+std::vector<std::string> SettingsRangeNotes(const InstanceSettings& settings,
+                                            const std::string& path) {
+  const std::string at =
+      path + ": parameters." + std::to_string(ParamIdentifierOf(ParamChannelRange));
+  std::vector<std::string> notes;
+  AddFlatRangeNotes(settings.channelRange.value, at + ".value: ", &notes);
+  const auto& keyframes = settings.channelRange.keyframes;
+  for (size_t k = 0; k < keyframes.size(); ++k) {
+    AddFlatRangeNotes(keyframes[k].value,
+                      at + ".keyframes[" + std::to_string(k) + "].value: ", &notes);
+  }
+  return notes;
+}
+
+// Adds `notes` to the check; a strict check refuses them.
+std::string Checked(RangeCheck* check, std::vector<std::string> notes) {
+  if (check == nullptr || notes.empty()) return {};
+  check->notes.insert(check->notes.end(), notes.begin(), notes.end());
+  return check->strict ? StrictRefusal(notes) : std::string();
+}
+
+}  // namespace
+
+std::string LoadSettingsOrPreset(Instance& instance, const std::string& path, SettingsKind* kind,
+                                 RangeCheck* check) {
   std::string text;
   if (std::string error = ReadTextFile(path, &text); !error.empty()) return error;
   TextKind found;
@@ -461,10 +489,16 @@ std::string LoadSettingsOrPreset(Instance& instance, const std::string& path, Se
   if (found.kind == SettingsKind::Settings) {
     const ParseResult<InstanceSettings> read = ParseSettings(text, path);
     if (!read.ok()) return read.error;
+    if (std::string refused = Checked(check, SettingsRangeNotes(*read.value, path));
+        !refused.empty()) {
+      return refused;
+    }
     return ApplySettings(instance, *read.value, path);
   }
-  const ParseResult<Preset> read = ParsePreset(text, path);
+  std::vector<std::string> notes;
+  const ParseResult<Preset> read = ParsePreset(text, path, &notes);
   if (!read.ok()) return read.error;
+  if (std::string refused = Checked(check, std::move(notes)); !refused.empty()) return refused;
   return ApplyPreset(instance, *read.value, path);
 }
 

@@ -15,6 +15,7 @@
 
 #include "runtime/instance.h"
 #include "runtime/json_reading.h"
+#include "runtime/look_ranges.h"
 #include "runtime/preset_format.h"
 #include "runtime/settings_file.h"
 
@@ -48,8 +49,12 @@ enum class SettingsKind { Settings, Preset };
 // A JSON object with a "format" key is saved settings; anything else reads
 // as a preset.
 SettingsKind KindOfText(std::string_view text);
+// With `check`, an amount or endpoint outside its control's limits (in a
+// preset's keys, in the "Channel Range" value of saved settings and its
+// keyframes) is said in check->notes, and with check->strict the file is
+// refused before anything changes.
 std::string LoadSettingsOrPreset(Instance& instance, const std::string& path,
-                                 SettingsKind* kind = nullptr);
+                                 SettingsKind* kind = nullptr, RangeCheck* check = nullptr);
 
 // Sets one value at the instance's current time (a keyframe there when the
 // parameter is animated). Keys and units are a preset's: "channel" (1..7),

@@ -15,6 +15,7 @@
 #include "runtime/frame_render.h"
 #include "runtime/panel_edits.h"
 #include "runtime/panel_format.h"
+#include "runtime/param_table.h"
 #include "runtime/preset_format.h"
 #include "runtime/preset_library.h"
 #include "runtime/settings_file.h"
@@ -165,7 +166,11 @@ host::InstanceSettings SelectedChannelAlone(host::InstanceSettings settings) {
 
 StudioSession::StudioSession(host::Instance& instance, host::ControlPanel& panel,
                              host::ControlHost& control, const StudioOptions& options)
-    : instance_(instance), panel_(panel), control_(control), options_(options) {}
+    : instance_(instance),
+      panel_(panel),
+      control_(control),
+      options_(options),
+      lookNotes_(options.lookNotes) {}
 
 std::unique_ptr<StudioSession> StudioSession::Open(
     host::Instance& instance, host::ControlPanel& panel, host::ControlHost& control,
@@ -231,7 +236,7 @@ nlohmann::json StudioSession::StateLocked() {
     }
     params.push_back(param);
   }
-  nlohmann::json state = {{"generation", generation_}, {"params", params}};
+  nlohmann::json state = {{"generation", generation_}, {"params", params}, {"notes", lookNotes_}};
   state["image"] = {
       {"name", imagePath_.filename().string()},
       {"width", fullInput_.record()->width},
@@ -439,9 +444,10 @@ Failure StudioSession::SetEndpoint(const std::string& range, const std::string& 
     return Refused("\"" + endpoint +
                    "\" is not an endpoint: falloffStart, rangeStart, rangeEnd or falloffEnd");
   }
-  if (degrees < 0 || degrees > 359) {
-    return Refused("an endpoint is a whole number of degrees from 0 to 359, not " +
-                   std::to_string(degrees));
+  if (!host::EndpointLimits.Holds(degrees)) {
+    return Refused("an endpoint is a whole number of degrees from " +
+                   std::to_string(host::EndpointLimits.min) + " to " +
+                   std::to_string(host::EndpointLimits.max) + ", not " + std::to_string(degrees));
   }
   std::lock_guard<std::mutex> lock(mutex_);
   if (control_.Dragging()) return Failure{409, "the control is being dragged"};
@@ -702,10 +708,13 @@ Failure StudioSession::OpenFile(const std::string& name) {
     return {};
   }
   std::string refused;
-  if (Failure failure = LoadSettingsStepLocked(target.writePath, &refused); !failure.ok()) {
+  std::vector<std::string> notes;
+  if (Failure failure = LoadSettingsStepLocked(target.writePath, &refused, &notes); !failure.ok()) {
     return failure;
   }
   if (!refused.empty()) return Refused(AsShown(refused, target));
+  lookNotes_.clear();
+  for (std::string& note : notes) lookNotes_.push_back(AsShown(std::move(note), target));
   return {};
 }
 
@@ -718,19 +727,24 @@ Failure StudioSession::OpenLook(const std::string& name) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (control_.Dragging()) return Failure{409, "the control is being dragged"};
   std::string refused;
+  std::vector<std::string> notes;
   if (Failure failure =
-          LoadSettingsStepLocked((options_.looks / (name + ".json")).string(), &refused);
+          LoadSettingsStepLocked((options_.looks / (name + ".json")).string(), &refused, &notes);
       !failure.ok()) {
     return failure;
   }
   if (!refused.empty()) return Failure{500, refused};
+  lookNotes_ = std::move(notes);
   return {};
 }
 
-Failure StudioSession::LoadSettingsStepLocked(const std::string& path, std::string* refused) {
+Failure StudioSession::LoadSettingsStepLocked(const std::string& path, std::string* refused,
+                                              std::vector<std::string>* notes) {
   host::InstanceSettings before;
   if (Failure failure = CaptureLocked(&before); !failure.ok()) return failure;
-  *refused = host::LoadSettingsOrPreset(instance_, path);
+  host::RangeCheck check;
+  *refused = host::LoadSettingsOrPreset(instance_, path, nullptr, &check);
+  *notes = std::move(check.notes);
   panel_.ReloadValues();
   ++generation_;
   KeepStepLocked(before);

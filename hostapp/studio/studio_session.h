@@ -31,6 +31,9 @@ struct StudioOptions {
   std::filesystem::path outputFolder;  // absolute and real
   int32_t previewSide = 512;           // longest side of the preview
   std::filesystem::path looks;         // the library of looks; empty for none
+  // What opening the settings to start from said of their values outside
+  // their controls' limits (runtime/look_ranges.h).
+  std::vector<std::string> lookNotes;
 };
 
 // What went wrong with a request: 400 for one the studio refuses, 409 for a
@@ -69,8 +72,9 @@ class StudioSession {
   StudioSession& operator=(const StudioSession&) = delete;
 
   // The panel as the host shows it, the current values as a preset, the
-  // image's sizes and the generation of the settings (one more after every
-  // change).
+  // image's sizes, the generation of the settings (one more after every
+  // change) and the notes of the look opened last: its values outside their
+  // controls' limits, each with what the effect uses.
   nlohmann::json State();
 
   // The user sets parameter `index` to `number`: popup choice, checkbox 0
@@ -180,8 +184,10 @@ class StudioSession {
   Failure TakeStep(bool back);
   Failure ApplyLocked(const host::InstanceSettings& settings, const std::string& what);
   // Loads settings or a preset from `path` as one undoable step; `*refused`
-  // is what the loader said of a file it did not take.
-  Failure LoadSettingsStepLocked(const std::string& path, std::string* refused);
+  // is what the loader said of a file it did not take, `*notes` what it
+  // said of one it took.
+  Failure LoadSettingsStepLocked(const std::string& path, std::string* refused,
+                                 std::vector<std::string>* notes);
 
   std::mutex mutex_;
   host::Instance& instance_;
@@ -203,6 +209,7 @@ class StudioSession {
   SettingsHistory history_{200};
   // The settings when the current drag on the control began.
   std::optional<host::InstanceSettings> beforeGesture_;
+  std::vector<std::string> lookNotes_;
 };
 
 }  // namespace tintora::studio

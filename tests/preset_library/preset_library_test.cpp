@@ -90,10 +90,13 @@ TEST(PresetLibrary, ShipsAboutADozenDescribedPresetsWithPlainNames) {
     const std::string path = std::string(TINTORA_PRESETS_SOURCE) + "/" + name + ".json";
     std::string text;
     ASSERT_EQ(tintora::host::ReadTextFile(path, &text), "");
+    std::vector<std::string> outOfRange;
     const tintora::host::ParseResult<tintora::host::Preset> read =
-        tintora::host::ParsePreset(text, path);
+        tintora::host::ParsePreset(text, path, &outOfRange);
     ASSERT_TRUE(read.ok()) << read.error;
     EXPECT_FALSE(read.value->description.empty()) << name;
+    // A shipped look is one the controls can make: it opens without a note.
+    EXPECT_TRUE(outOfRange.empty()) << outOfRange.front();
   }
 }
 

@@ -12,6 +12,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import warnings
 from pathlib import Path
 
 import numpy as np
@@ -170,6 +171,76 @@ class ModuleTest(unittest.TestCase):
         with self.assertRaisesRegex(ValueError, "master.hue"):
             effect.preset = {"master": {"hue": "x"}}
         self.assertEqual(effect.preset, preset)
+
+    def test_values_out_of_range_render_as_their_warning_says(self):
+        # Each value beside the one the effect uses for it; a range's
+        # endpoints matter only where it changes something, hence its
+        # saturation.
+        cases = [("master", "saturation", 150, 100), ("master", "saturation", -101, -100),
+                 ("master", "lightness", 101, 100), ("reds", "saturation", 300, 100),
+                 ("greens", "lightness", -150, -100), ("reds", "rangeStart", 400, 40),
+                 ("reds", "falloffEnd", -1, 359), ("blues", "rangeEnd", 360, 0),
+                 ("cyans", "hue", 40000, 40)]
+        images = [test_image(dtype, 3, self.rng) for dtype in (np.uint8, np.uint16, np.float32)]
+        effect = tintora.Effect()
+        for section, key, value, used in cases:
+            with self.subTest(key=f"{section}.{key}", value=value):
+                extra = {} if section == "master" or key == "saturation" else {"saturation": 60}
+                with warnings.catch_warnings(record=True) as caught:
+                    warnings.simplefilter("always")
+                    effect.preset = {section: {key: value, **extra}}
+                self.assertEqual([str(w.message) for w in caught],
+                                 [f"preset: {section}.{key}: {value} is outside "
+                                  f"{'0..359' if 'range' in key or 'falloff' in key else '-32768..32767' if key == 'hue' else '-100..100'}"
+                                  f"; the effect uses {used}"])
+                self.assertEqual([w.category for w in caught], [UserWarning])
+                taken = [effect.render(image) for image in images]
+                self.assertEqual(effect.preset[section][key], value)
+                effect.preset = {section: {key: used, **extra}}
+                for image, out_of_range in zip(images, taken):
+                    self.assertFalse(same_bits(out_of_range, image))
+                    self.assertTrue(same_bits(out_of_range, effect.render(image)))
+
+    def test_values_out_of_range_warn_on_load_and_strict_refuses_them(self):
+        look = self.write_json("look.json", {"reds": {"saturation": 150}, "keys": [
+            {"frame": 0}, {"frame": 5, "greens": {"rangeStart": -1}}]})
+        said = [f"{look}: reds.saturation: 150 is outside -100..100; the effect uses 100",
+                f"{look}: keys[1].greens.rangeStart: -1 is outside 0..359; the effect uses 359"]
+        with warnings.catch_warnings(record=True) as caught:
+            warnings.simplefilter("always")
+            tintora.Effect().load(look)
+        self.assertEqual([str(w.message) for w in caught], said)
+        self.assertEqual({w.category for w in caught}, {UserWarning})
+
+        strict = tintora.Effect(strict=True)
+        before = strict.preset
+        refused = (f"{look}: reds.saturation: 150 is outside -100..100 (and 1 more value out of "
+                   "range); a strict load refuses it")
+        for set_it in (lambda: strict.load(look),
+                       lambda: setattr(strict, "preset", {"master": {"lightness": 101}})):
+            with warnings.catch_warnings():
+                warnings.simplefilter("error")
+                with self.assertRaises(ValueError) as raised:
+                    set_it()
+            self.assertIn("a strict load refuses it", str(raised.exception))
+            self.assertEqual(strict.preset, before)
+        self.assertEqual(str(raised.exception), "preset: master.lightness: 101 is outside "
+                         "-100..100; a strict load refuses it")
+        with self.assertRaises(ValueError) as raised:
+            strict.load(look)
+        self.assertEqual(str(raised.exception), refused)
+        # Inside every limit, a strict effect takes the look.
+        strict.preset = {"master": {"lightness": 100}, "reds": {"falloffStart": 359}}
+        self.assertEqual(strict.preset["master"]["lightness"], 100)
+
+        # A warning made an error stops the preset before the settings change.
+        effect = tintora.Effect()
+        before = effect.preset
+        with warnings.catch_warnings():
+            warnings.simplefilter("error")
+            with self.assertRaisesRegex(UserWarning, "preset: reds.saturation: 101 is outside"):
+                effect.preset = {"reds": {"saturation": 101}}
+        self.assertEqual(effect.preset, before)
 
     def test_lut_equals_the_program(self):
         preset_file = self.write_json("adjust.json", ADJUST)

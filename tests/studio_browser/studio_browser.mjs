@@ -977,6 +977,26 @@ await step('a closed tab leaves the studio running', async () => {
   await other.close();
 });
 
+await step('a look with values out of range opens with a note for each, on the page and in the state', async () => {
+  const look = path.join(work, 'wild.json');
+  fs.writeFileSync(look, JSON.stringify({reds: {saturation: 150}, keys: [{frame: 0}, {frame: 3, blues: {rangeEnd: -1}}]}));
+  const said = [`${look}: reds.saturation: 150 is outside -100..100; the effect uses 100`,
+    `${look}: keys[1].blues.rangeEnd: -1 is outside 0..359; the effect uses 359`];
+  const wild = startStudio([image, '--out', outDir, '--preset', look]);
+  const other = await browser.newPage();
+  await other.goto(await wild.address);
+  await other.evaluate(() => window.studioIdle());
+  const reply = await other.evaluate(async () => (await fetch('/api/state')).json());
+  assert.deepEqual(reply.notes, said);
+  assert.equal(await other.isVisible('#look-notes'), true);
+  assert.deepEqual(await other.$$eval('#look-notes li', (items) => items.map((item) => item.textContent)), said);
+  await other.goto(url);
+  await other.evaluate(() => window.studioIdle());
+  assert.equal(await other.isVisible('#look-notes'), false, 'looks inside every limit show no notes');
+  await other.close();
+  await stopStudio(wild);
+});
+
 await browser.close();
 await step('SIGINT stops the studio cleanly', () => stopStudio(studio));
 

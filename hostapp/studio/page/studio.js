@@ -450,6 +450,22 @@ function applyState(state) {
   $('redo').disabled = state.redoSteps === 0;
   showRange(state.preset);
   showTime(state.time);
+  showLookNotes(state.notes);
+}
+
+// What the host said of the look opened last: each value outside its
+// control's limits, and what the effect makes of it.
+function showLookNotes(notes) {
+  const list = $('look-notes');
+  const lines = notes || [];
+  if (list.dataset.shown === JSON.stringify(lines)) return;
+  list.dataset.shown = JSON.stringify(lines);
+  list.replaceChildren(...lines.map((line) => {
+    const item = make('li');
+    item.textContent = line;
+    return item;
+  }));
+  list.hidden = lines.length === 0;
 }
 
 // The frame slider spans the keyed frames (and the frame shown, should it

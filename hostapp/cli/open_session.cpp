@@ -1,0 +1,21 @@
+#include "open_session.h"
+
+namespace tintora::cli {
+
+std::unique_ptr<Session> OpenSession(const SessionRequest& request, const std::string& command,
+                                     CommandResult* failure, std::vector<std::string>* rangeNotes) {
+  std::vector<std::string> notes;
+  std::string error;
+  std::unique_ptr<Session> session = Session::Open(request, &error, &notes);
+  for (const std::string& note : notes) PrintNote(command, note);
+  if (session == nullptr) {
+    // Refused for its values alone, the settings are what the command line
+    // asked to be strict about.
+    const bool refused = request.strict && !notes.empty();
+    *failure = Failed(error, refused ? StatusBadCommandLine : StatusFailed);
+  }
+  if (rangeNotes != nullptr) *rangeNotes = std::move(notes);
+  return session;
+}
+
+}  // namespace tintora::cli
