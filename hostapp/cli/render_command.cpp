@@ -128,6 +128,7 @@ CommandResult RunRender(const RenderOptions& options) {
   }
 
   if (std::string missing = MissingOutputFolder(plan); !missing.empty()) return Failed(missing);
+  for (const std::string& note : plan.notes) PrintNote(CommandName, note);
 
   std::string error;
   std::unique_ptr<Session> session = Session::Open(options.session, &error);

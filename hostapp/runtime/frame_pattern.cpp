@@ -1,6 +1,7 @@
 #include "runtime/frame_pattern.h"
 
 #include <charconv>
+#include <regex>
 
 namespace tintora::host {
 namespace {
@@ -24,6 +25,30 @@ FrameNumber ParseFrameNumber(std::string_view text, int32_t& value) {
   if (!AllDigits(text)) return FrameNumber::NotANumber;
   const auto [stop, status] = std::from_chars(text.data(), text.data() + text.size(), value);
   return status == std::errc() ? FrameNumber::Ok : FrameNumber::TooLarge;
+}
+
+// Items joined by ',', each a frame, a range or a stepped range.
+bool LooksLikeFrameList(const std::string& text) {
+  static const std::regex list("[0-9]+(-[0-9]+(x[0-9]+)?)?(,[0-9]+(-[0-9]+(x[0-9]+)?)?)*");
+  return text.find_first_of("-,") != std::string::npos && std::regex_match(text, list);
+}
+
+// Moves an inline frame list from the end of the prefix, within the file's
+// name, into pattern.frames.
+void TakeInlineFrames(FramePattern& pattern) {
+  std::string& prefix = pattern.prefix;
+  const size_t nameStart = prefix.rfind('/') == std::string::npos ? 0 : prefix.rfind('/') + 1;
+  size_t start = prefix.size();
+  while (start > nameStart &&
+         std::string_view("0123456789-x,").find(prefix[start - 1]) != std::string_view::npos) {
+    --start;
+  }
+  // The list starts at a digit: "take-1-10#" is "take-" and "1-10".
+  while (start < prefix.size() && (prefix[start] < '0' || prefix[start] > '9')) ++start;
+  const std::string frames = prefix.substr(start);
+  if (!LooksLikeFrameList(frames)) return;
+  pattern.frames = frames;
+  prefix.resize(start);
 }
 
 }  // namespace
@@ -55,6 +80,7 @@ FramePatternResult ParseFramePattern(std::string_view text) {
       }
       pattern.hasFrame = true;
       pattern.width = width;
+      TakeInlineFrames(pattern);
       out = &pattern.suffix;
       continue;
     }
@@ -82,6 +108,7 @@ FramePatternResult ParseFramePattern(std::string_view text) {
     if (pattern.hasFrame) return moreThanOne();
     pattern.hasFrame = true;
     pattern.width = width;
+    if (start >= nameStart) TakeInlineFrames(pattern);
     out = &pattern.suffix;
   }
   return result;

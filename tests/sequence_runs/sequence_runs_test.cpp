@@ -149,6 +149,43 @@ TEST_F(SequenceRuns, FrameListsAndChunksRenderTheirFramesOnly) {
   }
 }
 
+// Without --frames the frames are the pattern's own list or those on disk;
+// gaps are said in one note, and nothing else is read.
+TEST_F(SequenceRuns, FramesComeFromThePatternOrFromTheDisk) {
+  for (int f : {1, 2, 3, 6, 8, 9}) WriteGood(Frame("in", f));
+  const struct {
+    std::string input, options;
+    std::vector<int> frames;
+    std::string note;
+  } cases[] = {
+      {"in.#.png", "", {1, 2, 3, 6, 8, 9}, "frames 4-5,7 are missing between 1 and 9"},
+      {"in.%04d.png", "--chunk 2/2", {6, 8, 9}, "frames 4-5,7 are missing"},
+      {"in.2-3#.png", "", {2, 3}, ""},
+      {"in.1-9x8,6%04d.png", "", {1, 9, 6}, ""},
+  };
+  int run = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input + " " + c.options);
+    const std::string out = Path("out" + std::to_string(++run));
+    std::filesystem::create_directories(out);
+    const ProgramRun result = Tintora("render " + Path(c.input) + " " + out +
+                                      "/f.#.png --log json " + c.options + " " + Hue);
+    ASSERT_EQ(ExitStatus(result), 0) << result.out;
+    std::vector<int> logged;
+    for (const nlohmann::json& line : JsonLines(result.out)) {
+      if (line.contains("frame")) logged.push_back(line["frame"]);
+    }
+    EXPECT_EQ(logged, c.frames);
+    const std::vector<std::string> notes = LinesStartingWith(result.out, "tintora render: note: ");
+    if (c.note.empty()) {
+      EXPECT_TRUE(notes.empty()) << result.out;
+    } else {
+      ASSERT_EQ(notes.size(), 1u) << result.out;
+      EXPECT_NE(notes[0].find(Path(c.input) + ": " + c.note), std::string::npos) << notes[0];
+    }
+  }
+}
+
 TEST_F(SequenceRuns, SeveralInputsGoIntoAFolderUnderTheirOwnNames) {
   const std::string a = WriteNoise("a.png", 40, 30);
   const std::string b = WriteNoise("b.png", 50, 20);
@@ -174,6 +211,10 @@ TEST_F(SequenceRuns, CommandLineFaultsExitWithTwoAndWriteNothing) {
       {Path("in.#.png") + " " + Path("o.#.png") + " --frames 1-4x0", "step"},
       {Path("in.#.png") + " " + Path("o.#.png") + " --frames 1-4 --chunk 0/3", "count from 1"},
       {a + " " + Path("o.png") + " --chunk 1/2", "--chunk 1/2 needs --frames"},
+      {Path("in.#.png") + " " + Path("o.#.png"), Path("in.#.png") + ": no frames of it found"},
+      {Path("in.1-4#.png") + " " + Path("o.#.png") + " --frames 1-4", "not both"},
+      {Path("in.1-4#.png") + " " + Path("o.1-5#.png"), "the frames are named by the input"},
+      {Path("in.4-1#.png") + " " + Path("o.#.png"), "ends before it starts"},
       {a + " " + Path("sub/a.png") + " " + Path("o.png"), "is not one"},
       {a + " " + Path("sub/a.png") + " -o " + Path("out/"), "two inputs named a.png"},
       {a + " " + Path("o.png") + " --log loud", "--log loud"},
