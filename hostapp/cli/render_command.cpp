@@ -34,6 +34,7 @@ struct RenderOptions {
   int32_t time = 0;
   std::string chunk;
   bool skipExisting = false;
+  bool update = false;
   std::string log = "auto";
   int framesInFlight = 0;
   int threads = 0;
@@ -107,6 +108,19 @@ std::string MissingOutputFolder(const RenderPlan& plan) {
   return "";
 }
 
+// The options that choose the settings and how they are rendered, as given,
+// for the output's history.
+std::vector<std::string> SettingOptions(const RenderOptions& options) {
+  std::vector<std::string> given;
+  if (!options.colorize.empty()) given.insert(given.end(), {"--colorize", options.colorize});
+  for (const std::string& set : options.sets) given.insert(given.end(), {"--set", set});
+  if (options.time != 0) given.insert(given.end(), {"--time", std::to_string(options.time)});
+  if (options.depth != 0) given.insert(given.end(), {"--depth", std::to_string(options.depth)});
+  if (!options.layer.empty()) given.insert(given.end(), {"--layer", options.layer});
+  if (options.subimage != "all") given.insert(given.end(), {"--subimage", options.subimage});
+  return given;
+}
+
 CommandResult RunRender(const RenderOptions& options) {
   RenderPlan plan;
   if (std::string error = PlanFiles(options, &plan); !error.empty()) {
@@ -153,6 +167,9 @@ CommandResult RunRender(const RenderOptions& options) {
 
   PipelineOptions pipeline;
   pipeline.skipExisting = options.skipExisting;
+  pipeline.update = options.update;
+  pipeline.stamp = MakeRenderStamp(session->GetInstance(), options.session.settingsPath,
+                                   SettingOptions(options));
   pipeline.framesInFlight = options.framesInFlight;
   InterruptWatch interrupt;
   int64_t failed = 0;
@@ -216,6 +233,12 @@ void AddRenderCommand(CLI::App& app, CommandResult& result) {
   render->add_flag("--skip-existing", options->skipExisting,
                    "Render only the frames whose output file does not exist yet, so that a "
                    "stopped run goes on where it stopped when run again");
+  render
+      ->add_flag("-u,--update", options->update,
+                 "Render only the frames whose output is missing, older than its input, or "
+                 "stamped with other settings (tintora:look); --skip-existing looks at "
+                 "existence alone")
+      ->excludes("--skip-existing");
   render
       ->add_option("--log", options->log,
                    "How the run reports each frame: auto (a progress bar on a terminal, else "
