@@ -207,9 +207,9 @@ void AddRenderCommand(CLI::App& app, CommandResult& result) {
   render
       ->add_option(
           "FILES", options->files,
-          "IN OUT: the input image or a pattern (shot.%04d.exr, shot.#.exr, shot.@@@.exr), "
-          "then the output image (its format follows the extension), pattern or folder. "
-          "With -o, every file is an input")
+          "IN OUT: the input image or a pattern (shot.%04d.exr, shot.#.exr, shot.@@@.exr, or "
+          "with its frames, shot.1001-1012#.exr), then the output image (its format follows "
+          "the extension), pattern (shot.#.exr) or folder. With -o, every file is an input")
       ->required();
   render->add_option("-o,--output", options->output,
                      "The output image, pattern or folder (several inputs go into a folder, each "
@@ -225,7 +225,9 @@ void AddRenderCommand(CLI::App& app, CommandResult& result) {
       ->check(CLI::IsMember({8, 16, 32}));
   render->add_option("--frames", options->frames,
                      "The frames of a sequence, each rendered at time = frame: 7, 1-100, "
-                     "1-100x5 (every fifth), or a list of those joined by commas");
+                     "1-100x5 (every fifth), or a list of those joined by commas. Without it, "
+                     "the frames the input pattern names (shot.1-100#.exr) or else those on "
+                     "disk, gaps named in a note");
   AddTimeOption(*render, options->time)->excludes("--frames");
   render->add_option("--chunk", options->chunk,
                      "I/N: only the I-th (from 1) of N even slices of the frame list, as a "
