@@ -4,7 +4,6 @@
 #include <OpenImageIO/imageio.h>
 
 #include <cstdio>
-#include <regex>
 
 #include "runtime/settings_file.h"
 #include "runtime/settings_io.h"
@@ -92,10 +91,15 @@ std::string StampedSettings(const std::string& path) {
       if (!stamped.empty()) break;
     }
   }
-  static const std::regex hash("settings ([0-9a-f]{16})\\)?$");
-  std::smatch match;
-  if (!std::regex_search(stamped, match, hash)) return {};
-  return match[1].str();
+  // "...; settings HASH" at the end, or "...; settings HASH)" in a history.
+  if (stamped.ends_with(')')) stamped.pop_back();
+  constexpr std::string_view Marker = "settings ";
+  constexpr size_t HashDigits = 16;
+  const size_t at = stamped.rfind(Marker);
+  if (at == std::string::npos || stamped.size() != at + Marker.size() + HashDigits) return {};
+  const std::string hash = stamped.substr(at + Marker.size());
+  if (hash.find_first_not_of("0123456789abcdef") != std::string::npos) return {};
+  return hash;
 }
 
 }  // namespace tintora::cli

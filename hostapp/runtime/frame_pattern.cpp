@@ -1,7 +1,7 @@
 #include "runtime/frame_pattern.h"
 
+#include <algorithm>
 #include <charconv>
-#include <regex>
 
 namespace tintora::host {
 namespace {
@@ -27,10 +27,29 @@ FrameNumber ParseFrameNumber(std::string_view text, int32_t& value) {
   return status == std::errc() ? FrameNumber::Ok : FrameNumber::TooLarge;
 }
 
-// Items joined by ',', each a frame, a range or a stepped range.
-bool LooksLikeFrameList(const std::string& text) {
-  static const std::regex list("[0-9]+(-[0-9]+(x[0-9]+)?)?(,[0-9]+(-[0-9]+(x[0-9]+)?)?)*");
-  return text.find_first_of("-,") != std::string::npos && std::regex_match(text, list);
+// Items joined by ',', each a frame "A", a range "A-B" or a stepped range
+// "A-BxN", with at least one '-' or ',' among them.
+bool LooksLikeFrameList(std::string_view text) {
+  if (text.find_first_of("-,") == std::string_view::npos) return false;
+  for (size_t start = 0; start <= text.size();) {
+    size_t comma = text.find(',', start);
+    if (comma == std::string_view::npos) comma = text.size();
+    std::string_view item = text.substr(start, comma - start);
+    start = comma + 1;
+    // Digits, then optionally "-" digits, then optionally "x" digits.
+    for (const char separator : {'\0', '-', 'x'}) {
+      if (separator != '\0') {
+        if (item.empty()) break;
+        if (item.front() != separator) return false;
+        item.remove_prefix(1);
+      }
+      const size_t digits = std::min(item.find_first_not_of("0123456789"), item.size());
+      if (digits == 0) return false;
+      item.remove_prefix(digits);
+    }
+    if (!item.empty()) return false;
+  }
+  return true;
 }
 
 // Moves an inline frame list from the end of the prefix, within the file's

@@ -86,6 +86,10 @@ TEST(FramePattern, TakesAnInlineFrameListApart) {
       {"take2#.exr", "", "take20007.exr"},
       {"take-#.exr", "", "take-0007.exr"},
       {"take_12-#.exr", "", "take_12-0007.exr"},
+      {"a1--2#.exr", "", "a1--20007.exr"},
+      {"a1-2x#.exr", "", "a1-2x0007.exr"},
+      {"a1-2,#.exr", "", "a1-2,0007.exr"},
+      {"a,1-2#.exr", "1-2", "a,0007.exr"},
       {"v1-2/shot.#.exr", "", "v1-2/shot.0007.exr"},
       {"shot_1-3%04d/img.exr", "", "shot_1-30007/img.exr"},
   };
