@@ -169,7 +169,7 @@ CommandResult RunRender(const RenderOptions& options) {
   pipeline.skipExisting = options.skipExisting;
   pipeline.update = options.update;
   pipeline.stamp = MakeRenderStamp(session->GetInstance(), options.session.settingsPath,
-                                   SettingOptions(options));
+                                   options.time, SettingOptions(options));
   pipeline.framesInFlight = options.framesInFlight;
   InterruptWatch interrupt;
   int64_t failed = 0;

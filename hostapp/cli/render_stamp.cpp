@@ -4,6 +4,7 @@
 #include <OpenImageIO/imageio.h>
 
 #include <cstdio>
+#include <string>
 
 #include "runtime/settings_file.h"
 #include "runtime/settings_io.h"
@@ -26,7 +27,7 @@ std::string ShellWord(const std::string& word) {
 
 }  // namespace
 
-std::string SettingsHash(host::Instance& instance) {
+std::string SettingsHash(host::Instance& instance, int32_t time) {
   host::InstanceSettings settings;
   if (!host::CaptureSettings(instance, &settings).empty()) return {};
   const host::InstanceSettings defaults = host::DefaultInstanceSettings();
@@ -34,7 +35,8 @@ std::string SettingsHash(host::Instance& instance) {
   settings.masterHue = defaults.masterHue;
   settings.masterSaturation = defaults.masterSaturation;
   settings.masterLightness = defaults.masterLightness;
-  const std::string text = host::SettingsToJson(settings);
+  std::string text = host::SettingsToJson(settings);
+  if (time != 0) text += "time " + std::to_string(time);
   char hex[17];
   std::snprintf(
       hex, sizeof hex, "%016llx",
@@ -42,10 +44,10 @@ std::string SettingsHash(host::Instance& instance) {
   return hex;
 }
 
-RenderStamp MakeRenderStamp(host::Instance& instance, const std::string& look,
+RenderStamp MakeRenderStamp(host::Instance& instance, const std::string& look, int32_t time,
                             const std::vector<std::string>& options) {
   RenderStamp stamp;
-  stamp.settings = SettingsHash(instance);
+  stamp.settings = SettingsHash(instance, time);
   stamp.look = (look.empty() ? std::string("no preset") : look) + "; settings " + stamp.settings;
   stamp.history = std::string("tintora ") + VersionText + " render";
   if (!look.empty()) stamp.history += " --preset " + ShellWord(look);

@@ -4,6 +4,7 @@
 // names the look with a hash of the settings, which --update compares.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,12 +22,12 @@ struct RenderStamp {
 // The stable hash of what the render does: the "Channel Range" value and
 // the colourise parameters, keyframes and time scale included (the popup
 // and the Master sliders only show parts of the range, so they are left
-// out).
-std::string SettingsHash(host::Instance& instance);
+// out), and the moment a still is rendered at (--time), when not 0.
+std::string SettingsHash(host::Instance& instance, int32_t time);
 
 // `look` is the --preset given (a name or a file), empty for none;
 // `options` the command's settings options as given.
-RenderStamp MakeRenderStamp(host::Instance& instance, const std::string& look,
+RenderStamp MakeRenderStamp(host::Instance& instance, const std::string& look, int32_t time,
                             const std::vector<std::string>& options);
 
 // Sets the stamp on every subimage and level of `file`.

@@ -123,6 +123,7 @@ TEST_F(RenderStampTest, TheSettingsHashFollowsTheRenderedSettings) {
   EXPECT_NE(hashOf("--set master.hue=21"), hue);
   EXPECT_NE(hashOf(""), hue);
   EXPECT_NE(hashOf("--set master.hue=20 --colorize 10,20,0"), hue);
+  EXPECT_NE(hashOf("--set master.hue=20 --time 5"), hue);  // a still of another moment
 }
 
 }  // namespace
