@@ -84,21 +84,28 @@ CommandResult RunConvert(const PresetOptions& options) {
                              : host::SavePreset(instance, options.output));
 }
 
-// Each library preset with its description, names aligned; a preset that
-// does not read is shown with its error and fails the command.
+// Each look found by name with its description and the folder it comes
+// from, columns aligned; a preset that does not read is shown with its
+// error and fails the command.
 CommandResult RunList() {
   const std::filesystem::path folder = PresetLibraryFolder();
-  const std::vector<host::LibraryLook> looks = host::LibraryLooks(folder);
+  const std::vector<host::LibraryLook> looks = host::FindableLooks(folder);
   if (looks.empty()) {
     return Failed("the library (" + folder.lexically_normal().string() + ") holds no presets");
   }
-  size_t width = 0;
-  for (const host::LibraryLook& look : looks) width = std::max(width, look.name.size());
+  size_t nameWidth = 0, textWidth = 0;
+  const auto text = [](const host::LibraryLook& look) {
+    return look.error.empty() ? look.description : look.error;
+  };
+  for (const host::LibraryLook& look : looks) {
+    nameWidth = std::max(nameWidth, look.name.size());
+    textWidth = std::max(textWidth, text(look).size());
+  }
   std::string failure;
   for (const host::LibraryLook& look : looks) {
     if (!look.error.empty()) failure = look.error;
-    std::printf("%-*s  %s\n", static_cast<int>(width), look.name.c_str(),
-                (look.error.empty() ? look.description : look.error).c_str());
+    std::printf("%-*s  %-*s  %s\n", static_cast<int>(nameWidth), look.name.c_str(),
+                static_cast<int>(textWidth), text(look).c_str(), look.folder.c_str());
   }
   return ResultOf(failure);
 }
@@ -144,7 +151,9 @@ void AddPresetCommand(CLI::App& app, CommandResult& result) {
   toHex->callback([options, &result] { result = RunShow(*options, true); });
 
   CLI::App* list = preset->add_subcommand(
-      "list", "Lists the presets that come with the program, for --preset NAME");
+      "list",
+      "Lists the looks found by name (those of the folders TINTORA_LOOK_PATH names, then the "
+      "library), with their folders, for --preset NAME");
   list->callback([&result] { result = RunList(); });
 
   CLI::App* fromHex = preset->add_subcommand(

@@ -36,6 +36,7 @@ struct RenderOptions {
   int32_t time = 0;
   std::string chunk;
   bool skipExisting = false;
+  bool update = false;
   std::string log = "auto";
   int framesInFlight = 0;
   int threads = 0;
@@ -108,6 +109,20 @@ std::string MissingOutputFolder(const RenderPlan& plan) {
   return "";
 }
 
+// The options that choose the settings and how they are rendered, as given,
+// for the output's history.
+std::vector<std::string> SettingOptions(const RenderOptions& options) {
+  std::vector<std::string> given;
+  if (!options.colorize.empty()) given.insert(given.end(), {"--colorize", options.colorize});
+  for (const std::string& set : options.sets) given.insert(given.end(), {"--set", set});
+  if (options.time != 0) given.insert(given.end(), {"--time", std::to_string(options.time)});
+  if (options.depth != 0) given.insert(given.end(), {"--depth", std::to_string(options.depth)});
+  if (options.clamp) given.push_back("--clamp");
+  if (!options.layer.empty()) given.insert(given.end(), {"--layer", options.layer});
+  if (options.subimage != "all") given.insert(given.end(), {"--subimage", options.subimage});
+  return given;
+}
+
 // `reported` is set once the run's report has begun, which ends with a
 // summary of its own.
 CommandResult RunRender(const RenderOptions& options, bool* reported) {
@@ -131,6 +146,7 @@ CommandResult RunRender(const RenderOptions& options, bool* reported) {
   }
 
   if (std::string missing = MissingOutputFolder(plan); !missing.empty()) return Failed(missing);
+  for (const std::string& note : plan.notes) PrintNote(CommandName, note);
 
   std::string error;
   CommandResult failure;
@@ -157,6 +173,9 @@ CommandResult RunRender(const RenderOptions& options, bool* reported) {
 
   PipelineOptions pipeline;
   pipeline.skipExisting = options.skipExisting;
+  pipeline.update = options.update;
+  pipeline.stamp = MakeRenderStamp(session->GetInstance(), options.session.settingsPath,
+                                   options.time, SettingOptions(options));
   pipeline.framesInFlight = options.framesInFlight;
   InterruptWatch interrupt;
   int64_t failed = 0;
@@ -193,9 +212,9 @@ void AddRenderCommand(CLI::App& app, CommandResult& result) {
   render
       ->add_option(
           "FILES", options->files,
-          "IN OUT: the input image or a pattern (shot.%04d.exr, shot.#.exr, shot.@@@.exr), "
-          "then the output image (its format follows the extension), pattern or folder. "
-          "With -o, every file is an input")
+          "IN OUT: the input image or a pattern (shot.%04d.exr, shot.#.exr, shot.@@@.exr, or "
+          "with its frames, shot.1001-1012#.exr), then the output image (its format follows "
+          "the extension), pattern (shot.#.exr) or folder. With -o, every file is an input")
       ->required();
   render->add_option("-o,--output", options->output,
                      "The output image, pattern or folder (several inputs go into a folder, each "
@@ -212,7 +231,9 @@ void AddRenderCommand(CLI::App& app, CommandResult& result) {
   AddClampOption(*render, options->clamp);
   render->add_option("--frames", options->frames,
                      "The frames of a sequence, each rendered at time = frame: 7, 1-100, "
-                     "1-100x5 (every fifth), or a list of those joined by commas");
+                     "1-100x5 (every fifth), or a list of those joined by commas. Without it, "
+                     "the frames the input pattern names (shot.1-100#.exr) or else those on "
+                     "disk, gaps named in a note");
   AddTimeOption(*render, options->time)->excludes("--frames");
   render->add_option("--chunk", options->chunk,
                      "I/N: only the I-th (from 1) of N even slices of the frame list, as a "
@@ -220,6 +241,12 @@ void AddRenderCommand(CLI::App& app, CommandResult& result) {
   render->add_flag("--skip-existing", options->skipExisting,
                    "Render only the frames whose output file does not exist yet, so that a "
                    "stopped run goes on where it stopped when run again");
+  render
+      ->add_flag("-u,--update", options->update,
+                 "Render only the frames whose output is missing, older than its input, or "
+                 "stamped with other settings (tintora:look); --skip-existing looks at "
+                 "existence alone")
+      ->excludes("--skip-existing");
   render
       ->add_option("--log", options->log,
                    "How the run reports each frame: auto (a progress bar on a terminal, else "

@@ -78,6 +78,26 @@ bool OutputExists(const std::string& output) {
   return std::filesystem::exists(output, error);
 }
 
+// --update's test: the output was made from this input as it is now, with
+// these settings. A file whose format keeps no stamp cannot tell, and is
+// rendered again.
+bool UpToDate(const FrameJob& job, const RenderStamp& stamp, std::vector<std::string>* notes) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::file_time_type output = fs::last_write_time(job.output, error);
+  if (error) return false;
+  const fs::file_time_type input = fs::last_write_time(job.input, error);
+  if (error || output < input) return false;
+  const std::string stamped = StampedSettings(job.output);
+  if (stamped.empty()) {
+    notes->push_back(
+        "\"" + job.output +
+        "\": holds no settings stamp to compare (TIFF and DPX files cannot hold one), so "
+        "--update renders it again");
+  }
+  return stamped == stamp.settings;
+}
+
 int64_t MillisecondsSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
@@ -110,6 +130,11 @@ PipelineEnd RenderFrames(host::Instance& instance, const std::vector<FrameJob>& 
       slot.outcome.index = slot.index;
       const FrameJob& job = jobs[slot.index];
       if (pipeline.skipExisting && OutputExists(job.output)) {
+        slot.stage = Stage::Done;
+        slot.outcome.status = FrameStatus::Skipped;
+        continue;
+      }
+      if (pipeline.update && UpToDate(job, pipeline.stamp, &slot.outcome.notes)) {
         slot.stage = Stage::Done;
         slot.outcome.status = FrameStatus::Skipped;
         continue;
@@ -159,11 +184,13 @@ PipelineEnd RenderFrames(host::Instance& instance, const std::vector<FrameJob>& 
     frameOptions.time = job.time;
     FileRenderResult rendered =
         RenderFrameFile(instance, job.input, job.output, frameOptions, read.file);
-    slot.outcome.notes = std::move(rendered.notes);
+    slot.outcome.notes.insert(slot.outcome.notes.end(), rendered.notes.begin(),
+                              rendered.notes.end());
     if (!rendered.error.empty()) {
       fail(slot, std::move(rendered.error));
       return true;
     }
+    StampImage(read.file, pipeline.stamp);
     slot.stage = Stage::Writing;
     slot.write = std::async(std::launch::async,
                             [file = std::move(read.file), output = job.output, options]() mutable {

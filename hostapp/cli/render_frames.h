@@ -12,6 +12,7 @@
 #include "render_files.h"
 #include "render_interrupt.h"
 #include "render_plan.h"
+#include "render_stamp.h"
 #include "runtime/instance.h"
 
 namespace tintora::cli {
@@ -28,7 +29,11 @@ struct FrameOutcome {
 
 struct PipelineOptions {
   bool skipExisting = false;  // a job whose output exists is skipped, not rendered
-  int framesInFlight = 0;     // at most this many frames at once; 0 chooses by cores
+  // A job whose output is there, no older than its input and stamped with
+  // these settings is skipped.
+  bool update = false;
+  int framesInFlight = 0;  // at most this many frames at once; 0 chooses by cores
+  RenderStamp stamp;       // written into every output
 };
 
 struct PipelineEnd {

@@ -1,9 +1,11 @@
 #include "render_plan.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <system_error>
 
+#include "runtime/frame_files.h"
 #include "runtime/frame_list.h"
 #include "runtime/frame_pattern.h"
 #include "runtime/frame_time.h"
@@ -18,14 +20,33 @@ bool NamesAFolder(const std::string& output) {
   return (!output.empty() && output.back() == '/') || fs::is_directory(output, error);
 }
 
-// The frames of the run, after --chunk.
-std::string ListFrames(const RenderPlanRequest& request, std::vector<int32_t>* frames) {
-  if (request.frames.empty()) {
-    return request.chunk.empty() ? "" : "--chunk " + request.chunk + " needs --frames";
+// The frames of one input: --frames, the pattern's inline list, or those
+// found on disk; then --chunk's share of them.
+std::string ListFrames(const RenderPlanRequest& request, const std::string& input,
+                       const host::FramePattern& pattern, std::vector<int32_t>* frames,
+                       std::vector<std::string>* notes) {
+  if (!pattern.frames.empty() && !request.frames.empty()) {
+    return input + " names its frames (" + pattern.frames +
+           "): give them there or with --frames, not both";
   }
-  host::FrameListResult list = host::ParseFrameList(request.frames);
-  if (!list.error.empty()) return "--frames " + request.frames + ": " + list.error;
-  *frames = std::move(list.frames);
+  const std::string& given = request.frames.empty() ? pattern.frames : request.frames;
+  if (!given.empty()) {
+    host::FrameListResult list = host::ParseFrameList(given);
+    if (!list.error.empty()) {
+      return (request.frames.empty() ? input : "--frames " + given) + ": " + list.error;
+    }
+    *frames = std::move(list.frames);
+  } else if (pattern.hasFrame) {
+    host::FramesFound found = host::FindFramesOnDisk(pattern, input);
+    if (!found.error.empty()) return found.error;
+    if (!found.missing.empty()) {
+      notes->push_back(input + ": frames " + host::FrameListText(found.missing) +
+                       " are missing between " + std::to_string(found.frames.front()) + " and " +
+                       std::to_string(found.frames.back()) + "; the " +
+                       std::to_string(found.frames.size()) + " found are rendered");
+    }
+    *frames = std::move(found.frames);
+  }
   if (request.chunk.empty()) return "";
   host::FrameChunkResult chunk = host::ParseFrameChunk(request.chunk);
   if (!chunk.error.empty()) return "--chunk " + request.chunk + ": " + chunk.error;
@@ -35,17 +56,25 @@ std::string ListFrames(const RenderPlanRequest& request, std::vector<int32_t>* f
 
 // The jobs of one input, given where its output goes.
 std::string PlanInput(const RenderPlanRequest& request, const std::string& input,
-                      const std::string& output, const std::vector<int32_t>& frames,
-                      std::vector<FrameJob>* jobs) {
+                      const std::string& output, std::vector<FrameJob>* jobs,
+                      std::vector<std::string>* notes) {
   const host::FramePatternResult in = host::ParseFramePattern(input);
   if (!in.error.empty()) return input + ": " + in.error;
   const host::FramePatternResult out = host::ParseFramePattern(output);
   if (!out.error.empty()) return output + ": " + out.error;
+  if (!out.pattern.frames.empty() && out.pattern.frames != in.pattern.frames) {
+    return output + ": the frames are named by the input; write the output with a plain # or %04d";
+  }
   if (!in.pattern.hasFrame && request.frames.empty()) {
+    if (!request.chunk.empty())
+      return "--chunk " + request.chunk + " needs --frames or a frame pattern";
     jobs->push_back({in.pattern.prefix, out.pattern.prefix, 0, false});
     return "";
   }
-  if (request.frames.empty()) return input + " names a frame sequence: give --frames";
+  std::vector<int32_t> frames;
+  if (std::string error = ListFrames(request, input, in.pattern, &frames, notes); !error.empty()) {
+    return error;
+  }
   if (!out.pattern.hasFrame && frames.size() > 1) {
     return output + " needs a frame number (such as %04d or #) to hold several frames";
   }
@@ -61,8 +90,6 @@ std::string PlanInput(const RenderPlanRequest& request, const std::string& input
 
 RenderPlan PlanRender(const RenderPlanRequest& request) {
   RenderPlan plan;
-  std::vector<int32_t> frames;
-  if (plan.error = ListFrames(request, &frames); !plan.error.empty()) return plan;
   const bool intoFolder = NamesAFolder(request.output);
   if (request.inputs.size() > 1 && !intoFolder) {
     plan.error = "several inputs are written into a folder: " + request.output +
@@ -82,12 +109,15 @@ RenderPlan PlanRender(const RenderPlanRequest& request) {
       }
       output = (fs::path(request.output) / name).string();
     }
-    if (plan.error = PlanInput(request, input, output, frames, &plan.jobs); !plan.error.empty()) {
+    if (plan.error = PlanInput(request, input, output, &plan.jobs, &plan.notes);
+        !plan.error.empty()) {
       plan.jobs.clear();
       return plan;
     }
   }
-  plan.sequence = plan.jobs.size() > 1 || !request.frames.empty();
+  plan.sequence =
+      plan.jobs.size() > 1 || std::any_of(plan.jobs.begin(), plan.jobs.end(),
+                                          [](const FrameJob& job) { return job.numbered; });
   return plan;
 }
 

@@ -16,17 +16,18 @@ struct FrameJob {
 };
 
 struct RenderPlanRequest {
-  std::vector<std::string> inputs;  // files or patterns (shot.%04d.exr, shot.#.exr)
+  std::vector<std::string> inputs;  // files or patterns (shot.%04d.exr, shot.1-10#.exr)
   std::string output;               // a file, a pattern, or a folder (existing, or ending in '/')
-  std::string frames;               // the frame list, empty for none
+  std::string frames;               // the frame list, empty: the pattern's own or those on disk
   std::string chunk;                // "I/N", empty for the whole list
 };
 
 struct RenderPlan {
   std::vector<FrameJob> jobs;
-  std::string outputFolder;  // set when the outputs go into a folder that may need making
-  bool sequence = false;     // more than one job, or numbered frames
-  std::string error;         // a fault of the command line; empty on success
+  std::string outputFolder;        // set when the outputs go into a folder that may need making
+  bool sequence = false;           // more than one job, or numbered frames
+  std::vector<std::string> notes;  // frames missing from a sequence found on disk
+  std::string error;               // a fault of the command line; empty on success
 };
 
 RenderPlan PlanRender(const RenderPlanRequest& request);

@@ -67,6 +67,21 @@ FrameListResult ParseFrameList(std::string_view text) {
   return result;
 }
 
+std::string FrameListText(const std::vector<int32_t>& sortedFrames) {
+  std::string text;
+  for (size_t i = 0; i < sortedFrames.size();) {
+    size_t last = i;
+    while (last + 1 < sortedFrames.size() &&
+           int64_t{sortedFrames[last + 1]} == sortedFrames[last] + int64_t{1}) {
+      ++last;
+    }
+    text += (text.empty() ? "" : ",") + std::to_string(sortedFrames[i]);
+    if (last > i) text += "-" + std::to_string(sortedFrames[last]);
+    i = last + 1;
+  }
+  return text;
+}
+
 FrameChunkResult ParseFrameChunk(std::string_view text) {
   FrameChunkResult result;
   const size_t slash = text.find('/');

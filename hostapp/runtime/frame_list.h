@@ -24,6 +24,10 @@ struct FrameListResult {
 // again is left out the second time.
 FrameListResult ParseFrameList(std::string_view text);
 
+// Sorted frames written back as a frame list, runs joined into ranges:
+// {1, 2, 3, 7, 9, 10} is "1-3,7,9-10".
+std::string FrameListText(const std::vector<int32_t>& sortedFrames);
+
 // Task `index` of `count` (from 1: "3/10" is the third of ten), as a job
 // array numbers its tasks.
 struct FrameChunk {

@@ -1,5 +1,6 @@
 #include "runtime/frame_pattern.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace tintora::host {
@@ -24,6 +25,49 @@ FrameNumber ParseFrameNumber(std::string_view text, int32_t& value) {
   if (!AllDigits(text)) return FrameNumber::NotANumber;
   const auto [stop, status] = std::from_chars(text.data(), text.data() + text.size(), value);
   return status == std::errc() ? FrameNumber::Ok : FrameNumber::TooLarge;
+}
+
+// Items joined by ',', each a frame "A", a range "A-B" or a stepped range
+// "A-BxN", with at least one '-' or ',' among them.
+bool LooksLikeFrameList(std::string_view text) {
+  if (text.find_first_of("-,") == std::string_view::npos) return false;
+  for (size_t start = 0; start <= text.size();) {
+    size_t comma = text.find(',', start);
+    if (comma == std::string_view::npos) comma = text.size();
+    std::string_view item = text.substr(start, comma - start);
+    start = comma + 1;
+    // Digits, then optionally "-" digits, then optionally "x" digits.
+    for (const char separator : {'\0', '-', 'x'}) {
+      if (separator != '\0') {
+        if (item.empty()) break;
+        if (item.front() != separator) return false;
+        item.remove_prefix(1);
+      }
+      const size_t digits = std::min(item.find_first_not_of("0123456789"), item.size());
+      if (digits == 0) return false;
+      item.remove_prefix(digits);
+    }
+    if (!item.empty()) return false;
+  }
+  return true;
+}
+
+// Moves an inline frame list from the end of the prefix, within the file's
+// name, into pattern.frames.
+void TakeInlineFrames(FramePattern& pattern) {
+  std::string& prefix = pattern.prefix;
+  const size_t nameStart = prefix.rfind('/') == std::string::npos ? 0 : prefix.rfind('/') + 1;
+  size_t start = prefix.size();
+  while (start > nameStart &&
+         std::string_view("0123456789-x,").find(prefix[start - 1]) != std::string_view::npos) {
+    --start;
+  }
+  // The list starts at a digit: "take-1-10#" is "take-" and "1-10".
+  while (start < prefix.size() && (prefix[start] < '0' || prefix[start] > '9')) ++start;
+  const std::string frames = prefix.substr(start);
+  if (!LooksLikeFrameList(frames)) return;
+  pattern.frames = frames;
+  prefix.resize(start);
 }
 
 }  // namespace
@@ -55,6 +99,7 @@ FramePatternResult ParseFramePattern(std::string_view text) {
       }
       pattern.hasFrame = true;
       pattern.width = width;
+      TakeInlineFrames(pattern);
       out = &pattern.suffix;
       continue;
     }
@@ -82,6 +127,7 @@ FramePatternResult ParseFramePattern(std::string_view text) {
     if (pattern.hasFrame) return moreThanOne();
     pattern.hasFrame = true;
     pattern.width = width;
+    if (start >= nameStart) TakeInlineFrames(pattern);
     out = &pattern.suffix;
   }
   return result;

@@ -15,11 +15,18 @@ namespace tintora::host {
 // of '#' (four digits each) and '@' (one digit each): "shot.#.exr" is
 // "shot.%04d.exr", "shot.@@@.exr" is "shot.%03d.exr". At most one frame
 // directive.
+//
+// A frame list written in the file's name right before the directive, as
+// image tools write a sequence's range ("shot.1001-1012#.exr",
+// "shot.1-99x2,120%04d.exr"), is taken apart as `frames`. It must hold a
+// range or a list ('-' or ','), so that a digit that ends a name
+// ("take2#.exr") stays part of the name.
 struct FramePattern {
   std::string prefix;
   std::string suffix;
   bool hasFrame = false;
-  int width = 0;  // minimum digits, zero-padded; 0 for "%d"
+  int width = 0;       // minimum digits, zero-padded; 0 for "%d"
+  std::string frames;  // the inline frame list, empty for none
 };
 
 struct FramePatternResult {

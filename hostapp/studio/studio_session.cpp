@@ -684,7 +684,7 @@ nlohmann::json StudioSession::Files() {
   }
   nlohmann::json looks = nlohmann::json::array();
   if (!options_.looks.empty()) {
-    for (const host::LibraryLook& look : host::LibraryLooks(options_.looks)) {
+    for (const host::LibraryLook& look : host::FindableLooks(options_.looks)) {
       if (look.error.empty())
         looks.push_back({{"name", look.name}, {"description", look.description}});
     }
@@ -719,18 +719,13 @@ Failure StudioSession::OpenFile(const std::string& name) {
 }
 
 Failure StudioSession::OpenLook(const std::string& name) {
-  const std::vector<std::string> names =
-      options_.looks.empty() ? std::vector<std::string>{} : host::PresetNames(options_.looks);
-  if (!host::IsPresetName(name) || std::find(names.begin(), names.end(), name) == names.end()) {
-    return Refused("\"" + name + "\" is not a look of the library");
-  }
+  const std::string file = options_.looks.empty() ? "" : host::FindLook(name, options_.looks);
+  if (file.empty()) return Refused("\"" + name + "\" is not a look of the library");
   std::lock_guard<std::mutex> lock(mutex_);
   if (control_.Dragging()) return Failure{409, "the control is being dragged"};
   std::string refused;
   std::vector<std::string> notes;
-  if (Failure failure =
-          LoadSettingsStepLocked((options_.looks / (name + ".json")).string(), &refused, &notes);
-      !failure.ok()) {
+  if (Failure failure = LoadSettingsStepLocked(file, &refused, &notes); !failure.ok()) {
     return failure;
   }
   if (!refused.empty()) return Failure{500, refused};

@@ -85,7 +85,7 @@ TEST(TintoraProgram, EveryCommandSaysOnceThatThePluginIsMissing) {
       {"params", ""},
       {"render", image + " " + Temp("missing_plugin_out.png")},
       {"demo", demoFolder},
-      {"preset", "show " + Temp("missing_plugin_preset.json")},
+      {"preset", "show teal-orange"},
       {"panel", ""},
       {"edit", "--save " + Temp("missing_plugin_saved.json")},
       {"control", Temp("missing_plugin_control.png")},

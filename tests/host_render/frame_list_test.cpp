@@ -59,6 +59,22 @@ TEST(FrameList, RefusesWithTheItemAndTheReasonAndListsNothing) {
   }
 }
 
+TEST(FrameList, WritesSortedFramesBackAsRanges) {
+  const std::pair<std::vector<int32_t>, std::string> cases[] = {
+      {{}, ""},
+      {{7}, "7"},
+      {{1, 2, 3, 7, 9, 10}, "1-3,7,9-10"},
+      {{1005, 1007, 1008}, "1005,1007-1008"},
+      {{2147483646, 2147483647}, "2147483646-2147483647"},
+  };
+  for (const auto& [frames, text] : cases) {
+    EXPECT_EQ(FrameListText(frames), text);
+    if (!frames.empty()) {
+      EXPECT_EQ(ParseFrameList(text).frames, frames) << text;
+    }
+  }
+}
+
 TEST(FrameChunk, ParsesIOfNCountingFromOne) {
   const FrameChunkResult third = ParseFrameChunk("3/10");
   ASSERT_EQ(third.error, "");

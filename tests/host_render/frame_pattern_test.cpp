@@ -67,6 +67,40 @@ TEST(FramePattern, HashesAndAtsPadAsImageToolsDo) {
   }
 }
 
+// A range or list right before the directive is the sequence's frames, as
+// image tools write them; a lone number or one in a folder is the name's.
+TEST(FramePattern, TakesAnInlineFrameListApart) {
+  struct Case {
+    const char* pattern;
+    const char* frames;
+    const char* frame7;
+  };
+  const Case cases[] = {
+      {"shot.1001-1012#.exr", "1001-1012", "shot.0007.exr"},
+      {"shot.1001-1012%04d.exr", "1001-1012", "shot.0007.exr"},
+      {"shot.1-99x2,120@@@.exr", "1-99x2,120", "shot.007.exr"},
+      {"a/b.1,3,5%d.png", "1,3,5", "a/b.7.png"},
+      {"take-1-10#.exr", "1-10", "take-0007.exr"},
+      {"box1-3#.exr", "1-3", "box0007.exr"},
+      {"100%%1-2%02d.tif", "1-2", "100%07.tif"},
+      {"take2#.exr", "", "take20007.exr"},
+      {"take-#.exr", "", "take-0007.exr"},
+      {"take_12-#.exr", "", "take_12-0007.exr"},
+      {"a1--2#.exr", "", "a1--20007.exr"},
+      {"a1-2x#.exr", "", "a1-2x0007.exr"},
+      {"a1-2,#.exr", "", "a1-2,0007.exr"},
+      {"a,1-2#.exr", "1-2", "a,0007.exr"},
+      {"v1-2/shot.#.exr", "", "v1-2/shot.0007.exr"},
+      {"shot_1-3%04d/img.exr", "", "shot_1-30007/img.exr"},
+  };
+  for (const Case& c : cases) {
+    const FramePatternResult parsed = ParseFramePattern(c.pattern);
+    ASSERT_EQ(parsed.error, "") << c.pattern;
+    EXPECT_EQ(parsed.pattern.frames, c.frames) << c.pattern;
+    EXPECT_EQ(ExpandFramePattern(parsed.pattern, 7), c.frame7) << c.pattern;
+  }
+}
+
 TEST(FrameRange, ParsesOneFrameOrAnInclusiveRange) {
   struct Case {
     const char* text;

@@ -16,6 +16,7 @@
 #include "runtime/frame_render.h"
 #include "runtime/frame_time.h"
 #include "runtime/host.h"
+#include "runtime/image_io.h"
 #include "runtime/instance.h"
 #include "runtime/instance_setup.h"
 #include "runtime/param_store.h"
@@ -61,6 +62,21 @@ std::string TextOf(const std::filesystem::path& path) {
   std::string text;
   EXPECT_EQ(ReadTextFile(path.string(), &text), "");
   return text;
+}
+
+// The pixels of an image file, row after row: renders made with the same
+// settings given differently are the same image, though each file's history
+// names how it was made.
+std::string PixelsOf(const std::filesystem::path& path) {
+  ImageReadResult read = ReadImage(path.string());
+  EXPECT_EQ(read.error, "") << path;
+  const EffectWorld& world = *read.world.record();
+  const size_t bytes = size_t(world.width) * size_t(PixelBytesOf(world.pixelFormat));
+  std::string pixels;
+  for (int32_t y = 0; y < world.height; ++y) {
+    pixels.append(reinterpret_cast<const char*>(read.world.RowBytes(y)), bytes);
+  }
+  return pixels;
 }
 
 // Every hue at several saturations and lightnesses, 16 bits per channel, so
@@ -324,17 +340,17 @@ TEST_F(KeyframedPresetTest, DocumentedHueSweepRendersEachFrameAsItsShownMix) {
         Tintora("render " + (dir / "chart.png").string() + " " +
                 (dir / ("still." + f + ".png")).string() + " --preset " + mix.string());
     ASSERT_EQ(still.status, 0) << still.out;
-    EXPECT_EQ(TextOf(dir / ("out." + f + ".png")), TextOf(dir / ("still." + f + ".png"))) << f;
+    EXPECT_EQ(PixelsOf(dir / ("out." + f + ".png")), PixelsOf(dir / ("still." + f + ".png"))) << f;
     // A still rendered at that moment is the same frame.
     const ProgramRun timed =
         Tintora("render " + (dir / "chart.png").string() + " " +
                 (dir / ("timed." + f + ".png")).string() + " --preset " + sweep + " --time " + f);
     ASSERT_EQ(timed.status, 0) << timed.out;
-    EXPECT_EQ(TextOf(dir / ("out." + f + ".png")), TextOf(dir / ("timed." + f + ".png"))) << f;
+    EXPECT_EQ(PixelsOf(dir / ("out." + f + ".png")), PixelsOf(dir / ("timed." + f + ".png"))) << f;
   }
   // The example moves: frames 1 and 20 differ, and so do their renders.
   EXPECT_NE(TextOf(dir / "mix.1.json"), TextOf(dir / "mix.20.json"));
-  EXPECT_NE(TextOf(dir / "out.1.png"), TextOf(dir / "out.20.png"));
+  EXPECT_NE(PixelsOf(dir / "out.1.png"), PixelsOf(dir / "out.20.png"));
 }
 
 }  // namespace

@@ -38,6 +38,17 @@ class PresetLibraryTest : public ::testing::Test {
   fs::path folder;
 };
 
+// The program with an environment variable set: "NAME=VALUE".
+ProgramRun TintoraWith(const std::string& variable, const std::string& arguments) {
+  return RunProgram(variable + " " + TINTORA_CLI_PATH, arguments);
+}
+
+size_t CountOf(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
 std::vector<std::string> ShippedNames() {
   return tintora::host::PresetNames(TINTORA_PRESETS_SOURCE);
 }
@@ -109,14 +120,17 @@ TEST(PresetLibrary, BadNamesAreNeverLookedUp) {
     std::ofstream(root / file) << "{}";
   }
   const fs::path library = root / "library";
-  // Each would reach a file through the library folder if it were joined to it.
-  for (const char* value : {"../outside", "sub/look", "look.json", "Look", "./look", "look ", "",
-                            "/look", "..", "look\n"}) {
+  // Each would reach a file through the library folder if it were joined to
+  // it; none is a file here, and each is said to be none.
+  for (const char* value :
+       {"../outside", "sub/look", "look.json", "Look", "./look", "look ", "/look", "look\n"}) {
     EXPECT_FALSE(tintora::host::IsPresetName(value)) << value;
     const tintora::host::PresetLookup found = tintora::host::FindPreset(value, library);
-    EXPECT_EQ(found.path, value);
-    EXPECT_EQ(found.error, "") << value;
+    EXPECT_EQ(found.path, "") << value;
+    EXPECT_EQ(found.error.find("\"" + std::string(value) + "\": no such file"), 0u) << found.error;
   }
+  // ".." is a folder, and the reader says what is wrong with it.
+  EXPECT_EQ(tintora::host::FindPreset("..", library).path, "..");
   const tintora::host::PresetLookup found = tintora::host::FindPreset("look", library);
   EXPECT_EQ(found.path, (library / "look.json").string());
   EXPECT_EQ(tintora::host::PresetNames(library), std::vector<std::string>{"look"});
@@ -140,7 +154,10 @@ TEST_F(PresetLibraryTest, ListShowsEveryNameWithItsDescription) {
   ProgramRun run = Tintora("preset list");
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_NE(run.out.find("teal-orange  "), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("Every colour grey except the reds\n"), std::string::npos) << run.out;
+  const std::string library =
+      fs::path(TINTORA_CLI_PATH).parent_path().parent_path() / "share/tintora/presets";
+  EXPECT_NE(run.out.find("Every colour grey except the reds  "), std::string::npos) << run.out;
+  EXPECT_EQ(size_t(CountOf(run.out, "  " + library + "\n")), ShippedNames().size()) << run.out;
   EXPECT_EQ(size_t(std::count(run.out.begin(), run.out.end(), '\n')), ShippedNames().size());
 }
 
@@ -171,6 +188,104 @@ TEST_F(PresetLibraryTest, AFileOfThatNameWinsOverTheLibrary) {
   run = Tintora("render " + in + " " + Path("expected.png") + " --set master.lightness=-50");
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_TRUE(SameImage(Path("local.png"), Path("expected.png")));
+}
+
+// TINTORA_LOOK_PATH's folders come first, in order, then the library; the
+// same name rules hold in each.
+TEST_F(PresetLibraryTest, TheLookPathIsSearchedInOrderBeforeTheLibrary) {
+  Write("a/shared.json", "{}");
+  Write("a/only-a.json", "{}");
+  Write("b/shared.json", "{}");
+  Write("b/only-b.json", "{}");
+  Write("b/Upper.json", "{}");
+  Write("library/shared.json", "{}");
+  Write("library/only-library.json", "{}");
+  const fs::path library = folder / "library";
+  const struct {
+    std::string path;
+    std::vector<std::pair<std::string, std::string>> found;  // name, folder
+  } cases[] = {
+      {"", {{"shared", "library"}, {"only-library", "library"}, {"only-a", ""}}},
+      {Path("a") + ":" + Path("b"),
+       {{"shared", "a"}, {"only-a", "a"}, {"only-b", "b"}, {"only-library", "library"}}},
+      {Path("b") + "::" + Path("a") + ":", {{"shared", "b"}, {"only-a", "a"}}},
+      {Path("missing") + ":" + Path("a"), {{"shared", "a"}, {"Upper", ""}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    setenv(tintora::host::LookPathVariable, c.path.c_str(), 1);
+    for (const auto& [name, where] : c.found) {
+      const tintora::host::PresetLookup found = tintora::host::FindPreset(name, library);
+      if (where.empty()) {
+        EXPECT_EQ(found.path, "") << name;
+        EXPECT_NE(found.error, "") << name;
+      } else {
+        EXPECT_EQ(found.path, (folder / where / (name + ".json")).string()) << name;
+        EXPECT_EQ(tintora::host::FindLook(name, library), found.path) << name;
+      }
+    }
+  }
+  setenv(tintora::host::LookPathVariable, (Path("b") + ":" + Path("a")).c_str(), 1);
+  std::vector<std::pair<std::string, std::string>> listed;
+  for (const tintora::host::LibraryLook& look : tintora::host::FindableLooks(library)) {
+    listed.emplace_back(look.name, fs::path(look.folder).filename().string());
+  }
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"only-a", "a"}, {"only-b", "b"}, {"only-library", "library"}, {"shared", "b"}};
+  EXPECT_EQ(listed, expected);
+  unsetenv(tintora::host::LookPathVariable);
+}
+
+// A near miss is answered with the looks it is nearest to; a file that is
+// not there says so.
+TEST_F(PresetLibraryTest, NearMissesNameTheNearestLooks) {
+  const std::string in = WriteHueSweep(Path("in.png"));
+  Write("show/teal-orange-v2.json", R"({"description": "The show's", "master": {"hue": 5}})");
+  const struct {
+    std::string value;
+    std::string says;
+  } cases[] = {
+      {"Teal-Orange", "\"Teal-Orange\": no such file; the nearest look is teal-orange"},
+      {"teal-orange.json", "\"teal-orange.json\": no such file; the nearest look is teal-orange"},
+      {"looks/Teal_Orange.json", "no such file; the nearest look is teal-orange"},
+      {"teal-ornage",
+       "no file or library preset named \"teal-ornage\"; the nearest look is teal-orange;"},
+      {"teal-orange-v3", "the nearest look is teal-orange-v2; TINTORA_LOOK_PATH (" + Path("show") +
+                             ") and the library ("},
+      {"sepai", "the nearest look is sepia;"},
+      {"zzzzzzzz", "no file or library preset named \"zzzzzzzz\"; TINTORA_LOOK_PATH"},
+      {"nothing.json", "\"nothing.json\": no such file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    const ProgramRun run =
+        TintoraWith("TINTORA_LOOK_PATH=" + Path("show"),
+                    "render " + in + " " + Path("out.png") + " --preset " + c.value);
+    EXPECT_EQ(run.status, 1 << 8) << run.out;
+    EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
+    EXPECT_FALSE(fs::exists(Path("out.png")));
+  }
+}
+
+// A show's look renders by name as its file does, and is listed with its
+// folder.
+TEST_F(PresetLibraryTest, AShowsLookRendersByNameAndIsListed) {
+  Write("show/vivid.json", R"({"description": "The show's vivid", "master": {"lightness": -50}})");
+  const std::string in = WriteHueSweep(Path("in.png"));
+  const std::string environment = "TINTORA_LOOK_PATH=" + Path("show");
+  ProgramRun run =
+      TintoraWith(environment, "render " + in + " " + Path("named.png") + " --preset vivid");
+  ASSERT_EQ(run.status, 0) << run.out;
+  run = Tintora("render " + in + " " + Path("file.png") + " --preset " + Path("show/vivid.json"));
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_TRUE(SameImage(Path("named.png"), Path("file.png")));
+  run = TintoraWith(environment, "preset list");
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("The show's vivid"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("  " + Path("show") + "\n"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("Every colour richer"), std::string::npos)
+      << run.out;  // the library's, hidden
 }
 
 }  // namespace

@@ -160,6 +160,23 @@ class ModuleTest(unittest.TestCase):
         with self.assertRaisesRegex(RuntimeError, "no file or library preset named \"no-such-look\".*teal-orange"):
             by_name.load("no-such-look")
 
+    def test_looks_load_by_name_from_the_look_path_first(self):
+        show = self.tmp / "show"
+        show.mkdir()
+        (show / "teal-orange.json").write_text(json.dumps({"master": {"lightness": -50}}))
+        image = test_image(np.uint8, 3, self.rng)
+        expected = tintora.Effect()
+        expected.load(show / "teal-orange.json")
+        os.environ["TINTORA_LOOK_PATH"] = str(show)
+        try:
+            by_name = tintora.Effect()
+            by_name.load("teal-orange")
+            self.assertTrue(same_bits(by_name.render(image), expected.render(image)))
+            with self.assertRaisesRegex(RuntimeError, "the nearest look is teal-orange"):
+                by_name.load("Teal-Orange")
+        finally:
+            del os.environ["TINTORA_LOOK_PATH"]
+
     def test_preset_round_trips(self):
         effect = tintora.Effect()
         preset = effect.preset

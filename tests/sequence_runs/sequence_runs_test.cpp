@@ -149,6 +149,97 @@ TEST_F(SequenceRuns, FrameListsAndChunksRenderTheirFramesOnly) {
   }
 }
 
+// Without --frames the frames are the pattern's own list or those on disk;
+// gaps are said in one note, and nothing else is read.
+TEST_F(SequenceRuns, FramesComeFromThePatternOrFromTheDisk) {
+  for (int f : {1, 2, 3, 6, 8, 9}) WriteGood(Frame("in", f));
+  const struct {
+    std::string input, options;
+    std::vector<int> frames;
+    std::string note;
+  } cases[] = {
+      {"in.#.png", "", {1, 2, 3, 6, 8, 9}, "frames 4-5,7 are missing between 1 and 9"},
+      {"in.%04d.png", "--chunk 2/2", {6, 8, 9}, "frames 4-5,7 are missing"},
+      {"in.2-3#.png", "", {2, 3}, ""},
+      {"in.1-9x8,6%04d.png", "", {1, 9, 6}, ""},
+  };
+  int run = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input + " " + c.options);
+    const std::string out = Path("out" + std::to_string(++run));
+    std::filesystem::create_directories(out);
+    const ProgramRun result = Tintora("render " + Path(c.input) + " " + out +
+                                      "/f.#.png --log json " + c.options + " " + Hue);
+    ASSERT_EQ(ExitStatus(result), 0) << result.out;
+    std::vector<int> logged;
+    for (const nlohmann::json& line : JsonLines(result.out)) {
+      if (line.contains("frame")) logged.push_back(line["frame"]);
+    }
+    EXPECT_EQ(logged, c.frames);
+    const std::vector<std::string> notes = LinesStartingWith(result.out, "tintora render: note: ");
+    if (c.note.empty()) {
+      EXPECT_TRUE(notes.empty()) << result.out;
+    } else {
+      ASSERT_EQ(notes.size(), 1u) << result.out;
+      EXPECT_NE(notes[0].find(Path(c.input) + ": " + c.note), std::string::npos) << notes[0];
+    }
+  }
+}
+
+// --update renders a frame whose output is missing, older than its input or
+// made with other settings, and leaves the rest; --skip-existing looks only
+// at whether the output is there.
+TEST_F(SequenceRuns, UpdateRendersWhatIsMissingStaleOrOtherwiseGraded) {
+  namespace fs = std::filesystem;
+  for (int f = 1; f <= 4; ++f) WriteGood(Frame("in", f));
+  const std::string command =
+      "render " + Path("in.#.png") + " " + Path("out.#.png") + " --log json ";
+  ASSERT_EQ(ExitStatus(Tintora(command + Hue)), 0);
+  // Frame 1 goes, frame 2's input changes after it was rendered, frame 3 is
+  // made again with other settings, frame 4 is left as it is.
+  fs::remove(Path(Frame("out", 1)));
+  fs::last_write_time(Path(Frame("out", 2)),
+                      fs::last_write_time(Path(Frame("in", 2))) - std::chrono::seconds(5));
+  ASSERT_EQ(ExitStatus(Tintora("render " + Path(Frame("in", 3)) + " " + Path(Frame("out", 3)) +
+                               " --set master.hue=41")),
+            0);
+  const std::vector<uint8_t> kept = ReadBytes(Path(Frame("out", 4)));
+  const ProgramRun skip = Tintora(command + "--skip-existing " + Hue);
+  std::map<int, std::string> skipped;
+  for (const nlohmann::json& line : JsonLines(skip.out)) {
+    if (line.contains("frame")) skipped[line["frame"]] = line["status"];
+  }
+  EXPECT_EQ(skipped, (std::map<int, std::string>{
+                         {1, "written"}, {2, "skipped"}, {3, "skipped"}, {4, "skipped"}}));
+  fs::remove(Path(Frame("out", 1)));
+  const ProgramRun update = Tintora(command + "--update " + Hue);
+  ASSERT_EQ(ExitStatus(update), 0) << update.out;
+  std::map<int, std::string> status;
+  for (const nlohmann::json& line : JsonLines(update.out)) {
+    if (line.contains("frame")) status[line["frame"]] = line["status"];
+  }
+  EXPECT_EQ(status, (std::map<int, std::string>{
+                        {1, "written"}, {2, "written"}, {3, "written"}, {4, "skipped"}}));
+  EXPECT_EQ(ReadBytes(Path(Frame("out", 4))), kept);
+  for (int f = 1; f <= 3; ++f) {
+    const ProgramRun alone =
+        Tintora("render " + Path(Frame("in", f)) + " " + Path(Frame("alone", f)) + " " + Hue);
+    ASSERT_EQ(ExitStatus(alone), 0) << alone.out;
+    EXPECT_EQ(ReadBytes(Path(Frame("out", f))), ReadBytes(Path(Frame("alone", f)))) << f;
+  }
+  // Run again at once, everything is up to date.
+  const ProgramRun again = Tintora(command + "-u " + Hue);
+  EXPECT_NE(again.out.find("\"written\":0"), std::string::npos) << again.out;
+
+  // A TIFF file holds no stamp: it cannot be known to be up to date.
+  const std::string tiff = "render " + Path("in.1-2#.png") + " " + Path("out.#.tif") + " -u " + Hue;
+  ASSERT_EQ(ExitStatus(Tintora(tiff)), 0);
+  const ProgramRun tiffAgain = Tintora(tiff + " --log json");
+  EXPECT_NE(tiffAgain.out.find("\"written\":2"), std::string::npos) << tiffAgain.out;
+  EXPECT_EQ(LinesStartingWith(tiffAgain.out, "tintora render: note: ").size(), 1u) << tiffAgain.out;
+  EXPECT_NE(tiffAgain.out.find("holds no settings stamp"), std::string::npos) << tiffAgain.out;
+}
+
 TEST_F(SequenceRuns, SeveralInputsGoIntoAFolderUnderTheirOwnNames) {
   const std::string a = WriteNoise("a.png", 40, 30);
   const std::string b = WriteNoise("b.png", 50, 20);
@@ -174,6 +265,10 @@ TEST_F(SequenceRuns, CommandLineFaultsExitWithTwoAndWriteNothing) {
       {Path("in.#.png") + " " + Path("o.#.png") + " --frames 1-4x0", "step"},
       {Path("in.#.png") + " " + Path("o.#.png") + " --frames 1-4 --chunk 0/3", "count from 1"},
       {a + " " + Path("o.png") + " --chunk 1/2", "--chunk 1/2 needs --frames"},
+      {Path("in.#.png") + " " + Path("o.#.png"), Path("in.#.png") + ": no frames of it found"},
+      {Path("in.1-4#.png") + " " + Path("o.#.png") + " --frames 1-4", "not both"},
+      {Path("in.1-4#.png") + " " + Path("o.1-5#.png"), "the frames are named by the input"},
+      {Path("in.4-1#.png") + " " + Path("o.#.png"), "ends before it starts"},
       {a + " " + Path("sub/a.png") + " " + Path("o.png"), "is not one"},
       {a + " " + Path("sub/a.png") + " -o " + Path("out/"), "two inputs named a.png"},
       {a + " " + Path("o.png") + " --log loud", "--log loud"},
