@@ -6,8 +6,6 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <string>
 
@@ -92,7 +90,8 @@ TEST_F(RenderClampTest, FloatResultsStayInTheCubeAndTheRestIsUnchanged) {
 }
 
 // Integer results are in range by nature: --clamp leaves an 8-bit file's
-// render as it was, byte for byte.
+// pixels as they were, byte for byte (only the history, which names the
+// options, tells the files apart).
 TEST_F(RenderClampTest, IntegerRendersAreUnchanged) {
   OwnedWorld input = FloatSample();
   tintora::host::WriteImageOptions write;
@@ -100,13 +99,16 @@ TEST_F(RenderClampTest, IntegerRendersAreUnchanged) {
   ASSERT_EQ(tintora::host::WriteImage(*input.record(), Path("in.png"), write), "");
   Render("in.png", "free.png", "");
   Render("in.png", "clamped.png", "--clamp");
-  const auto bytes = [](const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  };
-  const std::string free = bytes(Path("free.png"));
-  EXPECT_FALSE(free.empty());
-  EXPECT_EQ(free, bytes(Path("clamped.png")));
+  tintora::host::ImageReadResult free = tintora::host::ReadImage(Path("free.png"));
+  tintora::host::ImageReadResult clamped = tintora::host::ReadImage(Path("clamped.png"));
+  ASSERT_EQ(free.error, "");
+  ASSERT_EQ(clamped.error, "");
+  ASSERT_EQ(free.info.height, clamped.info.height);
+  const size_t rowSize = static_cast<size_t>(free.info.width) * sizeof(Pixel8);
+  for (int32_t y = 0; y < free.info.height; ++y) {
+    EXPECT_EQ(std::memcmp(free.world.Row<Pixel8>(y), clamped.world.Row<Pixel8>(y), rowSize), 0)
+        << "row " << y;
+  }
 }
 
 }  // namespace

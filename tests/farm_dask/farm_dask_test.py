@@ -218,13 +218,21 @@ def test_settings_reach_every_worker(tintora, farm_tool, work, inputs, address):
     os.makedirs(client_folder)
     with open(os.path.join(client_folder, "look.json"), "w") as file:
         json.dump({"reds": {"hue": 25, "saturation": -30}}, file)
-    for name, settings in [("look-name", ["--preset", "teal-orange"]), ("look-file", ["--preset=look.json"])]:
+    # The reference names the file as the farm hands it on, since an output
+    # records the look it was given.
+    look_file = os.path.join(client_folder, "look.json")
+    cases = [
+        ("look-name", ["--preset", "teal-orange"], ["--preset", "teal-orange"]),
+        ("look-file", ["--preset=look.json"], ["--preset", look_file]),
+    ]
+    for name, settings, reference_settings in cases:
         output = os.path.join(work, name)
         reference = os.path.join(work, name + "-reference")
         os.makedirs(output)
         os.makedirs(reference)
         subprocess.run(
-            [tintora, "render", frame_pattern(inputs), frame_pattern(reference), "--frames", "1-4"] + settings,
+            [tintora, "render", frame_pattern(inputs), frame_pattern(reference), "--frames", "1-4"]
+            + reference_settings,
             cwd=client_folder,
             stdout=subprocess.DEVNULL,
             check=True,

@@ -125,14 +125,14 @@ TEST_F(CommandLineTest, ExitStatusesAndMessagesAreTheSameInEveryCommand) {
       {"bench --mode sideways", 2, "tintora bench: --mode: sideways not in"},
       {"render {}/missing.png {}/out.png", 1, "tintora render: cannot read \"{}/missing.png\""},
       {"render {}/in.png {}/out.png --preset {}/missing.json", 1,
-       "tintora render: {}/missing.json: cannot be opened"},
+       "tintora render: \"{}/missing.json\": no such file"},
       // Before the input is read: the input is not there either.
       {"render {}/missing.png {}/nowhere/out.png", 1,
        "tintora render: no folder {}/nowhere to write {}/nowhere/out.png into\n"},
       {"info --plugin {}/missing.plugin", 1, "tintora info: {}/missing.plugin: no such plug-in"},
-      {"preset show {}/missing.json", 1, "tintora preset: {}/missing.json: cannot be opened"},
+      {"preset show {}/missing.json", 1, "tintora preset: \"{}/missing.json\": no such file"},
       {"edit --preset {}/missing.json -o {}/e.json", 1,
-       "tintora edit: {}/missing.json: cannot be opened"},
+       "tintora edit: \"{}/missing.json\": no such file"},
   };
   for (const auto& c : cases) {
     const ProgramRun run = Run(c.arguments);
@@ -232,8 +232,8 @@ TEST_F(CommandLineTest, JsonLogEndsWithASummaryOnEveryExit) {
       {sequence + "--frames 1 --depth 7", 2,
        R"({"error":"--depth: 7 not in {8,16,32}","failed":0,"skipped":0,"written":0})"},
       {sequence + "--frames 1 --preset {}/missing.json", 1,
-       R"({"error":")" + Path("missing.json") +
-           R"(: cannot be opened","failed":0,"skipped":0,"written":0})"},
+       R"({"error":"\")" + Path("missing.json") +
+           R"(\": no such file","failed":0,"skipped":0,"written":0})"},
       {"render {}/in.png {}/nowhere/out.png --log json", 1,
        R"({"error":"no folder )" + Path("nowhere") + " to write " + Path("nowhere/out.png") +
            R"( into","failed":0,"skipped":0,"written":0})"},
