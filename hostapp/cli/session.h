@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "runtime/control_host.h"
@@ -24,6 +25,9 @@ struct SessionRequest {
   std::string settingsPath;
   // The panel and the "Channel Range" control, with the suites they use.
   bool controls = false;
+  // The moment, in the opened settings' keyframe units, at which the
+  // controls show keyframed settings and edits set keys; empty: 0.
+  std::optional<int32_t> time;
 };
 
 class Session {

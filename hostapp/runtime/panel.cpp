@@ -13,13 +13,22 @@ std::string NameOf(const ParamValue& record) {
   return std::string(record.name, strnlen(record.name, ParamNameCapacity));
 }
 
-PanelEntry EntryOf(const ParamValue& declaration, const ParamValue& current) {
+// What a control shows: an animated value as it is at the instance's time.
+int32_t ValueNow(Instance& instance, int32_t index, int32_t type) {
+  ParamStore& store = instance.Params();
+  if (store.Animated(index) && instance.TimeScale() > 0) {
+    return store.NumberAt(index, instance.Time(), instance.TimeScale());
+  }
+  return ShownValueOf(type, store.Value(index));
+}
+
+PanelEntry EntryOf(const ParamValue& declaration, int32_t value) {
   PanelEntry entry;
   entry.type = declaration.type;
   entry.name = NameOf(declaration);
   entry.uiFlags = declaration.uiFlags;
   entry.paramFlags = declaration.paramFlags;
-  entry.value = ShownValueOf(entry.type, current);
+  entry.value = value;
   if (entry.type == ParamTypePopup && declaration.u.popup.items != nullptr) {
     entry.items = declaration.u.popup.items;
   }
@@ -68,7 +77,8 @@ void SetShownValue(int32_t type, int32_t value, ParamValue& record) {
 ControlPanel::ControlPanel(Instance& instance) : instance_(instance) {
   ParamStore& store = instance.Params();
   for (int32_t i = 0; i < store.Count(); ++i) {
-    entries_.push_back(EntryOf(store.Declaration(i), store.Value(i)));
+    entries_.push_back(
+        EntryOf(store.Declaration(i), ValueNow(instance, i, store.Declaration(i).type)));
   }
   AttachPanel(&instance_, this);
 }
@@ -80,7 +90,7 @@ ControlPanel::~ControlPanel() {
 void ControlPanel::ReloadValues() {
   ParamStore& store = instance_.Params();
   for (int32_t i = 0; i < Count() && i < store.Count(); ++i) {
-    entries_[size_t(i)].value = ShownValueOf(entries_[size_t(i)].type, store.Value(i));
+    entries_[size_t(i)].value = ValueNow(instance_, i, entries_[size_t(i)].type);
   }
 }
 
@@ -104,7 +114,9 @@ int32_t ControlPanel::Refresh(int32_t index, const ParamValue& record) {
     std::memcpy(current.name, record.name, ParamNameCapacity);
     current.name[ParamNameCapacity - 1] = '\0';
     current.uiFlags = record.uiFlags;
-    SetShownValue(entry.type, entry.value, current);
+    // An animated value is its keys: what the plug-in shows at this moment
+    // changes none of them.
+    if (!store.Animated(index)) SetShownValue(entry.type, entry.value, current);
   }
   return 0;
 }
