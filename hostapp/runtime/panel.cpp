@@ -13,15 +13,6 @@ std::string NameOf(const ParamValue& record) {
   return std::string(record.name, strnlen(record.name, ParamNameCapacity));
 }
 
-// What a control shows: an animated value as it is at the instance's time.
-int32_t ValueNow(Instance& instance, int32_t index, int32_t type) {
-  ParamStore& store = instance.Params();
-  if (store.Animated(index) && instance.TimeScale() > 0) {
-    return store.NumberAt(index, instance.Time(), instance.TimeScale());
-  }
-  return ShownValueOf(type, store.Value(index));
-}
-
 PanelEntry EntryOf(const ParamValue& declaration, int32_t value) {
   PanelEntry entry;
   entry.type = declaration.type;
@@ -77,8 +68,8 @@ void SetShownValue(int32_t type, int32_t value, ParamValue& record) {
 ControlPanel::ControlPanel(Instance& instance) : instance_(instance) {
   ParamStore& store = instance.Params();
   for (int32_t i = 0; i < store.Count(); ++i) {
-    entries_.push_back(
-        EntryOf(store.Declaration(i), ValueNow(instance, i, store.Declaration(i).type)));
+    // An animated value shows as it is at the instance's time.
+    entries_.push_back(EntryOf(store.Declaration(i), store.CurrentNumber(i)));
   }
   AttachPanel(&instance_, this);
 }
@@ -90,7 +81,7 @@ ControlPanel::~ControlPanel() {
 void ControlPanel::ReloadValues() {
   ParamStore& store = instance_.Params();
   for (int32_t i = 0; i < Count() && i < store.Count(); ++i) {
-    entries_[size_t(i)].value = ValueNow(instance_, i, entries_[size_t(i)].type);
+    entries_[size_t(i)].value = store.CurrentNumber(i);
   }
 }
 

@@ -87,19 +87,10 @@ std::string NumericValue(Instance& instance, const EditStep& step, int32_t index
   return {};
 }
 
-// The popup's choice as the panel shows it now.
-int32_t SelectedChannel(Instance& instance) {
-  ParamStore& params = instance.Params();
-  if (params.Animated(ParamChannelControl) && instance.TimeScale() > 0) {
-    return params.NumberAt(ParamChannelControl, instance.Time(), instance.TimeScale());
-  }
-  return params.Value(ParamChannelControl).u.popup.value;
-}
-
 std::string ApplyDrag(Instance& instance, ControlPanel& panel, ControlHost& control,
                       const EditStep& step) {
   const DragStep drag = *ParseDragStep(step.value).value;  // checked before
-  if (SelectedChannel(instance) != drag.channel) {
+  if (instance.Params().CurrentNumber(ParamChannelControl) != drag.channel) {
     std::string err = Edit(instance, panel, {"select", ChannelNames[drag.channel - 1]},
                            ParamChannelControl, drag.channel);
     if (!err.empty()) return err;

@@ -156,6 +156,14 @@ void ParamStore::SetCurrentTime(int32_t time, int32_t timeScale) {
   timeScale_ = timeScale;
 }
 
+int32_t ParamStore::CurrentNumber(int32_t index) const {
+  if (timeScale_ <= 0) {
+    const int32_t* field = NumberField(values_.at(size_t(index)));
+    return field != nullptr ? *field : 0;
+  }
+  return NumberAt(index, time_, timeScale_);
+}
+
 ParamValue** ParamStore::PrepareCommandRecords() {
   commandRecords_ = values_;
   commandHandles_.assign(values_.size(), nullptr);

@@ -78,6 +78,9 @@ class ParamStore {
 
   // The moment whose values a command's records carry.
   void SetCurrentTime(int32_t time, int32_t timeScale);
+  // The number at that moment (the unanimated value while its scale is not
+  // above 0); 0 for a parameter without one.
+  int32_t CurrentNumber(int32_t index) const;
 
   // The params[] array of one command: private copies of the values at the
   // current time with `id` cleared for the plug-in's change flags. When an
