@@ -50,6 +50,7 @@ void AddEditCommand(CLI::App& app, CommandResult& result) {
   command->add_option("-o,--output,--save", options->save, "where to write the edited preset")
       ->required();
   AddPluginOption(*command, options->session.pluginPath);
+  AddTimeOption(*command, options->session.time);
   const std::vector<std::pair<std::string, std::string>> steps = {
       {"select", "pick a channel: master, reds ... magentas"},
       {"hue", "the selected channel's hue, degrees"},

@@ -3,6 +3,7 @@
 #include "one_pixel_frame.h"
 #include "program_folder.h"
 #include "runtime/frame_render.h"
+#include "runtime/frame_time.h"
 #include "runtime/panel_edits.h"
 #include "runtime/preset_library.h"
 
@@ -24,6 +25,7 @@ std::string PluginFailed(const std::string& pluginPath, const std::string& what,
 std::string RenderOnePixel(host::Instance& instance, const std::string& pluginPath) {
   OnePixelFrame pixel;
   if (std::string error = MakeOnePixelFrame(8, pixel); !error.empty()) return error;
+  pixel.frame.time = instance.Time();
   const host::Outcome outcome = host::RenderFrameAt(instance, pixel.frame);
   if (outcome.error == 0) return {};
   return PluginFailed(pluginPath, "render of the first frame", outcome);
@@ -78,9 +80,14 @@ std::string Session::OpenControls(const SessionRequest& request, host::RangeChec
   std::string problem;
   if (!request.settingsPath.empty()) {
     problem = host::LoadSettingsOrPreset(*instance_, request.settingsPath, &openedKind_, check);
-  } else if (const host::Outcome refreshed = host::RefreshPanel(*instance_, *panel_);
-             refreshed.error != 0) {
-    problem = PluginFailed(request.pluginPath, "UpdateParamsUi", refreshed);
+  }
+  // The time counts in the units of the settings just opened.
+  if (request.time.has_value()) host::SetKeyTime(*instance_, *request.time);
+  if (problem.empty() && (request.settingsPath.empty() || request.time.has_value())) {
+    if (const host::Outcome refreshed = host::RefreshPanel(*instance_, *panel_);
+        refreshed.error != 0) {
+      problem = PluginFailed(request.pluginPath, "UpdateParamsUi", refreshed);
+    }
   }
   panel_->ReloadValues();
   if (!problem.empty()) return problem;

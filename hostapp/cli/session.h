@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ struct SessionRequest {
   // Refuse settings holding an amount or endpoint outside its control's
   // limits, rather than take them (runtime/look_ranges.h).
   bool strict = false;
+  // The moment, in the opened settings' keyframe units, at which the
+  // controls show keyframed settings and edits set keys; empty: 0.
+  std::optional<int32_t> time;
 };
 
 class Session {

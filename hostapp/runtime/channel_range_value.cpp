@@ -95,7 +95,17 @@ std::string ChannelRangeNow(Instance& instance, int32_t index, FlatRange* out) {
 
 int32_t ReadChannelRange(Instance& instance, FlatRange* flat) {
   if (!HasEffectParams(instance)) return ErrParameter;
-  const HostHandle current = instance.Params().Value(ParamChannelRange).u.arbitrary.value;
+  ParamStore& params = instance.Params();
+  if (params.Animated(ParamChannelRange)) {
+    if (instance.TimeScale() <= 0) return ErrParameter;
+    HostHandle made = nullptr;
+    int32_t err =
+        params.MakeHandleAt(ParamChannelRange, instance.Time(), instance.TimeScale(), &made);
+    if (err == 0) err = FlattenInto(instance, ParamChannelRange, made, flat);
+    DisposeValue(instance.Arbitrary(), ParamChannelRange, made);
+    return err;
+  }
+  const HostHandle current = params.Value(ParamChannelRange).u.arbitrary.value;
   if (current == nullptr) {
     *flat = DefaultFlatRange();
     return 0;

@@ -33,7 +33,8 @@ std::string ChannelRangeFailed(Instance& instance, const char* what, int32_t err
 
 // The panel's view, with the plug-in's error numbers (ErrParameter when the
 // effect's parameters are not there).
-// The current value; a parameter without a value stands for the default.
+// The current value (when animated, as mixed at the instance's time); a
+// parameter without a value stands for the default.
 int32_t ReadChannelRange(Instance& instance, FlatRange* flat);
 // A new current value made by the plug-in from `flat`; the old one is freed.
 int32_t WriteChannelRange(Instance& instance, const FlatRange& flat);

@@ -13,13 +13,13 @@ std::string NameOf(const ParamValue& record) {
   return std::string(record.name, strnlen(record.name, ParamNameCapacity));
 }
 
-PanelEntry EntryOf(const ParamValue& declaration, const ParamValue& current) {
+PanelEntry EntryOf(const ParamValue& declaration, int32_t value) {
   PanelEntry entry;
   entry.type = declaration.type;
   entry.name = NameOf(declaration);
   entry.uiFlags = declaration.uiFlags;
   entry.paramFlags = declaration.paramFlags;
-  entry.value = ShownValueOf(entry.type, current);
+  entry.value = value;
   if (entry.type == ParamTypePopup && declaration.u.popup.items != nullptr) {
     entry.items = declaration.u.popup.items;
   }
@@ -68,7 +68,8 @@ void SetShownValue(int32_t type, int32_t value, ParamValue& record) {
 ControlPanel::ControlPanel(Instance& instance) : instance_(instance) {
   ParamStore& store = instance.Params();
   for (int32_t i = 0; i < store.Count(); ++i) {
-    entries_.push_back(EntryOf(store.Declaration(i), store.Value(i)));
+    // An animated value shows as it is at the instance's time.
+    entries_.push_back(EntryOf(store.Declaration(i), store.CurrentNumber(i)));
   }
   AttachPanel(&instance_, this);
 }
@@ -80,7 +81,7 @@ ControlPanel::~ControlPanel() {
 void ControlPanel::ReloadValues() {
   ParamStore& store = instance_.Params();
   for (int32_t i = 0; i < Count() && i < store.Count(); ++i) {
-    entries_[size_t(i)].value = ShownValueOf(entries_[size_t(i)].type, store.Value(i));
+    entries_[size_t(i)].value = store.CurrentNumber(i);
   }
 }
 
@@ -104,7 +105,9 @@ int32_t ControlPanel::Refresh(int32_t index, const ParamValue& record) {
     std::memcpy(current.name, record.name, ParamNameCapacity);
     current.name[ParamNameCapacity - 1] = '\0';
     current.uiFlags = record.uiFlags;
-    SetShownValue(entry.type, entry.value, current);
+    // An animated value is its keys: what the plug-in shows at this moment
+    // changes none of them.
+    if (!store.Animated(index)) SetShownValue(entry.type, entry.value, current);
   }
   return 0;
 }

@@ -10,9 +10,12 @@
 namespace tintora::host {
 
 // Sends `command` with records of the instance's current values (change
-// flags cleared, every custom-data value handed as a copy). Afterwards each
-// record flagged changed becomes the parameter's current value; an unflagged
-// copy is thrown away. Outcome.changeFlags holds the flags, one per index.
+// flags cleared, every custom-data value handed as a copy); an animated
+// parameter's record holds its value at the instance's time. Afterwards each
+// record flagged changed becomes the parameter's current value, or for an
+// animated parameter its key at that time (ParamStore::EditHandleAt); an
+// unflagged copy is thrown away. Outcome.changeFlags holds the flags, one per
+// index.
 Outcome SendParamCommand(Instance& instance, int32_t command, EffectWorld* output, void* extra);
 
 // Custom-data handles through the plug-in (command 22). Copy: 0 with *copy

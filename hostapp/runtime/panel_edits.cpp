@@ -25,7 +25,14 @@ EditOutcome EditParam(Instance& instance, ControlPanel& panel, int32_t index, in
     return result;
   }
   ParamValue& current = store.Value(index);
-  SetShownValue(current.type, value, current);
+  if (!store.Animated(index)) {
+    SetShownValue(current.type, value, current);
+  } else if (instance.TimeScale() > 0) {
+    store.EditNumberAt(index, instance.Time(), instance.TimeScale(), value);
+  } else {
+    result.error = ErrParameter;
+    return result;
+  }
   panel.ShowValue(index, value);
 
   if ((store.Declaration(index).paramFlags & ParamFlagReportChanges) != 0) {

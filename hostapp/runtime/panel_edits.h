@@ -24,7 +24,9 @@ struct EditOutcome {
 std::optional<int32_t> FixedFromUser(double number);
 
 // The user sets parameter `index` (1..) to `value` (popup choice, checkbox
-// 0/1, angle or slider 16.16). The host keeps it as the current value.
+// 0/1, angle or slider 16.16). The host keeps it as the current value, or as
+// the key at the instance's time when the parameter is animated; so does
+// the "Channel Range" value the plug-in changes in turn.
 EditOutcome EditParam(Instance& instance, ControlPanel& panel, int32_t index, int32_t value);
 
 // The panel shows the current values again, then UpdateParamsUi, as the

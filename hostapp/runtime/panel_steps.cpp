@@ -90,7 +90,7 @@ std::string NumericValue(Instance& instance, const EditStep& step, int32_t index
 std::string ApplyDrag(Instance& instance, ControlPanel& panel, ControlHost& control,
                       const EditStep& step) {
   const DragStep drag = *ParseDragStep(step.value).value;  // checked before
-  if (instance.Params().Value(ParamChannelControl).u.popup.value != drag.channel) {
+  if (instance.Params().CurrentNumber(ParamChannelControl) != drag.channel) {
     std::string err = Edit(instance, panel, {"select", ChannelNames[drag.channel - 1]},
                            ParamChannelControl, drag.channel);
     if (!err.empty()) return err;

@@ -132,9 +132,36 @@ void ParamStore::SetHandleAt(int32_t index, int32_t time, int32_t timeScale, Hos
   key.handle = handle;
 }
 
+void ParamStore::EditNumberAt(int32_t index, int32_t time, int32_t timeScale, int32_t number) {
+  if (NumberAt(index, time, timeScale) != number) SetNumberAt(index, time, timeScale, number);
+}
+
+int32_t ParamStore::EditHandleAt(int32_t index, int32_t time, int32_t timeScale,
+                                 HostHandle handle) {
+  HostHandle now = nullptr;
+  bool same = false;
+  int32_t err = MakeHandleAt(index, time, timeScale, &now);
+  if (err == 0) err = CompareValues(send_, index, now, handle, &same);
+  Dispose(index, now);
+  if (err != 0 || same) {
+    Dispose(index, handle);
+    return err;
+  }
+  SetHandleAt(index, time, timeScale, handle);
+  return 0;
+}
+
 void ParamStore::SetCurrentTime(int32_t time, int32_t timeScale) {
   time_ = time;
   timeScale_ = timeScale;
+}
+
+int32_t ParamStore::CurrentNumber(int32_t index) const {
+  if (timeScale_ <= 0) {
+    const int32_t* field = NumberField(values_.at(size_t(index)));
+    return field != nullptr ? *field : 0;
+  }
+  return NumberAt(index, time_, timeScale_);
 }
 
 ParamValue** ParamStore::PrepareCommandRecords() {

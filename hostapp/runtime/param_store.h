@@ -67,9 +67,20 @@ class ParamStore {
   // animated, else its value. The store takes `handle`.
   void SetNumberAt(int32_t index, int32_t time, int32_t timeScale, int32_t number);
   void SetHandleAt(int32_t index, int32_t time, int32_t timeScale, HostHandle handle);
+  // An edit at that time (scale above 0) of an animated parameter, kept as a
+  // compositing host keeps it: the key there takes the value, or a key is
+  // made there. A value the parameter already has at that moment sets no
+  // key: the plug-in marks the "Channel Range" value changed after clicks and
+  // edits that leave it as it was. The store takes `handle`. Returns the
+  // plug-in's error when the value there cannot be made or compared.
+  void EditNumberAt(int32_t index, int32_t time, int32_t timeScale, int32_t number);
+  int32_t EditHandleAt(int32_t index, int32_t time, int32_t timeScale, HostHandle handle);
 
   // The moment whose values a command's records carry.
   void SetCurrentTime(int32_t time, int32_t timeScale);
+  // The number at that moment (the unanimated value while its scale is not
+  // above 0); 0 for a parameter without one.
+  int32_t CurrentNumber(int32_t index) const;
 
   // The params[] array of one command: private copies of the values at the
   // current time with `id` cleared for the plug-in's change flags. When an

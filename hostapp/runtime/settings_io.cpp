@@ -327,8 +327,7 @@ std::string PlanColorize(ParamStore& params, const Preset& preset,
 
 // The "Channel Range" value of `preset` and its keys, made by the plug-in:
 // `made[0]` the value, then one handle per key when it moves. Keys that all
-// hold one value give that value unanimated: the plug-in's mix of two equal
-// values can come out one below them.
+// hold one value give that value unanimated.
 std::string PlanChannelRange(Instance& instance, int32_t index, const Preset& preset,
                              std::vector<HostHandle>* made) {
   bool moves = false;

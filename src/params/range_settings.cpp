@@ -1,5 +1,6 @@
 #include "params/range_settings.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -39,12 +40,19 @@ int32_t LockFailed(HostInput* in, HostOutput* out) {
 // conversion is undefined: such results saturate. A result that is not a
 // number (from a NaN t, or an infinite t against a zero field) keeps the left
 // value.
+//
+// Between the keys the double's rounding can land a hair on the far side of a
+// whole number, so that truncation takes a field held at 29 by both keys to 28.
+// A mix between two keys never leaves them: such a result takes the nearer
+// key's value, and every other result stays what the formula gives.
 int32_t InterpolateField(int32_t left, int32_t right, double t, double oneMinusT) {
   const double mixed = static_cast<double>(right) * t + static_cast<double>(left) * oneMinusT;
   if (std::isnan(mixed)) return left;
   if (mixed >= 2147483648.0) return INT32_MAX;
   if (mixed <= -2147483649.0) return INT32_MIN;
-  return static_cast<int32_t>(mixed);
+  const auto truncated = static_cast<int32_t>(mixed);
+  if (!(t >= 0.0 && t <= 1.0)) return truncated;
+  return std::clamp(truncated, std::min(left, right), std::max(left, right));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // keyframe path (and the plug-in's interpolation) gives there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +14,7 @@
 
 #include "host/effect_params.h"
 #include "runtime/channel_range_value.h"
+#include "runtime/flat_range.h"
 #include "runtime/frame_render.h"
 #include "runtime/frame_time.h"
 #include "runtime/host.h"
@@ -21,6 +23,7 @@
 #include "runtime/instance_setup.h"
 #include "runtime/param_store.h"
 #include "runtime/plugin_library.h"
+#include "runtime/preset_format.h"
 #include "runtime/settings_io.h"
 #include "runtime/world.h"
 #include "support/run_program.h"
@@ -351,6 +354,72 @@ TEST_F(KeyframedPresetTest, DocumentedHueSweepRendersEachFrameAsItsShownMix) {
   // The example moves: frames 1 and 20 differ, and so do their renders.
   EXPECT_NE(TextOf(dir / "mix.1.json"), TextOf(dir / "mix.20.json"));
   EXPECT_NE(PixelsOf(dir / "out.1.png"), PixelsOf(dir / "out.20.png"));
+}
+
+// `edit --time T` on a keyframed look: the edits land in a key at T (the key
+// there replaced, else a new key holding the mix at T with the edits), every
+// other key stays, and the saved look renders at T as that key alone does.
+TEST_F(KeyframedPresetTest, EditAtATimeSetsAKeyThere) {
+  const std::filesystem::path dir = TempDir("keyframed_edit");
+  const std::string look = Written(dir / "look.json", KeyedPreset);
+  ASSERT_EQ(Tintora("demo " + dir.string()).status, 0);
+  const std::string chart = (dir / "chart.png").string();
+  ASSERT_EQ(Apply(*keyed, KeyedPreset), "");
+  const int32_t keyFrames[] = {2, 12, 20};
+  // Before the first key, at a key, between keys, after the last.
+  for (int32_t at : {-4, 12, 7, 31}) {
+    const std::string t = std::to_string(at);
+    const std::filesystem::path saved = dir / ("edited." + t + ".json");
+    const ProgramRun edited = Tintora(
+        "edit --preset " + look + " --time " + t +
+        " --select master --saturation 40 --select reds --lightness 7 --colorize-hue 50 -o " +
+        saved.string());
+    ASSERT_EQ(edited.status, 0) << edited.out;
+
+    Preset expected = MixAt(*keyed, at);
+    WriteFlatField(expected.channelRange, PresetFieldIndex("master.saturation"), 40);
+    WriteFlatField(expected.channelRange, PresetFieldIndex("reds.lightness"), 7);
+    expected.colorizeHue = 50;
+    const ProgramRun shown = Tintora("preset show " + saved.string() + " --frame " + t);
+    ASSERT_EQ(shown.status, 0) << shown.out;
+    EXPECT_EQ(shown.out, PresetToJson(expected)) << t;
+
+    std::vector<int32_t> frames;
+    const ParseResult<Preset> parsed = ParsePreset(TextOf(saved), saved.string());
+    ASSERT_TRUE(parsed.ok()) << parsed.error;
+    for (const PresetKey& key : parsed.value->keys) frames.push_back(key.frame);
+    std::vector<int32_t> wanted(std::begin(keyFrames), std::end(keyFrames));
+    if (at != 12) wanted.insert(std::upper_bound(wanted.begin(), wanted.end(), at), at);
+    EXPECT_EQ(frames, wanted) << t;
+    for (int32_t frame : keyFrames) {
+      if (frame == at) continue;
+      const std::string f = std::to_string(frame);
+      EXPECT_EQ(Tintora("preset show " + saved.string() + " --frame " + f).out,
+                Tintora("preset show " + look + " --frame " + f).out)
+          << t << " " << f;
+    }
+
+    const std::string plain = Written(dir / ("expected." + t + ".json"), PresetToJson(expected));
+    const std::filesystem::path timed = dir / ("timed." + t + ".png");
+    const std::filesystem::path still = dir / ("still." + t + ".png");
+    ASSERT_EQ(Tintora("render " + chart + " " + timed.string() + " --preset " + saved.string() +
+                      " --time " + t)
+                  .status,
+              0);
+    ASSERT_EQ(Tintora("render " + chart + " " + still.string() + " --preset " + plain).status, 0);
+    EXPECT_EQ(TextOf(timed), TextOf(still)) << t;
+  }
+
+  // A look without keys is edited alike at any time.
+  const std::string warm = std::string(TINTORA_DOCS_PRESETS) + "/warm_reds.json";
+  const std::string steps = " --select master --saturation 40 --colorize-hue 50 -o ";
+  ASSERT_EQ(Tintora("edit --preset " + warm + steps + (dir / "warm.0.json").string()).status, 0);
+  ASSERT_EQ(
+      Tintora("edit --preset " + warm + " --time 12" + steps + (dir / "warm.12.json").string())
+          .status,
+      0);
+  EXPECT_EQ(TextOf(dir / "warm.0.json"), TextOf(dir / "warm.12.json"));
+  EXPECT_EQ(ParsePreset(TextOf(dir / "warm.12.json"), "warm.12.json").value->keys.size(), 0u);
 }
 
 }  // namespace

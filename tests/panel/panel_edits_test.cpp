@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "panel_fixture.h"
+#include "runtime/frame_time.h"
 #include "runtime/panel_commands.h"
 #include "runtime/panel_format.h"
 
@@ -190,6 +192,80 @@ TEST_F(PanelTest, UnchangedCustomValuesAreNotAdopted) {
   ASSERT_EQ(Edit(3, Fixed(20)).error, 0);
   EXPECT_NE(instance->Params().Value(ParamChannelRange).u.arbitrary.value, before);
   EXPECT_EQ(host.Handles().LiveHandles(), handles);
+}
+
+// Keys at frames 1 and 24: the master hue 0 -> 180, the colourise hue 10 -> 70.
+// At frame 12 the panel shows the mix, and each edit becomes a key there.
+TEST_F(PanelTest, EditsOfAnimatedValuesSetKeysAtTheCurrentTime) {
+  using tintora::host::ParamStore;
+  Preset preset;
+  preset.keys = {{1, {}}, {24, {}}};
+  WriteFlatField(preset.keys[1].values.channelRange, FlatFieldOf(1, FieldHue), 180);
+  preset.keys[0].values.colorizeHue = 10;
+  preset.keys[1].values.colorizeHue = 70;
+  LoadPreset(preset);
+  tintora::host::SetFrame(*instance, 12);
+  ASSERT_EQ(tintora::host::RefreshPanel(*instance, *panel).error, 0);
+  ParamStore& params = instance->Params();
+  const auto keyTimes = [&](int32_t index) {
+    std::vector<int32_t> times;
+    for (const tintora::host::ParamKey& key : params.Keys(index)) times.push_back(key.time);
+    return times;
+  };
+  const int32_t scale = params.KeyTimeScale();
+  const size_t handles = host.Handles().LiveHandles();
+
+  EXPECT_EQ(RangeField(1, FieldHue), 86);  // 180 * 11 / 23, truncated
+  EXPECT_EQ(panel->Entry(3).value, Fixed(86));
+  EXPECT_EQ(panel->Entry(7).value, params.NumberAt(7, 12, scale));
+  EXPECT_NE(panel->Entry(7).value, Fixed(10));
+
+  ASSERT_EQ(Edit(7, Fixed(50)).error, 0);
+  EXPECT_EQ(keyTimes(7), (std::vector<int32_t>{1, 12, 24}));
+  EXPECT_EQ(params.NumberAt(7, 12, scale), Fixed(50));
+  EXPECT_EQ(keyTimes(ParamChannelRange), (std::vector<int32_t>{1, 24}));
+
+  // The plug-in marks the range changed after edits that leave it as it was
+  // (the amount it holds typed again, a handle pressed and let go where it
+  // is): those set no key.
+  ASSERT_EQ(Edit(4, Fixed(0)).error, 0);
+  ASSERT_EQ(Edit(1, Reds).error, 0);
+  tintora::host::ControlHost control(*instance);
+  const tintora::host::RangeEndpoints endpoints{315, 345, 15, 45};
+  const std::optional<int32_t> grab =
+      tintora::host::GrabOffset(endpoints, tintora::host::RangeStartEnd);
+  ASSERT_TRUE(grab.has_value());
+  const int32_t y = (tintora::host::HandleBandTop + tintora::host::HandleBandBottom) / 2;
+  ASSERT_EQ(control.Click(*grab, y).outcome.error, 0);
+  ASSERT_TRUE(control.Dragging());
+  ASSERT_EQ(control.Drag(*grab, y, true).outcome.error, 0);
+  EXPECT_EQ(keyTimes(ParamChannelRange), (std::vector<int32_t>{1, 24}));
+  ASSERT_EQ(Edit(1, 1).error, 0);
+  EXPECT_EQ(host.Handles().LiveHandles(), handles);
+
+  // A master edit: a new key holding the mix with the edit; typed again,
+  // the same key takes the new value. The unanimated value stays.
+  const FlatRange unanimated = Range();
+  ASSERT_EQ(Edit(4, Fixed(-30)).error, 0);
+  ASSERT_EQ(Edit(4, Fixed(-40)).error, 0);
+  EXPECT_EQ(keyTimes(ParamChannelRange), (std::vector<int32_t>{1, 12, 24}));
+  FlatRange expected = unanimated;
+  WriteFlatField(expected, FlatFieldOf(1, FieldSaturation), -40);
+  EXPECT_EQ(Range(), expected);
+  EXPECT_EQ(panel->Entry(4).value, Fixed(-40));
+  EXPECT_EQ(host.Handles().LiveHandles(), handles + 1);  // the new key's value
+  FlatRange stored{};
+  ASSERT_EQ(
+      tintora::host::FlattenChannelRange(
+          *instance, ParamChannelRange, params.Value(ParamChannelRange).u.arbitrary.value, &stored),
+      "");
+  EXPECT_EQ(stored, preset.channelRange);
+
+  // Elsewhere the keys still give their own mix.
+  tintora::host::SetFrame(*instance, 24);
+  ASSERT_EQ(tintora::host::RefreshPanel(*instance, *panel).error, 0);
+  EXPECT_EQ(panel->Entry(3).value, Fixed(180));
+  EXPECT_EQ(panel->Entry(4).value, Fixed(0));
 }
 
 class PanelWithoutSequenceTest : public PanelTest {

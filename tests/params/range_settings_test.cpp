@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -234,6 +235,9 @@ TEST_F(RangeSettingsTest, InterpolateMixesEveryFieldAsAPlainNumber) {
       {350, 10, 0.5, 180},  // no wrap-around at 360
       {-5, 0, 0.5, -2},     // truncated toward zero
       {1, 2, 0.5, 1},
+      // A field both keys hold stays put where the double lands just short.
+      {29, 29, 3.0 / 7.0, 29},
+      {-29, -29, 3.0 / 7.0, -29},
       {123456789, -987654321, 0.0, 123456789},
       {123456789, -987654321, 1.0, -987654321},
       {INT32_MIN, INT32_MAX, 0.0, INT32_MIN},
@@ -271,6 +275,50 @@ TEST_F(RangeSettingsTest, InterpolateMixesEveryFieldAsAPlainNumber) {
   }
   EXPECT_EQ(host.LocksHeld(), 0);
   ExpectNotReported();
+}
+
+// Every fraction k/n of a key span, over near-equal keys: the mix never leaves
+// the keys, and where the formula stays between them it is the formula's result.
+TEST_F(RangeSettingsTest, InterpolateBetweenNearEqualKeysStaysWithinThem) {
+  RangeSettings left;
+  RangeSettings right;
+  int32_t* l = &left.master.hue;
+  int32_t* r = &right.master.hue;
+  int outside = 0;
+  for (int base = -400; base <= 400; base += Fields) {
+    for (int i = 0; i < Fields; ++i) {
+      l[i] = base + i;
+      r[i] = base + i + (i % 7) - 3;  // spans -3..3, equal keys included
+    }
+    HostHandle a = MakeValue(left);
+    HostHandle b = MakeValue(right);
+    for (int n = 1; n <= 48; ++n) {
+      for (int k = 0; k <= n; ++k) {
+        const double t = static_cast<double>(k) / n;
+        HostHandle mixed = nullptr;
+        ArbitraryDataRequest request{ArbInterpolate, 2,       {.handle = a}, {.handle = b},
+                                     {.number = t},  {&mixed}};
+        ASSERT_EQ(Run(request), 0);
+        const RangeSettings value = ValueOf(mixed);
+        const int32_t* m = &value.master.hue;
+        for (int i = 0; i < Fields; ++i) {
+          const double formula = r[i] * t + l[i] * (1.0 - t);
+          const auto truncated = static_cast<int32_t>(formula);
+          const int32_t low = std::min(l[i], r[i]);
+          const int32_t high = std::max(l[i], r[i]);
+          if (truncated < low || truncated > high) {
+            ++outside;
+            ASSERT_EQ(m[i], std::abs(truncated - low) < std::abs(truncated - high) ? low : high)
+                << l[i] << " " << r[i] << " " << k << "/" << n;
+          } else {
+            ASSERT_EQ(m[i], truncated) << l[i] << " " << r[i] << " " << k << "/" << n;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(outside, 0);  // the table holds the cases the formula alone gets wrong
+  EXPECT_EQ(host.LocksHeld(), 0);
 }
 
 TEST_F(RangeSettingsTest, InterpolateAtTheEndsGivesEitherValueExactly) {

@@ -822,6 +822,104 @@ await step('a frame slider shows keyframed settings mixed at each frame, as tint
             'the command and the page render the same pixels at frame 12');
 });
 
+// Edits of animated values at a frame set keys there: the panel shows the
+// values mixed at that frame, and the preview, /api/state, the saved preset,
+// `tintora render --time` of it and `tintora edit --time` all agree.
+await step('edits at a frame set keys there, as tintora edit --time does', async () => {
+  const sweep = path.join(outDir, 'sweep.json');
+  fs.copyFileSync(new URL('../../docs/presets/hue_sweep.json', import.meta.url), sweep);
+  await page.evaluate(() => send('/api/open', {name: 'sweep.json'}));
+  await idle();
+  const toFrame = async (frame) => {
+    await page.$eval('#time-number', (input, f) => {
+      input.value = String(f);
+      input.dispatchEvent(new Event('change'));
+    }, frame);
+    await idle();
+    assert.equal((await state()).time.current, frame);
+  };
+  const select = async (choice) => {
+    await page.selectOption('.control[data-index="1"] select', choice);
+    await idle();
+  };
+  const type = async (index, value) => {
+    await page.fill(`.control[data-index="${index}"] input[type=number]`, String(value));
+    await page.press(`.control[data-index="${index}"] input[type=number]`, 'Enter');
+    await idle();
+  };
+  const drag = async (pixels) => {
+    const box = await page.locator('#channel-range').boundingBox();
+    const scale = box.width / 256;
+    const start = hueToBarX((await state()).preset.reds.rangeStart);
+    const at = (x) => [box.x + (x + 0.5) * scale, box.y + 19.5 * box.height / 38];
+    await page.mouse.move(...at(start));
+    await page.mouse.down();
+    for (let k = 1; k <= 4; ++k) await page.mouse.move(...at(start + pixels * k / 4));
+    await page.mouse.up();
+    await idle();
+  };
+  const shownValue = async (index) => (await state()).params.find((p) => p.index === index).value;
+  const mixOf = (file, frame) => JSON.parse(run('preset', 'show', file, '--frame', String(frame)));
+  // The page's preset after the edits at `frame`, against `tintora edit` of
+  // the same steps at that time on the preset before them.
+  let previous = sweep;
+  let checks = 0;
+  const checkAt = async (frame, steps) => {
+    const name = `sweep-edited-${++checks}.json`;
+    const saved = await saveFromPage('save-preset', name);
+    assert.deepEqual(readJson(saved), (await state()).preset, `frame ${frame}: /api/state holds the saved preset`);
+    const edited = path.join(work, `cli-${name}`);
+    run('edit', '--preset', previous, '--time', String(frame), ...steps, '-o', edited);
+    assert.deepEqual(readJson(saved), readJson(edited), `frame ${frame}: the page and tintora edit agree`);
+    await checkViewAgainstRender(`frame ${frame}`, saved, '--time', String(frame));
+    previous = saved;
+    return saved;
+  };
+
+  // At a key: the slider reads the key's hue, and the edit replaces the key.
+  await toFrame(24);
+  assert.equal(await shownValue(3), 180, 'Master Hue at frame 24 reads what the picture shows');
+  const unedited = await shown('#view');
+  await type(4, -100);
+  assert.ok(!(await shown('#view')).rgba.equals(unedited.rgba), 'the preview shows the edit');
+  await select('2');
+  await type(4, 30);
+  let saved = await checkAt(24, ['--saturation', '-100', '--select', 'reds', '--saturation', '30']);
+  assert.deepEqual(readJson(saved).keys.map((k) => k.frame), [1, 24], 'the key at 24 was replaced');
+  assert.deepEqual(mixOf(saved, 24), {...mixOf(sweep, 24), channel: 'reds',
+    master: {...mixOf(sweep, 24).master, saturation: -100},
+    reds: {...mixOf(sweep, 24).reds, saturation: 30}});
+
+  // Between keys: a new key holding the mix there with the edits.
+  await toFrame(12);
+  await select('1');
+  const mixed = mixOf(saved, 12);
+  assert.equal(await shownValue(3), mixed.master.hue, 'Master Hue at frame 12 reads the mix');
+  await type(4, 20);
+  await select('2');
+  await drag(12);
+  saved = await checkAt(12, ['--select', 'master', '--saturation', '20', '--select', 'reds',
+    '--drag', 'reds.rangeStart=+12px']);
+  const atTwelve = mixOf(saved, 12);
+  assert.deepEqual(readJson(saved).keys.map((k) => k.frame), [1, 12, 24], 'a key was made at 12');
+  assert.deepEqual({...atTwelve, reds: {...atTwelve.reds, rangeStart: mixed.reds.rangeStart}},
+                   {...mixed, master: {...mixed.master, saturation: 20}});
+  assert.notEqual(atTwelve.reds.rangeStart, mixed.reds.rangeStart, 'the drag moved the endpoint');
+  const atKey = path.join(outDir, 'sweep-edited-1.json');
+  for (const frame of [1, 24]) {
+    assert.deepEqual(mixOf(saved, frame), mixOf(atKey, frame), `the key at ${frame} stays`);
+  }
+
+  // Undone (the drag, the choice of reds, the edit), the key at 12 goes.
+  for (let k = 0; k < 3; ++k) {
+    await page.click('#undo');
+    await idle();
+  }
+  assert.deepEqual((await state()).preset.keys.map((k) => k.frame), [1, 24], 'undo takes the key at 12 back');
+  const undone = await saveFromPage('save-preset', 'sweep-undone.json');
+  assert.deepEqual(mixOf(undone, 12), {...mixOf(atKey, 12), channel: 'master'});
+});
+
 await step('a look of the library opens from Open… as one undoable step, as --preset NAME renders it', async () => {
   await page.click('#open-button');
   await page.waitForFunction(() => !document.getElementById('open-list').hidden);
