@@ -407,7 +407,7 @@ TEST_F(KeyframedPresetTest, EditAtATimeSetsAKeyThere) {
                   .status,
               0);
     ASSERT_EQ(Tintora("render " + chart + " " + still.string() + " --preset " + plain).status, 0);
-    EXPECT_EQ(TextOf(timed), TextOf(still)) << t;
+    EXPECT_EQ(PixelsOf(timed), PixelsOf(still)) << t;
   }
 
   // A look without keys is edited alike at any time.
