@@ -63,7 +63,8 @@ std::string Session::SetUp(const SessionRequest& request) {
   if (sequence.error != 0) return PluginFailed(request.pluginPath, "SequenceSetup", sequence);
   if (request.controls) return OpenControls(request);
   if (request.settingsPath.empty()) return {};
-  return host::LoadSettingsOrPreset(*instance_, request.settingsPath, &openedKind_);
+  settingsPath_ = request.settingsPath;
+  return host::LoadSettingsOrPreset(*instance_, request.settingsPath, &openedKind_, &presetAlpha_);
 }
 
 // The panel before the settings: opening them has the plug-in refresh the
@@ -73,7 +74,9 @@ std::string Session::OpenControls(const SessionRequest& request) {
   control_ = std::make_unique<host::ControlHost>(*instance_);
   std::string problem;
   if (!request.settingsPath.empty()) {
-    problem = host::LoadSettingsOrPreset(*instance_, request.settingsPath, &openedKind_);
+    settingsPath_ = request.settingsPath;
+    problem =
+        host::LoadSettingsOrPreset(*instance_, request.settingsPath, &openedKind_, &presetAlpha_);
   } else if (const host::Outcome refreshed = host::RefreshPanel(*instance_, *panel_);
              refreshed.error != 0) {
     problem = PluginFailed(request.pluginPath, "UpdateParamsUi", refreshed);

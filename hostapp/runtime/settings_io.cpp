@@ -444,7 +444,8 @@ SettingsKind KindOfText(std::string_view text) {
   }
 }
 
-std::string LoadSettingsOrPreset(Instance& instance, const std::string& path, SettingsKind* kind) {
+std::string LoadSettingsOrPreset(Instance& instance, const std::string& path, SettingsKind* kind,
+                                 std::optional<AlphaMode>* alpha) {
   std::string text;
   if (std::string error = ReadTextFile(path, &text); !error.empty()) return error;
   TextKind found;
@@ -465,6 +466,7 @@ std::string LoadSettingsOrPreset(Instance& instance, const std::string& path, Se
   }
   const ParseResult<Preset> read = ParsePreset(text, path);
   if (!read.ok()) return read.error;
+  if (alpha != nullptr) *alpha = read.value->alpha;
   return ApplyPreset(instance, *read.value, path);
 }
 

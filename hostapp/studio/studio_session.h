@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/alpha_mode.h"
 #include "runtime/control_host.h"
 #include "runtime/image_io.h"
 #include "runtime/instance.h"
@@ -31,6 +32,8 @@ struct StudioOptions {
   std::filesystem::path outputFolder;  // absolute and real
   int32_t previewSide = 512;           // longest side of the preview
   std::filesystem::path looks;         // the library of looks; empty for none
+  // How images opened take their alpha, for the previews and renders to file.
+  host::AlphaMode alpha = host::AlphaMode::Auto;
 };
 
 // What went wrong with a request: 400 for one the studio refuses, 409 for a

@@ -177,7 +177,10 @@ TEST_F(ImageIoTest, FloatExrPassesUnchangedAndNarrowsByTheRulesOnRequest) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const std::vector<float> values = {-0.25f, 0.1f, 1.0f, 0.5f, 3.5f, 1.0f / 255, nan, 0.0f};
   WriteRaw(PathOf("in.exr"), 2, 1, 4, OIIO::TypeDesc::FLOAT, values);
-  ImageReadResult read = ReadImage(PathOf("in.exr"));
+  // Taken as straight, so that the values come into the world as stored.
+  ReadImageOptions straight;
+  straight.alpha = AlphaMode::Straight;
+  ImageReadResult read = ReadImage(PathOf("in.exr"), straight);
   ASSERT_EQ(read.error, "");
   ASSERT_EQ(read.world.record()->pixelFormat, PixelFormatQd32);
   const PixelFloat p = At<PixelFloat>(read.world, 0, 0);
