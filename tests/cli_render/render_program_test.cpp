@@ -118,7 +118,7 @@ class FileKindTest : public RenderProgramTest, public ::testing::WithParamInterf
 // The host's values survive the trip through the file, so reading the output
 // back gives exactly what the plug-in made, alpha included. (Straight alpha
 // throughout: premultiplied colour is divided and multiplied on the way, which
-// tests/alpha checks.)
+// tests/image_files/alpha_test.cpp checks.)
 TEST_P(FileKindTest, WritesExactlyWhatThePluginRendered) {
   const FileCase& c = GetParam();
   const std::string input = Path(std::string("in.") + c.extension);
