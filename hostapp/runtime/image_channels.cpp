@@ -360,6 +360,8 @@ ColourChannelsResult FindColourChannels(const OIIO::ImageSpec& spec, const std::
     std::string list;
     for (const std::string& name : layers) list += (list.empty() ? "" : ", ") + name;
     result.error += "; its layers are " + list + " (choose one with --layer)";
+  } else if (!layer.empty()) {
+    result.error += "; it has no layers";
   }
   return result;
 }

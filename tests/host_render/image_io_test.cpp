@@ -213,6 +213,44 @@ TEST_F(ImageIoTest, FloatExrPassesUnchangedAndNarrowsByTheRulesOnRequest) {
             (std::vector<uint16_t>{0, 6554, 65535, 32768, 65535, 257, 0, 0}));
 }
 
+// The studio's way: an OpenEXR file's colour comes into the world divided by
+// alpha and goes back multiplied; where alpha is 0 the file keeps its colour
+// whatever the world holds.
+TEST_F(ImageIoTest, PremultipliedExrIsDividedInAndMultipliedOut) {
+  const std::vector<float> values = {0.2f, 0.1f,  0.05f,  0.5f, 0.3f, 0.2f, 0.1f, 0.0f,
+                                     0.5f, 0.25f, 0.125f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+  WriteRaw(PathOf("in.exr"), 4, 1, 4, OIIO::TypeDesc::FLOAT, values);
+  ImageReadResult read = ReadImage(PathOf("in.exr"));
+  ASSERT_EQ(read.error, "");
+  EXPECT_TRUE(read.info.channels.premultiplied);
+  PixelFloat* row = read.world.Row<PixelFloat>(0);
+  EXPECT_EQ(row[0].red, 0.2f / 0.5f);
+  EXPECT_EQ(row[0].blue, 0.05f / 0.5f);
+  EXPECT_EQ(row[1].red, 0.3f);  // alpha 0: nothing to divide
+  EXPECT_EQ(row[2].green, 0.25f);
+  row[0].red = 0.6f;
+  row[1].red = row[3].red = 0.9f;  // graded where alpha is 0
+  WriteImageOptions options;
+  options.source = &read.info;
+  ASSERT_EQ(WriteImage(*read.world.record(), PathOf("out.exr"), options), "");
+  OIIO::ImageSpec spec;
+  std::vector<float> expected = values;
+  expected[0] = 0.6f * 0.5f;
+  expected[2] = (0.05f / 0.5f) * 0.5f;
+  expected[1] = (0.1f / 0.5f) * 0.5f;
+  EXPECT_EQ(ReadRaw<float>(PathOf("out.exr"), spec), expected);
+
+  ReadImageOptions straight;
+  straight.alpha = AlphaMode::Straight;
+  ImageReadResult asStored = ReadImage(PathOf("in.exr"), straight);
+  EXPECT_FALSE(asStored.info.channels.premultiplied);
+  EXPECT_EQ(asStored.world.Row<PixelFloat>(0)[0].red, 0.2f);
+  // A PNG's colour is straight by definition.
+  WriteRaw(PathOf("in.png"), 4, 1, 4, OIIO::TypeDesc::UINT8,
+           std::vector<uint8_t>{10, 20, 30, 128, 0, 0, 0, 0, 1, 2, 3, 255, 9, 9, 9, 0});
+  EXPECT_FALSE(ReadImage(PathOf("in.png")).info.channels.premultiplied);
+}
+
 TEST_F(ImageIoTest, HalfFilesAreProcessedAsFloatAndWrittenAsHalf) {
   const std::vector<float> values = {0.25f, 0.5f, 2.0f, 1.0f};
   auto output = OIIO::ImageOutput::create(PathOf("in.exr"));

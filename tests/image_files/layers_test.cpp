@@ -65,11 +65,11 @@ TEST_F(Layers, UnknownLayerIsRefusedNamingTheFileAndItsLayers) {
     const char* option;
     const char* named;  // in the error
   };
-  for (const Case& c :
-       {Case{"aovs.exr", "--layer diffuse,glossy",
-             "no glossy.R, glossy.G and glossy.B channels; "
-             "its layers are diffuse, emission, specular"},
-        Case{"plain.exr", "--layer diffuse", "no diffuse.R, diffuse.G and diffuse.B channels"}}) {
+  for (const Case& c : {Case{"aovs.exr", "--layer diffuse,glossy",
+                             "no glossy.R, glossy.G and glossy.B channels; "
+                             "its layers are diffuse, emission, specular"},
+                        Case{"plain.exr", "--layer diffuse",
+                             "no diffuse.R, diffuse.G and diffuse.B channels; it has no layers"}}) {
     SCOPED_TRACE(c.option);
     const ProgramRun run = Render(Path(c.file), Path("out.exr"), c.option);
     EXPECT_EQ(run.status >> 8, 1);
