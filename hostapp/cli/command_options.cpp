@@ -98,7 +98,9 @@ void AddAlphaOption(CLI::App& command, std::string& alpha) {
                   "and multiplied again), straight (graded as stored) or auto (the default: "
                   "premultiplied for OpenEXR and TIFF files marked associated, straight for "
                   "PNG, Targa, unassociated TIFF and the rest); wins over a preset's \"alpha\"")
-      ->check(CLI::IsMember({"auto", "premultiplied", "straight"}));
+      ->check(CLI::IsMember({host::AlphaModeName(host::AlphaMode::Auto),
+                             host::AlphaModeName(host::AlphaMode::Premultiplied),
+                             host::AlphaModeName(host::AlphaMode::Straight)}));
 }
 
 AlphaChoice ChooseAlpha(const std::string& option, const Session& session) {

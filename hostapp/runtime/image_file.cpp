@@ -416,17 +416,22 @@ ImageLevel Prepare(const ImageFile& image, const ImageLevel& level, bool premult
       note(format + " holds only " + HeldChannels(output) + ": " + ChannelList(spec, others) +
            " left out");
     } else if (!others.empty()) {
-      // The reader names them by their place.
-      std::vector<std::string> unnamed;
+      // The reader names them by their place; a name that is that already
+      // (a TIFF read and written again) loses nothing.
+      std::vector<int> renamed;
+      std::string list;
       for (int c : others) {
-        unnamed.push_back("channel" + std::to_string(kept.size()));
+        const std::string readBack = "channel" + std::to_string(kept.size());
         kept.push_back(c);
         names.push_back(spec.channel_name(c));
+        if (names.back() == readBack) continue;
+        renamed.push_back(c);
+        list += (list.empty() ? "" : ", ") + readBack;
       }
-      std::string list;
-      for (const std::string& name : unnamed) list += (list.empty() ? "" : ", ") + name;
-      note(format + " keeps no channel names: " + ChannelList(spec, others) +
-           " written unnamed, read back as " + list);
+      if (!renamed.empty()) {
+        note(format + " keeps no channel names: " + ChannelList(spec, renamed) +
+             " written unnamed, read back as " + list);
+      }
     }
   }
   bool mixed = false;
