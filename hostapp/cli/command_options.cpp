@@ -2,6 +2,7 @@
 
 #include "program_folder.h"
 #include "runtime/param_table.h"
+#include "session.h"
 
 namespace tintora::cli {
 
@@ -110,6 +111,30 @@ CLI::Option* AddTimeOption(CLI::App& command, int32_t& time) {
 
 CLI::Option* AddTimeOption(CLI::App& command, std::optional<int32_t>& time) {
   return command.add_option("--time", time, TimeHelp);
+}
+
+void AddAlphaOption(CLI::App& command, std::string& alpha) {
+  command
+      .add_option("--alpha", alpha,
+                  "How colour stands to alpha: premultiplied (divided by alpha for the effect "
+                  "and multiplied again), straight (graded as stored) or auto (the default: "
+                  "premultiplied for OpenEXR and TIFF files marked associated, straight for "
+                  "PNG, Targa, unassociated TIFF and the rest); wins over a preset's \"alpha\"")
+      ->check(CLI::IsMember({host::AlphaModeName(host::AlphaMode::Auto),
+                             host::AlphaModeName(host::AlphaMode::Premultiplied),
+                             host::AlphaModeName(host::AlphaMode::Straight)}));
+}
+
+AlphaChoice ChooseAlpha(const std::string& option, const Session& session) {
+  AlphaChoice choice;
+  if (!option.empty() && host::ParseAlphaMode(option, &choice.mode)) {
+    choice.givenBy = "--alpha";
+  } else if (session.PresetAlpha()) {
+    choice.mode = *session.PresetAlpha();
+    choice.givenBy = "\"alpha\" of " + session.SettingsPath();
+  }
+  if (choice.mode == host::AlphaMode::Auto) choice.givenBy.clear();
+  return choice;
 }
 
 }  // namespace tintora::cli

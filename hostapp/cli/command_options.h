@@ -10,8 +10,11 @@
 #include <vector>
 
 #include "session.h"
+#include "runtime/alpha_mode.h"
 
 namespace tintora::cli {
+
+class Session;
 
 // --plugin, by default tintora.plugin beside the running program, else in
 // ../lib/tintora/ from its folder (the installed layout).
@@ -46,5 +49,18 @@ void AddClampOption(CLI::App& command, bool& clamp);
 // settings' time units (a sequence's frame numbers count in them too).
 CLI::Option* AddTimeOption(CLI::App& command, int32_t& time);
 CLI::Option* AddTimeOption(CLI::App& command, std::optional<int32_t>& time);
+
+// --alpha auto|premultiplied|straight: how the files' colour stands to their
+// alpha; left empty when not given.
+void AddAlphaOption(CLI::App& command, std::string& alpha);
+
+// The meaning of alpha a command works with: --alpha when given, else the
+// opened preset's "alpha", else auto. `givenBy` names where it came from
+// ("--alpha", the preset), empty for auto.
+struct AlphaChoice {
+  host::AlphaMode mode = host::AlphaMode::Auto;
+  std::string givenBy;
+};
+AlphaChoice ChooseAlpha(const std::string& option, const Session& session);
 
 }  // namespace tintora::cli

@@ -43,7 +43,8 @@ struct RenderOptions {
   int64_t maxPixels = host::DefaultMaxImagePixels;
   int64_t maxMemory = host::DefaultMemoryBudget();
   bool anyFormat = false;
-  std::string layer;
+  std::vector<std::string> layers;
+  std::string alpha;
   std::string subimage = "all";
   std::string compression;
   int32_t quality = 0;
@@ -66,6 +67,15 @@ std::string ParseSubimage(const std::string& text, int32_t* subimage) {
     return "--subimage " + text + ": expected all or a subimage number from 0";
   }
   *subimage = value;
+  return "";
+}
+
+// The layers of --layer, each once, in the order first given.
+std::string CheckLayers(const std::vector<std::string>& given, std::vector<std::string>* layers) {
+  for (const std::string& layer : given) {
+    if (layer.empty()) return "--layer: a layer's name is empty";
+    if (std::find(layers->begin(), layers->end(), layer) == layers->end()) layers->push_back(layer);
+  }
   return "";
 }
 
@@ -159,7 +169,13 @@ CommandResult RunRender(const RenderOptions& options, bool* reported) {
     return Failed(error, StatusBadCommandLine);
   }
 
-  fileOptions.layer = options.layer;
+  if (std::string problem = CheckLayers(options.layers, &fileOptions.layers); !problem.empty()) {
+    return Failed(problem, StatusBadCommandLine);
+  }
+  fileOptions.encoding.layers = fileOptions.layers;
+  const AlphaChoice alpha = ChooseAlpha(options.alpha, *session);
+  fileOptions.alpha = alpha.mode;
+  fileOptions.alphaGivenBy = alpha.givenBy;
   fileOptions.limits.maxPixels = options.maxPixels;
   fileOptions.limits.maxMemoryBytes = options.maxMemory;
   fileOptions.limits.anyFormat = options.anyFormat;
@@ -275,9 +291,13 @@ void AddRenderCommand(CLI::App& app, CommandResult& result) {
                    "Read files with any reader the image library has, found by content; by "
                    "default only OpenEXR, TIFF, PNG, JPEG, DPX, Cineon, Targa and HDR files "
                    "are read, each by the reader of its extension");
-  render->add_option("--layer", options->layer,
-                     "Render the layer's channels LAYER.R, LAYER.G, LAYER.B (and LAYER.A) "
-                     "instead of R, G, B");
+  render
+      ->add_option("--layer", options->layers,
+                   "Render the layer's channels LAYER.R, LAYER.G, LAYER.B (and LAYER.A) "
+                   "instead of R, G, B; repeated or a comma list (diffuse,specular) grades each "
+                   "layer with the same settings")
+      ->delimiter(',');
+  AddAlphaOption(*render, options->alpha);
   render
       ->add_option("--subimage", options->subimage,
                    "Render only subimage (part, page) N, from 0; other subimages are copied "

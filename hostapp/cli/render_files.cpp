@@ -64,6 +64,17 @@ std::string RenderSubimage(host::Instance& instance, const std::string& input, i
   return "";
 }
 
+// Which meaning of alpha the colour was graded under, and why.
+std::string AlphaNote(const std::string& input, bool premultiplied,
+                      const FileRenderOptions& options) {
+  std::string note = Quoted(input) + ": alpha taken as " +
+                     (premultiplied ? "premultiplied (colour divided by alpha for the effect and "
+                                      "multiplied again)"
+                                    : "straight (colour graded as stored)");
+  if (options.alphaGivenBy.empty()) return note + ", as the file says (--alpha changes it)";
+  return note + ", as " + options.alphaGivenBy + " says";
+}
+
 }  // namespace
 
 bool SameFile(const std::string& a, const std::string& b) {
@@ -103,25 +114,46 @@ FileRenderResult RenderFrameFile(host::Instance& instance, const std::string& in
   host::SubimageUpdate update;
   update.format = host::FileFormatForBits(options.outDepth);
   update.mixedTypesHeld = host::FormatHoldsMixedTypes(output);
-  int32_t rendered = 0;
-  std::string firstProblem;
+  const std::vector<std::string> layers =
+      options.layers.empty() ? std::vector<std::string>{""} : options.layers;
+  std::vector<std::string> problems(layers.size());  // of each layer rendered nowhere
+  std::vector<bool> rendered(layers.size(), false);
+  std::string alphaNote;
   for (int32_t s = 0; s < count; ++s) {
     if (options.subimage != AllSubimages && s != options.subimage) continue;
     host::ImageSubimage& subimage = file.subimages[size_t(s)];
-    host::ColourChannelsResult found =
-        host::FindColourChannels(subimage.levels.front().spec, options.layer);
-    if (!found.error.empty()) {
-      if (firstProblem.empty()) {
-        firstProblem = (count > 1 ? "subimage " + std::to_string(s) + ": " : "") + found.error;
+    const bool premultiplied = host::TakesPremultiplied(options.alpha, subimage.premultiplied);
+    bool any = false;
+    for (size_t l = 0; l < layers.size(); ++l) {
+      host::ColourChannelsResult found =
+          host::FindColourChannels(subimage.levels.front().spec, layers[l]);
+      if (!found.error.empty()) {
+        if (problems[l].empty()) {
+          problems[l] = (count > 1 ? "subimage " + std::to_string(s) + ": " : "") + found.error;
+        }
+        continue;  // copied through as it is
       }
-      continue;  // copied through as it is
+      found.channels.premultiplied = premultiplied;
+      // Straight colour is what a file is taken to hold unless it says
+      // otherwise: said only when it is not that, or the file is overruled.
+      if (found.channels.alpha >= 0 && alphaNote.empty() &&
+          (premultiplied || subimage.premultiplied)) {
+        alphaNote = AlphaNote(input, premultiplied, options);
+      }
+      result.error = RenderSubimage(instance, input, s, found.channels, options, update, subimage,
+                                    &result.notes);
+      if (!result.error.empty()) return result;
+      rendered[l] = any = true;
     }
-    result.error = RenderSubimage(instance, input, s, found.channels, options, update, subimage,
-                                  &result.notes);
-    if (!result.error.empty()) return result;
-    ++rendered;
+    if (any) subimage.premultiplied = premultiplied;
   }
-  if (rendered == 0) result.error = "cannot render " + Quoted(input) + ": " + firstProblem;
+  for (size_t l = 0; l < layers.size(); ++l) {
+    if (!rendered[l]) {
+      result.error = "cannot render " + Quoted(input) + ": " + problems[l];
+      return result;
+    }
+  }
+  if (!alphaNote.empty()) result.notes.push_back(alphaNote);
   return result;
 }
 

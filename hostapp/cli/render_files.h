@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/alpha_mode.h"
 #include "runtime/frame_render.h"
 #include "runtime/image_file.h"
 #include "runtime/instance.h"
@@ -23,7 +24,11 @@ struct FileRenderOptions {
   bool clamp = false;  // float results held to 0..1 after the effect
   bool force = false;  // allows writing over the input
   int32_t time = 0;
-  std::string layer;                // colour channels LAYER.R, LAYER.G, LAYER.B
+  // Each layer's colour channels LAYER.R, LAYER.G, LAYER.B are graded with
+  // the same settings; none: R, G and B.
+  std::vector<std::string> layers;
+  host::AlphaMode alpha = host::AlphaMode::Auto;
+  std::string alphaGivenBy;         // for the note: "--alpha", the preset's name; empty for auto
   int32_t subimage = AllSubimages;  // or the one subimage to render
   host::ImageReadLimits limits;
   host::ImageEncoding encoding;

@@ -69,7 +69,9 @@ std::string Session::SetUp(const SessionRequest& request, host::RangeCheck* chec
   if (sequence.error != 0) return PluginFailed(request.pluginPath, "SequenceSetup", sequence);
   if (request.controls) return OpenControls(request, check);
   if (request.settingsPath.empty()) return {};
-  return host::LoadSettingsOrPreset(*instance_, request.settingsPath, &openedKind_, check);
+  settingsPath_ = request.settingsPath;
+  return host::LoadSettingsOrPreset(*instance_, request.settingsPath, &openedKind_, check,
+                                    &presetAlpha_);
 }
 
 // The panel before the settings: opening them has the plug-in refresh the
@@ -79,7 +81,9 @@ std::string Session::OpenControls(const SessionRequest& request, host::RangeChec
   control_ = std::make_unique<host::ControlHost>(*instance_);
   std::string problem;
   if (!request.settingsPath.empty()) {
-    problem = host::LoadSettingsOrPreset(*instance_, request.settingsPath, &openedKind_, check);
+    settingsPath_ = request.settingsPath;
+    problem = host::LoadSettingsOrPreset(*instance_, request.settingsPath, &openedKind_, check,
+                                         &presetAlpha_);
   }
   // The time counts in the units of the settings just opened.
   if (request.time.has_value()) host::SetKeyTime(*instance_, *request.time);

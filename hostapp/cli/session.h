@@ -53,6 +53,10 @@ class Session {
   const host::Outcome& ParamsSetup() const { return paramsSetup_; }
   // The kind of file the request's settingsPath held.
   host::SettingsKind OpenedKind() const { return openedKind_; }
+  // The "alpha" of the preset opened, when it says one.
+  std::optional<host::AlphaMode> PresetAlpha() const { return presetAlpha_; }
+  // The settings file or preset opened, as found; empty for none.
+  const std::string& SettingsPath() const { return settingsPath_; }
   // Only for a request with controls.
   host::ControlPanel& Panel() { return *panel_; }
   host::ControlHost& Control() { return *control_; }
@@ -69,6 +73,8 @@ class Session {
   host::Outcome globalSetup_;
   host::Outcome paramsSetup_;
   host::SettingsKind openedKind_ = host::SettingsKind::Settings;
+  std::optional<host::AlphaMode> presetAlpha_;
+  std::string settingsPath_;
   std::unique_ptr<host::ControlPanel> panel_;
   std::unique_ptr<host::ControlHost> control_;
 };

@@ -23,6 +23,7 @@ struct StudioCommandOptions {
   int port = 8400;
   std::string address = "127.0.0.1";
   int previewSide = 512;
+  std::string alpha;
   SessionRequest session;
 };
 
@@ -46,6 +47,7 @@ CommandResult RunStudio(const StudioCommandOptions& options) {
   if (session == nullptr) return failure;
   studioOptions.previewSide = options.previewSide;
   studioOptions.looks = PresetLibraryFolder();
+  studioOptions.alpha = ChooseAlpha(options.alpha, *session).mode;
   error = studio::PrepareOutputFolder(options.outputFolder, &studioOptions.outputFolder);
   if (!error.empty()) return Failed(error);
   std::unique_ptr<studio::StudioSession> studio =
@@ -103,6 +105,7 @@ void AddStudioCommand(CLI::App& app, CommandResult& result) {
   studio->add_option("--preview-size", options->previewSide, "Longest side of the preview")
       ->check(CLI::Range(16, 8192))
       ->capture_default_str();
+  AddAlphaOption(*studio, options->alpha);
   AddPluginOption(*studio, options->session.pluginPath);
   studio->callback([options, &result] { result = RunStudio(*options); });
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "runtime/image_io_samples.h"
+#include "runtime/premultiplied_samples.h"
 #include "runtime/row_bands.h"
 
 namespace tintora::python {
@@ -55,15 +56,20 @@ int32_t FillRows(const ArrayImage& image, int32_t firstRow, int32_t rows, host::
     }
   }
   const bool hasAlpha = image.channels == 4;
+  const bool premultiplied = hasAlpha && image.premultiplied;
   host::ForEachRowBand(rows, RowsPerBand, [&](int64_t begin, int64_t end) {
     for (int64_t y = begin; y < end; ++y) {
       const auto* in =
           static_cast<const typename Samples::Value*>(image.data) + RowStart(image, firstRow + y);
       auto* row = world.Row<typename Samples::Pixel>(int32_t(y));
       for (int32_t x = 0; x < image.width; ++x, in += image.channels) {
-        row[x].red = Samples::ToHost(in[0]);
-        row[x].green = Samples::ToHost(in[1]);
-        row[x].blue = Samples::ToHost(in[2]);
+        if (premultiplied) {
+          host::StraightFromPremultiplied(in, row[x]);
+        } else {
+          row[x].red = Samples::ToHost(in[0]);
+          row[x].green = Samples::ToHost(in[1]);
+          row[x].blue = Samples::ToHost(in[2]);
+        }
         row[x].alpha = hasAlpha ? Samples::ToHost(in[3]) : Samples::Opaque;
       }
     }
@@ -74,15 +80,20 @@ int32_t FillRows(const ArrayImage& image, int32_t firstRow, int32_t rows, host::
 template <class Samples>
 void ReadRows(const EffectWorld& world, const ArrayImage& image, int32_t firstRow) {
   const bool hasAlpha = image.channels == 4;
+  const bool premultiplied = hasAlpha && image.premultiplied;
   host::ForEachRowBand(world.height, RowsPerBand, [&](int64_t begin, int64_t end) {
     for (int64_t y = begin; y < end; ++y) {
       auto* out = static_cast<typename Samples::Value*>(image.data) + RowStart(image, firstRow + y);
       const auto* row = reinterpret_cast<const typename Samples::Pixel*>(
           static_cast<const uint8_t*>(world.data) + ptrdiff_t(y) * world.rowBytes);
       for (int32_t x = 0; x < image.width; ++x, out += image.channels) {
-        out[0] = Samples::ToArray(row[x].red);
-        out[1] = Samples::ToArray(row[x].green);
-        out[2] = Samples::ToArray(row[x].blue);
+        if (premultiplied) {
+          host::PremultipliedFromStraight(row[x], out);
+        } else {
+          out[0] = Samples::ToArray(row[x].red);
+          out[1] = Samples::ToArray(row[x].green);
+          out[2] = Samples::ToArray(row[x].blue);
+        }
         if (hasAlpha) out[3] = Samples::ToArray(row[x].alpha);
       }
     }

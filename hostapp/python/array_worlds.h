@@ -19,6 +19,10 @@ struct ArrayImage {
   int32_t width = 0;
   int32_t channels = 3;  // 3 (RGB) or 4 (RGBA)
   ArraySamples samples = ArraySamples::UInt8;
+  // RGBA whose colour is multiplied by alpha (premultiplied_samples.h): the
+  // world takes it divided, and the image gets it multiplied again, keeping
+  // the colour it holds where alpha is 0.
+  bool premultiplied = false;
 };
 
 // Fills `world` with `rows` rows of the image from `firstRow`, at the depth
@@ -28,7 +32,8 @@ struct ArrayImage {
 int32_t FillWorld(const ArrayImage& image, int32_t firstRow, int32_t rows, host::OwnedWorld& world);
 
 // The world's rows (of the image's width and depth) into the image from
-// `firstRow` on; alpha only when the image has it.
+// `firstRow` on; alpha only when the image has it. A premultiplied image
+// holds its input's values already (where alpha is 0 they stay).
 void ReadWorld(const EffectWorld& world, const ArrayImage& image, int32_t firstRow);
 
 }  // namespace tintora::python

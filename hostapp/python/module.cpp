@@ -18,6 +18,7 @@
 #include "effect.h"
 #include "plugin_lookup.h"
 #include "runtime/look_ranges.h"
+#include "runtime/alpha_mode.h"
 
 namespace py = pybind11;
 
@@ -107,11 +108,19 @@ ArrayImage CheckedImage(const py::array& array) {
   return image;
 }
 
-py::array Render(Effect& effect, const py::array& array, int32_t time) {
-  const ArrayImage input = CheckedImage(array);
+py::array Render(Effect& effect, const py::array& array, int32_t time, const std::string& alpha) {
+  ArrayImage input = CheckedImage(array);
+  // Arrays carry no header that could say: straight unless told.
+  host::AlphaMode mode = host::AlphaMode::Auto;
+  if (!host::ParseAlphaMode(alpha, &mode) || mode == host::AlphaMode::Auto) {
+    throw py::value_error("alpha: expected \"straight\" or \"premultiplied\", not \"" + alpha +
+                          "\"");
+  }
+  input.premultiplied = mode == host::AlphaMode::Premultiplied;
   py::array result(array.dtype(), {array.shape(0), array.shape(1), array.shape(2)});
   ArrayImage output = input;
   output.data = result.mutable_data();
+  if (input.premultiplied) std::memcpy(output.data, input.data, size_t(array.nbytes()));
   std::string error;
   {
     py::gil_scoped_release release;
@@ -199,14 +208,17 @@ PYBIND11_MODULE(tintora, m) {
                     "raises ValueError naming the key that is wrong. A value outside its "
                     "control's limits is taken with a UserWarning, or for an "
                     "Effect(strict=True) raises ValueError.")
-      .def("render", &Render, py::arg("image"), py::arg("time") = 0,
-           "render(image, time=0) -> numpy.ndarray\n\n"
+      .def("render", &Render, py::arg("image"), py::arg("time") = 0, py::arg("alpha") = "straight",
+           "render(image, time=0, alpha=\"straight\") -> numpy.ndarray\n\n"
            "Renders an image of shape (height, width, 3) or (height, width, 4), C-contiguous, "
            "of dtype uint8 (processed at 8 bits), uint16 (0..65535, processed at 16 bits) or "
            "float32 (1.0 full intensity, processed at 32 bits), and returns a new array of the "
            "same shape and dtype. The values are those `tintora render` writes for a file of "
            "the same samples: RGB images are given opaque alpha; channel 3 of RGBA images is "
-           "straight (not premultiplied) alpha. `time` is the moment keyframed settings are "
+           "alpha, and `alpha` says how the colour stands to it: \"straight\" (the default, "
+           "graded as it is) or \"premultiplied\" (divided by alpha for the effect and "
+           "multiplied again, in float, as `tintora render --alpha premultiplied` does; where "
+           "alpha is 0 the colour stays as it was). `time` is the moment keyframed settings are "
            "taken at, in the settings' time units (as `--frames N` renders frame N at time N). "
            "Raises ValueError for an array it cannot take.")
       .def("lut", &Lut, py::arg("size") = tintora::host::DefaultLutSize, py::arg("time") = 0,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runtime/image_io_samples.h"
+#include "runtime/premultiplied_samples.h"
 #include "runtime/row_bands.h"
 
 namespace tintora::host {
@@ -214,12 +215,29 @@ void TransferRowToWorld(const Value* in, bool hasAlpha, Pixel* row, int32_t widt
   }
 }
 
+template <class Value, class Pixel>
+void PremultipliedRowToWorld(const Value* in, Pixel* row, int32_t width) {
+  for (int32_t x = 0; x < width; ++x, in += 4) {
+    StraightFromPremultiplied(in, row[x]);
+    ToHost(in[3], row[x].alpha);
+  }
+}
+
 template <class Pixel, class Value>
 void WorldRowToTransfer(const Pixel* row, int32_t width, Value* out) {
   for (int32_t x = 0; x < width; ++x, out += 4) {
     ToFile(row[x].red, out[0]);
     ToFile(row[x].green, out[1]);
     ToFile(row[x].blue, out[2]);
+    ToFile(row[x].alpha, out[3]);
+  }
+}
+
+// `out` holds the level's values before: where alpha is 0 its colour stays.
+template <class Pixel, class Value>
+void WorldRowToPremultiplied(const Pixel* row, int32_t width, Value* out) {
+  for (int32_t x = 0; x < width; ++x, out += 4) {
+    PremultipliedFromStraight(row[x], out);
     ToFile(row[x].alpha, out[3]);
   }
 }
@@ -240,12 +258,17 @@ template <class Value, class Pixel>
 void ExtractRows(const ImageLevel& level, const ColourChannels& channels, int32_t firstRow,
                  OwnedWorld& world) {
   const OIIO::TypeDesc transfer = OIIO::BaseTypeFromC<Value>::value;
+  const bool premultiplied = channels.premultiplied && channels.alpha >= 0;
   ForEachRowBand(world.record()->height, RowsPerBand, [&](int64_t begin, int64_t end) {
     std::vector<Value> row(size_t(level.spec.width) * 4);
     for (int32_t y = int32_t(begin); y < int32_t(end); ++y) {
       RowToTransfer(level, channels, firstRow + y, transfer,
                     reinterpret_cast<unsigned char*>(row.data()));
-      TransferRowToWorld(row.data(), channels.alpha >= 0, world.Row<Pixel>(y), level.spec.width);
+      if (premultiplied) {
+        PremultipliedRowToWorld(row.data(), world.Row<Pixel>(y), level.spec.width);
+      } else {
+        TransferRowToWorld(row.data(), channels.alpha >= 0, world.Row<Pixel>(y), level.spec.width);
+      }
     }
   });
 }
@@ -254,10 +277,17 @@ template <class Value, class Pixel>
 void StoreRows(const EffectWorld& world, const ColourChannels& channels, int32_t firstRow,
                ImageLevel& level) {
   const OIIO::TypeDesc transfer = OIIO::BaseTypeFromC<Value>::value;
+  const bool premultiplied = channels.premultiplied && channels.alpha >= 0;
   ForEachRowBand(world.height, RowsPerBand, [&](int64_t begin, int64_t end) {
     std::vector<Value> row(size_t(level.spec.width) * 4);
     for (int32_t y = int32_t(begin); y < int32_t(end); ++y) {
-      WorldRowToTransfer(WorldRow<Pixel>(world, y), level.spec.width, row.data());
+      if (premultiplied) {
+        RowToTransfer(level, channels, firstRow + y, transfer,
+                      reinterpret_cast<unsigned char*>(row.data()));
+        WorldRowToPremultiplied(WorldRow<Pixel>(world, y), level.spec.width, row.data());
+      } else {
+        WorldRowToTransfer(WorldRow<Pixel>(world, y), level.spec.width, row.data());
+      }
       TransferToRow(reinterpret_cast<const unsigned char*>(row.data()), transfer, channels,
                     firstRow + y, level);
     }
@@ -330,6 +360,8 @@ ColourChannelsResult FindColourChannels(const OIIO::ImageSpec& spec, const std::
     std::string list;
     for (const std::string& name : layers) list += (list.empty() ? "" : ", ") + name;
     result.error += "; its layers are " + list + " (choose one with --layer)";
+  } else if (!layer.empty()) {
+    result.error += "; it has no layers";
   }
   return result;
 }
@@ -403,10 +435,12 @@ void StoreWorld(const EffectWorld& world, const ColourChannels& channels, ImageL
 ImageLevel ExpandGrey(const ImageLevel& level, ColourChannels& channels) {
   const OIIO::ImageSpec& spec = level.spec;
   const OIIO::TypeDesc grey = spec.channelformat(channels.red);
-  std::vector<int> sources = {channels.red, -1, -1};
+  // Green and blue start as the grey too: where premultiplied colour has
+  // alpha 0, what the level holds stays.
+  std::vector<int> sources = {channels.red, channels.red, channels.red};
   std::vector<std::string> names = {"R", "G", "B"};
   std::vector<OIIO::TypeDesc> formats = {grey, grey, grey};
-  ColourChannels expanded{0, 1, 2, -1, false};
+  ColourChannels expanded{0, 1, 2, -1, false, channels.premultiplied};
   for (int c = 0; c < spec.nchannels; ++c) {
     if (c == channels.red) continue;
     if (c == channels.alpha) expanded.alpha = int(sources.size());

@@ -25,6 +25,10 @@ struct ColourChannels {
   int blue = -1;
   int alpha = -1;
   bool grey = false;
+  // The colour is stored multiplied by alpha: the world takes it divided
+  // (in float) and the level gets it multiplied again. Where alpha is 0 the
+  // colour is not divided, and stays in the level as it was.
+  bool premultiplied = false;
 };
 
 struct ColourChannelsResult {
@@ -33,8 +37,9 @@ struct ColourChannelsResult {
 };
 
 // R, G and B (or LAYER.R, LAYER.G and LAYER.B) and the file's alpha channel
-// (LAYER.A for a layer). Without a layer, a level of a grey channel "Y" (and
-// alpha) is grey.
+// (LAYER.A for a layer; else "A" or the channel the reader marks as alpha,
+// never one that only happens to come fourth). Without a layer, a level of a
+// grey channel "Y" (and alpha) is grey.
 ColourChannelsResult FindColourChannels(const OIIO::ImageSpec& spec, const std::string& layer);
 
 // The kind of the red channel's values; integer kinds other than 8 bits are

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "runtime/header_checks.h"
+#include "runtime/image_channels.h"
 #include "runtime/jpeg_markers.h"
 #include "runtime/jpeg_quality.h"
 #include "runtime/safe_write.h"
@@ -129,6 +130,12 @@ bool IsStandardImageFormat(const std::string& format) {
          std::end(StandardFormats);
 }
 
+bool HeaderSaysPremultiplied(const std::string& format, const OIIO::ImageSpec& spec) {
+  if (format == "openexr") return true;
+  return format == "tiff" && spec.get_int_attribute("oiio:UnassociatedAlpha", 0) == 0 &&
+         spec.get_int_attribute("tiff:UnassociatedAlpha", 0) == 0;
+}
+
 int64_t DefaultMemoryBudget() {
   const long pages = sysconf(_SC_PHYS_PAGES);
   const long pageSize = sysconf(_SC_PAGESIZE);
@@ -242,6 +249,7 @@ ImageFileResult ReadImageFile(const std::string& path, const ImageReadLimits& li
                       " is larger than the limit of " + std::to_string(limits.maxPixels) +
                       " pixels");
         }
+        if (m == 0) subimage.premultiplied = HeaderSaysPremultiplied(file.format, spec);
         subimage.levels.push_back(ImageLevel{spec, {}});
         fileBytes += LevelBytes(spec);
         if (m == 0) largestImage = std::max(largestImage, int64_t(spec.width) * spec.height);
@@ -293,32 +301,41 @@ ImageFileResult ReadImageFile(const std::string& path, const ImageReadLimits& li
 
 namespace {
 
-// Formats that hold only so many channels whatever their names.
-int MaxChannelsOf(const std::string& format) {
-  if (format == "jpeg" || format == "hdr" || format == "pnm") return 3;
-  if (format == "png" || format == "bmp" || format == "targa" || format == "webp" ||
-      format == "gif" || format == "jpeg2000" || format == "ico") {
-    return 4;
-  }
-  return 1024;
+// How a format tells its channels apart: OpenEXR by their names; TIFF by
+// their place (grey or red, green, blue, then alpha as its header marks it)
+// and holds any others unnamed; the rest by place alone, nothing else.
+enum class ChannelNaming { ByName, ByPlaceWithExtras, ByPlace };
+
+ChannelNaming NamingOf(const std::string& format) {
+  if (format == "openexr") return ChannelNaming::ByName;
+  if (format == "tiff") return ChannelNaming::ByPlaceWithExtras;
+  return ChannelNaming::ByPlace;
 }
 
-// The channels of `candidates` a format of few channels keeps: the colour
-// and alpha first, then the others in order.
-std::vector<int> KeptChannels(const OIIO::ImageSpec& spec, const std::vector<int>& candidates,
-                              int limit) {
-  std::vector<int> kept;
-  auto keep = [&](int c) {
-    if (int(kept.size()) < limit && c >= 0 &&
-        std::find(candidates.begin(), candidates.end(), c) != candidates.end() &&
-        std::find(kept.begin(), kept.end(), c) == kept.end()) {
-      kept.push_back(c);
-    }
-  };
-  for (const char* name : {"R", "G", "B", "Y", "A"}) keep(spec.channelindex(name));
-  for (int c : candidates) keep(c);
-  std::sort(kept.begin(), kept.end());
-  return kept;
+// The channels a format of channels by place takes as its colour and alpha:
+// the level's own (R, G, B or Y, and its alpha), else those of the first of
+// `layers` it has.
+struct PlacedChannels {
+  std::vector<int> colour;  // empty: none
+  int alpha = -1;
+  std::string layer;  // when a layer's
+};
+
+PlacedChannels PlacedChannelsOf(const OIIO::ImageSpec& spec,
+                                const std::vector<std::string>& layers) {
+  PlacedChannels placed;
+  std::vector<std::string> candidates = {""};
+  candidates.insert(candidates.end(), layers.begin(), layers.end());
+  for (const std::string& layer : candidates) {
+    const ColourChannelsResult found = FindColourChannels(spec, layer);
+    if (!found.error.empty()) continue;
+    const ColourChannels& c = found.channels;
+    placed.colour = c.grey ? std::vector<int>{c.red} : std::vector<int>{c.red, c.green, c.blue};
+    placed.alpha = c.alpha;
+    placed.layer = layer;
+    break;
+  }
+  return placed;
 }
 
 OIIO::TypeDesc CommonFormat(const OIIO::ImageSpec& spec) {
@@ -339,42 +356,94 @@ std::string ChannelList(const OIIO::ImageSpec& spec, const std::vector<int>& cha
   return list;
 }
 
+// What a format of channels by place holds, in a note.
+std::string HeldChannels(OIIO::ImageOutput& output) {
+  return output.supports("alpha") ? "grey or R, G, B, and alpha" : "grey or R, G, B";
+}
+
 // The level as the output format can hold it; what it cannot is said in
-// `notes` (once per kind of loss).
-ImageLevel Prepare(const ImageLevel& level, OIIO::ImageOutput& output, const std::string& format,
-                   std::vector<std::string>* notes) {
+// `notes` (once per kind of loss). Empty `error` on success.
+ImageLevel Prepare(const ImageFile& image, const ImageLevel& level, bool premultiplied,
+                   OIIO::ImageOutput& output, const std::string& format,
+                   const std::vector<std::string>& layers, std::vector<std::string>* notes,
+                   std::string* error) {
   const OIIO::ImageSpec& spec = level.spec;
   auto note = [&](const std::string& text) {
     if (std::find(notes->begin(), notes->end(), text) == notes->end()) notes->push_back(text);
   };
-  std::vector<int> kept(size_t(spec.nchannels));
-  for (int c = 0; c < spec.nchannels; ++c) kept[size_t(c)] = c;
-  if (spec.alpha_channel >= 0 && !output.supports("alpha")) {
-    kept.erase(std::find(kept.begin(), kept.end(), spec.alpha_channel));
-    note(format + " holds no alpha: channel " + std::string(spec.channel_name(spec.alpha_channel)) +
-         " left out");
-  }
-  const int limit = MaxChannelsOf(format);
-  if (int(kept.size()) > limit) {
-    std::vector<int> chosen = KeptChannels(spec, kept, limit);
-    std::vector<int> dropped;
-    for (int c : kept)
-      if (std::find(chosen.begin(), chosen.end(), c) == chosen.end()) dropped.push_back(c);
-    kept = chosen;
-    note(format + " holds at most " + std::to_string(limit) +
-         " channels: " + ChannelList(spec, dropped) + " left out");
+  const ChannelNaming naming = NamingOf(format);
+  std::vector<int> kept;
+  std::vector<std::string> names;
+  int alpha = -1;  // in `kept`
+  if (naming == ChannelNaming::ByName) {
+    for (int c = 0; c < spec.nchannels; ++c) {
+      kept.push_back(c);
+      names.push_back(spec.channel_name(c));
+    }
+    alpha = spec.alpha_channel;
+  } else {
+    const PlacedChannels placed = PlacedChannelsOf(spec, layers);
+    if (placed.colour.empty() && naming == ChannelNaming::ByPlace) {
+      std::vector<int> all(size_t(spec.nchannels));
+      for (int c = 0; c < spec.nchannels; ++c) all[size_t(c)] = c;
+      *error = format + " holds only " + HeldChannels(output) +
+               ", and the image has no colour channels (its channels are " +
+               ChannelList(spec, all) + ")";
+      return {};
+    }
+    kept = placed.colour;
+    if (kept.size() == 1) names = {"Y"};
+    if (kept.size() == 3) names = {"R", "G", "B"};
+    if (!placed.layer.empty()) {
+      note(format + " holds one colour layer: " + ChannelList(spec, kept) + " written as " +
+           (kept.size() == 1 ? "Y" : "R, G, B"));
+    }
+    if (placed.alpha >= 0 && !output.supports("alpha")) {
+      note(format + " holds no alpha: channel " + std::string(spec.channel_name(placed.alpha)) +
+           " left out");
+    } else if (placed.alpha >= 0) {
+      alpha = int(kept.size());
+      kept.push_back(placed.alpha);
+      names.push_back("A");
+    }
+    std::vector<int> others;
+    for (int c = 0; c < spec.nchannels; ++c) {
+      if (std::find(kept.begin(), kept.end(), c) == kept.end() && c != placed.alpha) {
+        others.push_back(c);
+      }
+    }
+    if (naming == ChannelNaming::ByPlace && !others.empty()) {
+      note(format + " holds only " + HeldChannels(output) + ": " + ChannelList(spec, others) +
+           " left out");
+    } else if (!others.empty()) {
+      // The reader names them by their place; a name that is that already
+      // (a TIFF read and written again) loses nothing.
+      std::vector<int> renamed;
+      std::string list;
+      for (int c : others) {
+        const std::string readBack = "channel" + std::to_string(kept.size());
+        kept.push_back(c);
+        names.push_back(spec.channel_name(c));
+        if (names.back() == readBack) continue;
+        renamed.push_back(c);
+        list += (list.empty() ? "" : ", ") + readBack;
+      }
+      if (!renamed.empty()) {
+        note(format + " keeps no channel names: " + ChannelList(spec, renamed) +
+             " written unnamed, read back as " + list);
+      }
+    }
   }
   bool mixed = false;
   for (int c : kept) mixed |= spec.channelformat(c) != spec.channelformat(kept.front());
   const OIIO::TypeDesc common = CommonFormat(spec);
-  const bool relayout =
-      int(kept.size()) != spec.nchannels || (mixed && !output.supports("channelformats"));
+  bool reordered = int(kept.size()) != spec.nchannels;
+  for (size_t c = 0; c < kept.size(); ++c) reordered |= kept[c] != int(c);
+  const bool relayout = reordered || (mixed && !output.supports("channelformats"));
   ImageLevel prepared;
   if (relayout) {
-    std::vector<std::string> names;
     std::vector<OIIO::TypeDesc> formats;
     for (int c : kept) {
-      names.push_back(spec.channel_name(c));
       formats.push_back(mixed && !output.supports("channelformats") ? common
                                                                     : spec.channelformat(c));
     }
@@ -387,6 +456,12 @@ ImageLevel Prepare(const ImageLevel& level, OIIO::ImageOutput& output, const std
     prepared.spec = spec;
   }
   OIIO::ImageSpec& out = prepared.spec;
+  if (naming != ChannelNaming::ByName) {
+    // Only the channel taken as alpha is marked so: TIFF marks any other
+    // extra channel as unspecified data.
+    out.alpha_channel = alpha;
+    out.z_channel = -1;
+  }
   if ((out.x != 0 || out.y != 0) && !output.supports("origin")) {
     note(format + " holds no data window offset: the image is written at 0,0");
   }
@@ -396,7 +471,21 @@ ImageLevel Prepare(const ImageLevel& level, OIIO::ImageOutput& output, const std
     note(format + " holds no display window apart from the data window");
   }
   if (!output.supports("tiles")) out.tile_width = out.tile_height = out.tile_depth = 0;
-  out.attribute("oiio:UnassociatedAlpha", 1);
+  // Tells the writer what the colour is: TIFF marks its alpha associated or
+  // not by it, and the PNG and Targa writers divide premultiplied colour by
+  // alpha, as their files hold straight colour.
+  out.erase_attribute("tiff:UnassociatedAlpha");
+  if (premultiplied && alpha >= 0) {
+    out.erase_attribute("oiio:UnassociatedAlpha");
+    if (format == "png" || format == "targa") {
+      note(format + " holds straight colour: the premultiplied colour is divided by alpha");
+    }
+  } else {
+    out.attribute("oiio:UnassociatedAlpha", 1);
+    if (alpha >= 0 && format == "openexr" && image.format != "openexr") {
+      note("openexr holds premultiplied colour: the straight colour is written as it is");
+    }
+  }
   return prepared;
 }
 
@@ -505,23 +594,50 @@ ImageWriteResult WriteImageFile(const ImageFile& image, const std::string& path,
     if (!output) return fail("no known image format has its extension" + Detail(OIIO::geterror()));
     const std::string format = output->format_name();
 
-    size_t subimages = image.subimages.size();
-    if (subimages > 1 && !output->supports("multiimage")) {
-      result.notes.push_back(format + " holds one image: " + std::to_string(subimages - 1) +
-                             " further subimage(s) of the input left out");
-      subimages = 1;
+    // A format of channels by place alone takes the subimages that have a
+    // colour for it.
+    std::vector<size_t> chosen;
+    std::vector<std::string> colourless;
+    for (size_t s = 0; s < image.subimages.size(); ++s) {
+      const OIIO::ImageSpec& top = image.subimages[s].levels.front().spec;
+      if (NamingOf(format) == ChannelNaming::ByPlace &&
+          PlacedChannelsOf(top, encoding.layers).colour.empty()) {
+        std::vector<int> all(size_t(top.nchannels));
+        for (int c = 0; c < top.nchannels; ++c) all[size_t(c)] = c;
+        colourless.push_back("subimage " + std::to_string(s) + " (" + ChannelList(top, all) + ")");
+        continue;
+      }
+      chosen.push_back(s);
     }
+    const bool noneFits = chosen.empty();
+    if (noneFits) chosen.push_back(0);  // Prepare says why it cannot be written
+    if (!colourless.empty() && !noneFits) {
+      std::string list;
+      for (const std::string& one : colourless) list += (list.empty() ? "" : ", ") + one;
+      result.notes.push_back(format + " holds only " + HeldChannels(*output) + ": " + list +
+                             " left out");
+    }
+    if (chosen.size() > 1 && !output->supports("multiimage")) {
+      result.notes.push_back(format + " holds one image: " + std::to_string(chosen.size() - 1) +
+                             " further subimage(s) of the input left out");
+      chosen.resize(1);
+    }
+    const size_t subimages = chosen.size();
     std::vector<std::vector<ImageLevel>> levels(subimages);
     std::vector<OIIO::ImageSpec> specs;
     for (size_t s = 0; s < subimages; ++s) {
-      const auto& source = image.subimages[s].levels;
+      const ImageSubimage& subimage = image.subimages[chosen[s]];
+      const auto& source = subimage.levels;
       size_t count = source.size();
       if (count > 1 && !output->supports("mipmap")) {
         result.notes.push_back(format + " holds no MIP levels: only the full-size image written");
         count = 1;
       }
       for (size_t m = 0; m < count; ++m) {
-        ImageLevel prepared = Prepare(source[m], *output, format, &result.notes);
+        std::string problem;
+        ImageLevel prepared = Prepare(image, source[m], subimage.premultiplied, *output, format,
+                                      encoding.layers, &result.notes, &problem);
+        if (!problem.empty()) return fail(problem);
         SetEncoding(prepared.spec, image, format, encoding);
         if (format == "dpx") DropImpossibleDpxPadding(prepared.spec, &result.notes);
         levels[s].push_back(std::move(prepared));
@@ -540,7 +656,7 @@ ImageWriteResult WriteImageFile(const ImageFile& image, const std::string& path,
     const std::string encodeName = target.name();
     auto pixelsOf = [&](size_t s, size_t m) -> const unsigned char* {
       const ImageLevel& level = levels[s][m];
-      return level.pixels.empty() ? image.subimages[s].levels[m].pixels.data()
+      return level.pixels.empty() ? image.subimages[chosen[s]].levels[m].pixels.data()
                                   : level.pixels.data();
     };
     bool ok = output->open(encodeName, int(subimages), specs.data());

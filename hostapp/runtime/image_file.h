@@ -22,6 +22,10 @@ struct ImageLevel {
 
 struct ImageSubimage {
   std::vector<ImageLevel> levels;  // levels[0] is the full-resolution image
+  // Whether its colour is stored multiplied by its alpha: as the header says
+  // when read, as the render took it after. The writer labels (TIFF) or
+  // converts (PNG, Targa) the alpha of the output by it.
+  bool premultiplied = false;
 };
 
 struct ImageFile {
@@ -34,6 +38,12 @@ struct ImageFile {
 // The formats read without --any-format: those compositing and finishing
 // work exchanges.
 bool IsStandardImageFormat(const std::string& format);
+
+// OpenEXR stores premultiplied colour; TIFF says which in its ExtraSamples
+// tag (read with oiio:UnassociatedAlpha, the reader reports unassociated alpha
+// as "oiio:UnassociatedAlpha" 1), PNG and Targa are straight by definition,
+// and a format that says nothing is taken as straight.
+bool HeaderSaysPremultiplied(const std::string& format, const OIIO::ImageSpec& spec);
 
 // Enough for 16K by 8K.
 constexpr int64_t DefaultMaxImagePixels = int64_t{1} << 27;
@@ -65,6 +75,10 @@ ImageFileResult ReadImageFile(const std::string& path, const ImageReadLimits& li
 struct ImageEncoding {
   std::string compression;  // "zip", "dwaa:45", "piz", "lzw", ...
   int32_t quality = 0;      // 1..100 for JPEG and WebP
+  // The layers rendered: a format of fixed channels (PNG, JPEG, DPX, ...)
+  // takes the first of them that a subimage has as its colour when the
+  // subimage has no R, G and B of its own.
+  std::vector<std::string> layers;
 };
 
 struct ImageWriteResult {

@@ -56,6 +56,9 @@ ImageReadResult ReadImage(const std::string& path, const ReadImageOptions& optio
       if (firstError.empty()) firstError = found.error;
       continue;
     }
+    found.channels.premultiplied =
+        TakesPremultiplied(options.alpha, read.file.subimages[s].premultiplied);
+    read.file.subimages[s].premultiplied = found.channels.premultiplied;
     ImageFileInfo& info = result.info;
     info.path = path;
     info.width = level.spec.width;

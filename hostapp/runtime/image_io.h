@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/alpha_mode.h"
 #include "runtime/image_channels.h"
 #include "runtime/image_file.h"
 #include "runtime/world.h"
@@ -35,6 +36,9 @@ struct ReadImageOptions {
   // otherwise 8, 16 or 32.
   int32_t depth = 0;
   std::string layer;  // colour channels LAYER.R, LAYER.G, LAYER.B
+  // Premultiplied colour comes into the world divided by alpha, and goes
+  // back into the file (WriteImage with this source) multiplied again.
+  AlphaMode alpha = AlphaMode::Auto;
   ImageReadLimits limits;
 };
 

@@ -135,7 +135,7 @@ Preset ReadPreset(const Json& document, std::vector<std::string>* notes) {
   if (!document.is_object()) throw JsonReadError{"expected a JSON object"};
   constexpr const char* topKeys[] = {"description", "channel",  "master", "reds",
                                      "yellows",     "greens",   "cyans",  "blues",
-                                     "magentas",    "colorize", "keys"};
+                                     "magentas",    "colorize", "keys",   "alpha"};
   CheckKeys(document, topKeys, "");
   Preset preset;
   if (document.contains("description")) {
@@ -145,6 +145,14 @@ Preset ReadPreset(const Json& document, std::vector<std::string>* notes) {
   if (document.contains("channel")) preset.channel = ReadChannel(document["channel"]);
   ReadValues(document, preset, {notes, ""});
   if (document.contains("keys")) preset.keys = ReadKeys(document["keys"], preset, notes);
+  if (document.contains("alpha")) {
+    AlphaMode mode = AlphaMode::Auto;
+    const Json& alpha = document["alpha"];
+    if (!alpha.is_string() || !ParseAlphaMode(alpha.get<std::string>(), &mode)) {
+      throw JsonReadError{"alpha: expected " + std::string(AlphaModeChoices)};
+    }
+    preset.alpha = mode;
+  }
   return preset;
 }
 
@@ -244,6 +252,7 @@ std::string PresetToJson(const Preset& preset) {
     }
     document["keys"] = keys;
   }
+  if (preset.alpha) document["alpha"] = AlphaModeName(*preset.alpha);
   return document.dump(2) + "\n";
 }
 

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/effect_params.h"
+#include "runtime/alpha_mode.h"
 #include "runtime/flat_range.h"
 #include "runtime/json_reading.h"
 
@@ -52,6 +54,9 @@ struct Preset : PresetValues {
   int32_t channel = PresetChannelMaster;  // 1 master, 2 reds ... 7 magentas; never animated
   // Frames strictly increasing; empty for a preset that does not move.
   std::vector<PresetKey> keys;
+  // How files rendered with the look take their alpha ("alpha"); unset when
+  // the preset does not say. Not a parameter of the effect: the host uses it.
+  std::optional<AlphaMode> alpha;
 };
 
 // The flattened field of a preset key such as "master.hue" or

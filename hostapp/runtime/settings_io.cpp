@@ -471,7 +471,7 @@ std::string Checked(RangeCheck* check, std::vector<std::string> notes) {
 }  // namespace
 
 std::string LoadSettingsOrPreset(Instance& instance, const std::string& path, SettingsKind* kind,
-                                 RangeCheck* check) {
+                                 RangeCheck* check, std::optional<AlphaMode>* alpha) {
   std::string text;
   if (std::string error = ReadTextFile(path, &text); !error.empty()) return error;
   TextKind found;
@@ -498,6 +498,7 @@ std::string LoadSettingsOrPreset(Instance& instance, const std::string& path, Se
   const ParseResult<Preset> read = ParsePreset(text, path, &notes);
   if (!read.ok()) return read.error;
   if (std::string refused = Checked(check, std::move(notes)); !refused.empty()) return refused;
+  if (alpha != nullptr) *alpha = read.value->alpha;
   return ApplyPreset(instance, *read.value, path);
 }
 

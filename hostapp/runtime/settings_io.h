@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -47,14 +48,15 @@ std::string LoadPreset(Instance& instance, const std::string& path);
 
 enum class SettingsKind { Settings, Preset };
 // A JSON object with a "format" key is saved settings; anything else reads
-// as a preset.
+// as a preset. `alpha` gets the preset's "alpha", if it says one.
 SettingsKind KindOfText(std::string_view text);
 // With `check`, an amount or endpoint outside its control's limits (in a
 // preset's keys, in the "Channel Range" value of saved settings and its
 // keyframes) is said in check->notes, and with check->strict the file is
 // refused before anything changes.
 std::string LoadSettingsOrPreset(Instance& instance, const std::string& path,
-                                 SettingsKind* kind = nullptr, RangeCheck* check = nullptr);
+                                 SettingsKind* kind = nullptr, RangeCheck* check = nullptr,
+                                 std::optional<AlphaMode>* alpha = nullptr);
 
 // Sets one value at the instance's current time (a keyframe there when the
 // parameter is animated). Keys and units are a preset's: "channel" (1..7),

@@ -186,7 +186,9 @@ std::unique_ptr<StudioSession> StudioSession::Open(
 
 std::string StudioSession::LoadImageLocked(const std::string& readPath,
                                            const std::filesystem::path& shownPath) {
-  host::ImageReadResult image = host::ReadImage(readPath);
+  host::ReadImageOptions read;
+  read.alpha = options_.alpha;
+  host::ImageReadResult image = host::ReadImage(readPath, read);
   if (!image.error.empty()) return image.error;
   host::OwnedWorld preview;
   const std::string scaled = ScaleWorld(*image.world.record(), options_.previewSide, &preview);
@@ -244,6 +246,10 @@ nlohmann::json StudioSession::StateLocked() {
       {"previewWidth", previewInput_.record()->width},
       {"previewHeight", previewInput_.record()->height},
       {"depth", host::BitsPerChannelOf(fullInput_.record()->pixelFormat)},
+      // How the effect takes the colour: divided by alpha first or as stored.
+      {"alpha", !imageInfo_.hasAlpha                ? "none"
+                : imageInfo_.channels.premultiplied ? "premultiplied"
+                                                    : "straight"},
   };
   host::Preset preset;
   if (host::CapturePreset(instance_, &preset).empty()) {

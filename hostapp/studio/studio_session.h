@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/alpha_mode.h"
 #include "runtime/control_host.h"
 #include "runtime/image_io.h"
 #include "runtime/instance.h"
@@ -34,6 +35,8 @@ struct StudioOptions {
   // What opening the settings to start from said of their values outside
   // their controls' limits (runtime/look_ranges.h).
   std::vector<std::string> lookNotes;
+  // How images opened take their alpha, for the previews and renders to file.
+  host::AlphaMode alpha = host::AlphaMode::Auto;
 };
 
 // What went wrong with a request: 400 for one the studio refuses, 409 for a

@@ -116,22 +116,31 @@ struct FileCase {
 class FileKindTest : public RenderProgramTest, public ::testing::WithParamInterface<FileCase> {};
 
 // The host's values survive the trip through the file, so reading the output
-// back gives exactly what the plug-in made, alpha included.
+// back gives exactly what the plug-in made, alpha included. (Straight alpha
+// throughout: premultiplied colour is divided and multiplied on the way, which
+// tests/image_files/alpha_test.cpp checks.)
 TEST_P(FileKindTest, WritesExactlyWhatThePluginRendered) {
   const FileCase& c = GetParam();
   const std::string input = Path(std::string("in.") + c.extension);
   const std::string output = Path(std::string("out.") + c.extension);
   OwnedWorld written = WriteSample(input, c.bits, c.width, c.height);
 
-  ProgramRun run = Tintora("render " + input + " " + output + " " + Sets + " " + c.extra);
+  ProgramRun run =
+      Tintora("render " + input + " " + output + " " + Sets + " --alpha straight " + c.extra);
   ASSERT_EQ(run.status, 0) << run.out;
-  EXPECT_EQ(run.out, "");
+  // An OpenEXR file's header says premultiplied: the note says it is overruled.
+  const std::string overruled =
+      "tintora render: note: \"" + input +
+      "\": alpha taken as straight (colour graded as stored), as --alpha says\n";
+  EXPECT_EQ(run.out, std::string(c.extension) == "exr" ? overruled : "");
 
-  tintora::host::ImageReadResult source = tintora::host::ReadImage(input);
+  tintora::host::ReadImageOptions straight;
+  straight.alpha = tintora::host::AlphaMode::Straight;
+  tintora::host::ImageReadResult source = tintora::host::ReadImage(input, straight);
   ASSERT_EQ(source.error, "");
   ASSERT_TRUE(SameWorld(source.world, written));
   OwnedWorld expected = RenderHere(source.world);
-  tintora::host::ImageReadResult result = tintora::host::ReadImage(output);
+  tintora::host::ImageReadResult result = tintora::host::ReadImage(output, straight);
   ASSERT_EQ(result.error, "");
   EXPECT_TRUE(result.info.hasAlpha);
   EXPECT_EQ(result.info.samples, source.info.samples);

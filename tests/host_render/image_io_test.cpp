@@ -177,7 +177,10 @@ TEST_F(ImageIoTest, FloatExrPassesUnchangedAndNarrowsByTheRulesOnRequest) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const std::vector<float> values = {-0.25f, 0.1f, 1.0f, 0.5f, 3.5f, 1.0f / 255, nan, 0.0f};
   WriteRaw(PathOf("in.exr"), 2, 1, 4, OIIO::TypeDesc::FLOAT, values);
-  ImageReadResult read = ReadImage(PathOf("in.exr"));
+  // Taken as straight, so that the values come into the world as stored.
+  ReadImageOptions straight;
+  straight.alpha = AlphaMode::Straight;
+  ImageReadResult read = ReadImage(PathOf("in.exr"), straight);
   ASSERT_EQ(read.error, "");
   ASSERT_EQ(read.world.record()->pixelFormat, PixelFormatQd32);
   const PixelFloat p = At<PixelFloat>(read.world, 0, 0);
@@ -208,6 +211,44 @@ TEST_F(ImageIoTest, FloatExrPassesUnchangedAndNarrowsByTheRulesOnRequest) {
   ASSERT_EQ(WriteImage(*read.world.record(), PathOf("out16.png"), options), "");
   EXPECT_EQ(ReadRaw<uint16_t>(PathOf("out16.png"), spec),
             (std::vector<uint16_t>{0, 6554, 65535, 32768, 65535, 257, 0, 0}));
+}
+
+// The studio's way: an OpenEXR file's colour comes into the world divided by
+// alpha and goes back multiplied; where alpha is 0 the file keeps its colour
+// whatever the world holds.
+TEST_F(ImageIoTest, PremultipliedExrIsDividedInAndMultipliedOut) {
+  const std::vector<float> values = {0.2f, 0.1f,  0.05f,  0.5f, 0.3f, 0.2f, 0.1f, 0.0f,
+                                     0.5f, 0.25f, 0.125f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+  WriteRaw(PathOf("in.exr"), 4, 1, 4, OIIO::TypeDesc::FLOAT, values);
+  ImageReadResult read = ReadImage(PathOf("in.exr"));
+  ASSERT_EQ(read.error, "");
+  EXPECT_TRUE(read.info.channels.premultiplied);
+  PixelFloat* row = read.world.Row<PixelFloat>(0);
+  EXPECT_EQ(row[0].red, 0.2f / 0.5f);
+  EXPECT_EQ(row[0].blue, 0.05f / 0.5f);
+  EXPECT_EQ(row[1].red, 0.3f);  // alpha 0: nothing to divide
+  EXPECT_EQ(row[2].green, 0.25f);
+  row[0].red = 0.6f;
+  row[1].red = row[3].red = 0.9f;  // graded where alpha is 0
+  WriteImageOptions options;
+  options.source = &read.info;
+  ASSERT_EQ(WriteImage(*read.world.record(), PathOf("out.exr"), options), "");
+  OIIO::ImageSpec spec;
+  std::vector<float> expected = values;
+  expected[0] = 0.6f * 0.5f;
+  expected[2] = (0.05f / 0.5f) * 0.5f;
+  expected[1] = (0.1f / 0.5f) * 0.5f;
+  EXPECT_EQ(ReadRaw<float>(PathOf("out.exr"), spec), expected);
+
+  ReadImageOptions straight;
+  straight.alpha = AlphaMode::Straight;
+  ImageReadResult asStored = ReadImage(PathOf("in.exr"), straight);
+  EXPECT_FALSE(asStored.info.channels.premultiplied);
+  EXPECT_EQ(asStored.world.Row<PixelFloat>(0)[0].red, 0.2f);
+  // A PNG's colour is straight by definition.
+  WriteRaw(PathOf("in.png"), 4, 1, 4, OIIO::TypeDesc::UINT8,
+           std::vector<uint8_t>{10, 20, 30, 128, 0, 0, 0, 0, 1, 2, 3, 255, 9, 9, 9, 0});
+  EXPECT_FALSE(ReadImage(PathOf("in.png")).info.channels.premultiplied);
 }
 
 TEST_F(ImageIoTest, HalfFilesAreProcessedAsFloatAndWrittenAsHalf) {

@@ -256,7 +256,12 @@ TEST_F(Encoding, ChannelsPngCannotHoldAreNamedInOneNote) {
   Write(Path("depth.exr"), Filled(MakeSpec(16, 8, RgbaZ)));
   const ProgramRun run = Render(Path("depth.exr"), Path("out.png"));
   ASSERT_EQ(run.status, 0) << run.out;
-  const std::vector<std::string> notes = Lines(run.out, NotePrefix);
+  // Beside the notes on alpha (the EXR's premultiplied colour is made
+  // straight for the PNG).
+  std::vector<std::string> notes;
+  for (const std::string& line : Lines(run.out, NotePrefix)) {
+    if (line.find("left out") != std::string::npos) notes.push_back(line);
+  }
   ASSERT_EQ(notes.size(), 1u) << run.out;
   EXPECT_NE(notes[0].find(Path("out.png")), std::string::npos) << notes[0];
   EXPECT_NE(notes[0].find(": Z left out"), std::string::npos) << notes[0];

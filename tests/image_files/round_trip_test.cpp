@@ -42,7 +42,10 @@ TEST_F(ExrLayers, OnlyRgbChangeAndTheyChangeAsAPlainFileDoes) {
   ASSERT_EQ(in.size(), 1u);
   const ProgramRun run = Render(Path("layered.exr"), Path("out.exr"));
   ASSERT_EQ(run.status, 0) << run.out;
-  EXPECT_EQ(Lines(run.out, NotePrefix), std::vector<std::string>{});
+  // Only which alpha was used: nothing is lost.
+  const std::vector<std::string> notes = Lines(run.out, NotePrefix);
+  ASSERT_EQ(notes.size(), 1u) << run.out;
+  EXPECT_NE(notes[0].find("alpha taken as premultiplied"), std::string::npos) << notes[0];
   const File out = Read(Path("out.exr"));
   ASSERT_EQ(out.size(), 1u);
   ASSERT_EQ(out[0].size(), 1u);

@@ -106,7 +106,9 @@ class ModuleTest(unittest.TestCase):
             effect.load(preset_file)
             for image, name, program in zip(images, names, expected):
                 with self.subTest(preset=preset_name, image=name):
-                    rendered = effect.render(image)
+                    # The program takes OpenEXR colour as premultiplied by alpha.
+                    alpha = "premultiplied" if name.endswith(".exr") else "straight"
+                    rendered = effect.render(image, alpha=alpha)
                     self.assertFalse(same_bits(rendered, image))
                     self.assertTrue(same_bits(rendered, program))
 
@@ -143,6 +145,23 @@ class ModuleTest(unittest.TestCase):
             with self.subTest(shape=array.shape, dtype=str(array.dtype), message=message):
                 with self.assertRaisesRegex(ValueError, message):
                     effect.render(array)
+        # An array has no header to go by: "auto" means nothing for it.
+        for alpha in ["auto", "Premultiplied", ""]:
+            with self.subTest(alpha=alpha):
+                with self.assertRaisesRegex(ValueError, "alpha"):
+                    effect.render(np.zeros((4, 5, 4), np.uint8), alpha=alpha)
+
+    def test_premultiplied_empty_pixels_stay_empty(self):
+        effect = tintora.Effect()
+        effect.preset = {"master": {"lightness": 40}}
+        image = np.zeros((2, 3, 4), np.float32)
+        image[0, 0] = [0.25, 0.1, 0.05, 0.5]
+        rendered = effect.render(image, alpha="premultiplied")
+        self.assertTrue(same_bits(rendered[1:], image[1:]))
+        self.assertTrue(np.all(rendered[0, 0, :3] <= rendered[0, 0, 3]))
+        self.assertGreater(rendered[0, 0, 0], image[0, 0, 0])
+        # The same pixels graded straight give empty pixels colour.
+        self.assertGreater(effect.render(image)[1, 1, 0], 0)
 
     def test_missing_preset_file_is_named(self):
         missing = self.tmp / "missing.json"
