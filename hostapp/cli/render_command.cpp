@@ -128,7 +128,8 @@ std::vector<std::string> SettingOptions(const RenderOptions& options) {
   if (options.time != 0) given.insert(given.end(), {"--time", std::to_string(options.time)});
   if (options.depth != 0) given.insert(given.end(), {"--depth", std::to_string(options.depth)});
   if (options.clamp) given.push_back("--clamp");
-  if (!options.layer.empty()) given.insert(given.end(), {"--layer", options.layer});
+  for (const std::string& layer : options.layers) given.insert(given.end(), {"--layer", layer});
+  if (!options.alpha.empty()) given.insert(given.end(), {"--alpha", options.alpha});
   if (options.subimage != "all") given.insert(given.end(), {"--subimage", options.subimage});
   return given;
 }
