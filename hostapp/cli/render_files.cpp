@@ -134,6 +134,7 @@ FileRenderResult RenderFrameFile(host::Instance& instance, const std::string& in
         continue;  // copied through as it is
       }
       found.channels.premultiplied = premultiplied;
+      found.channels.clampColour = options.clamp;
       // Straight colour is what a file is taken to hold unless it says
       // otherwise: said only when it is not that, or the file is overruled.
       if (found.channels.alpha >= 0 && alphaNote.empty() &&

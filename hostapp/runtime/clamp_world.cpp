@@ -7,14 +7,10 @@
 
 namespace tintora::host {
 
-namespace {
-
-float Clamped(float value) {
+float ClampedToUnit(float value) {
   if (!(value > 0.0f)) return 0.0f;  // NaN too
   return value < 1.0f ? value : 1.0f;
 }
-
-}  // namespace
 
 void ClampFloatColours(EffectWorld& world) {
   if (BitsPerChannelOf(world.pixelFormat) != 32) return;
@@ -22,9 +18,9 @@ void ClampFloatColours(EffectWorld& world) {
     PixelFloat* row = reinterpret_cast<PixelFloat*>(static_cast<uint8_t*>(world.data) +
                                                     static_cast<ptrdiff_t>(y) * world.rowBytes);
     for (int32_t x = 0; x < world.width; ++x) {
-      row[x].red = Clamped(row[x].red);
-      row[x].green = Clamped(row[x].green);
-      row[x].blue = Clamped(row[x].blue);
+      row[x].red = ClampedToUnit(row[x].red);
+      row[x].green = ClampedToUnit(row[x].green);
+      row[x].blue = ClampedToUnit(row[x].blue);
     }
   }
 }

@@ -7,6 +7,9 @@
 
 namespace tintora::host {
 
+// A value held to 0..1, NaN to 0.
+float ClampedToUnit(float value);
+
 // The red, green and blue of every pixel of a float world clamped to 0..1,
 // NaN to 0 as the float-to-integer conversions take it; alpha is left as it
 // is. Worlds of 8 and 16 bits are in range by their nature and left alone.

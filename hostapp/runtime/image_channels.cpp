@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "runtime/clamp_world.h"
 #include "runtime/image_io_samples.h"
 #include "runtime/premultiplied_samples.h"
 #include "runtime/row_bands.h"
@@ -285,6 +286,13 @@ void StoreRows(const EffectWorld& world, const ColourChannels& channels, int32_t
         RowToTransfer(level, channels, firstRow + y, transfer,
                       reinterpret_cast<unsigned char*>(row.data()));
         WorldRowToPremultiplied(WorldRow<Pixel>(world, y), level.spec.width, row.data());
+        if constexpr (std::is_same_v<Value, float>) {
+          if (channels.clampColour) {
+            for (size_t i = 0; i < row.size(); ++i) {
+              if (i % 4 != 3) row[i] = ClampedToUnit(row[i]);
+            }
+          }
+        }
       } else {
         WorldRowToTransfer(WorldRow<Pixel>(world, y), level.spec.width, row.data());
       }
@@ -440,7 +448,7 @@ ImageLevel ExpandGrey(const ImageLevel& level, ColourChannels& channels) {
   std::vector<int> sources = {channels.red, channels.red, channels.red};
   std::vector<std::string> names = {"R", "G", "B"};
   std::vector<OIIO::TypeDesc> formats = {grey, grey, grey};
-  ColourChannels expanded{0, 1, 2, -1, false, channels.premultiplied};
+  ColourChannels expanded{0, 1, 2, -1, false, channels.premultiplied, channels.clampColour};
   for (int c = 0; c < spec.nchannels; ++c) {
     if (c == channels.red) continue;
     if (c == channels.alpha) expanded.alpha = int(sources.size());

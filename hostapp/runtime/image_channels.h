@@ -29,6 +29,9 @@ struct ColourChannels {
   // (in float) and the level gets it multiplied again. Where alpha is 0 the
   // colour is not divided, and stays in the level as it was.
   bool premultiplied = false;
+  // Float colour is held to 0..1 as it is stored multiplied again, pixels of
+  // alpha 0 too, so that a clamped render is in range wherever it is read.
+  bool clampColour = false;
 };
 
 struct ColourChannelsResult {

@@ -9,6 +9,7 @@
 #include <limits>
 #include <string>
 
+#include "runtime/alpha_mode.h"
 #include "runtime/image_io.h"
 #include "support/run_program.h"
 
@@ -63,10 +64,13 @@ TEST_F(RenderClampTest, FloatResultsStayInTheCubeAndTheRestIsUnchanged) {
   tintora::host::WriteImageOptions write;
   write.depth = 32;
   ASSERT_EQ(tintora::host::WriteImage(*input.record(), Path("in.exr"), write), "");
-  Render("in.exr", "free.exr", "");
-  Render("in.exr", "clamped.exr", "--clamp");
-  tintora::host::ImageReadResult free = tintora::host::ReadImage(Path("free.exr"));
-  tintora::host::ImageReadResult clamped = tintora::host::ReadImage(Path("clamped.exr"));
+  // As stored, so that what the effect made is what is compared.
+  Render("in.exr", "free.exr", "--alpha straight");
+  Render("in.exr", "clamped.exr", "--alpha straight --clamp");
+  tintora::host::ReadImageOptions stored;
+  stored.alpha = tintora::host::AlphaMode::Straight;
+  tintora::host::ImageReadResult free = tintora::host::ReadImage(Path("free.exr"), stored);
+  tintora::host::ImageReadResult clamped = tintora::host::ReadImage(Path("clamped.exr"), stored);
   ASSERT_EQ(free.error, "");
   ASSERT_EQ(clamped.error, "");
   int32_t outside = 0;
@@ -87,6 +91,29 @@ TEST_F(RenderClampTest, FloatResultsStayInTheCubeAndTheRestIsUnchanged) {
   }
   // The look and the input took colours outside, so the clamp was at work.
   EXPECT_GT(outside, 20);
+}
+
+// Premultiplied colour is clamped as it is stored, so every value written is
+// in range: pixels of alpha 0, which keep their stored colour, and alpha
+// above 1 included.
+TEST_F(RenderClampTest, PremultipliedFilesAreInRangeAsStored) {
+  OwnedWorld input = FloatSample();
+  tintora::host::WriteImageOptions write;
+  write.depth = 32;
+  ASSERT_EQ(tintora::host::WriteImage(*input.record(), Path("in.exr"), write), "");
+  Render("in.exr", "clamped.exr", "--alpha premultiplied --clamp");
+  tintora::host::ReadImageOptions stored;
+  stored.alpha = tintora::host::AlphaMode::Straight;
+  tintora::host::ImageReadResult clamped = tintora::host::ReadImage(Path("clamped.exr"), stored);
+  ASSERT_EQ(clamped.error, "");
+  for (int32_t y = 0; y < clamped.info.height; ++y) {
+    for (int32_t x = 0; x < clamped.info.width; ++x) {
+      const PixelFloat& c = clamped.world.Row<PixelFloat>(y)[x];
+      for (float value : {c.red, c.green, c.blue}) {
+        EXPECT_TRUE(value >= 0.0f && value <= 1.0f) << "x " << x << ", y " << y << ": " << value;
+      }
+    }
+  }
 }
 
 // Integer results are in range by nature: --clamp leaves an 8-bit file's
