@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "session.h"
 #include "runtime/alpha_mode.h"
+#include "session.h"
 
 namespace tintora::cli {
 
