@@ -39,8 +39,8 @@ install(PROGRAMS ${CMAKE_SOURCE_DIR}/farm/tintora-dask DESTINATION bin)
 # every link between them, and to their pictures and example presets, works
 # where they are installed as it does in the repository.
 set(tintora_doc_dir share/doc/tintora)
-install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/packaging/copyright
-        DESTINATION ${tintora_doc_dir})
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/CONTRIBUTING.md
+              ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION ${tintora_doc_dir})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/ DESTINATION ${tintora_doc_dir}/docs
         FILES_MATCHING PATTERN "*.md" PATTERN "*.png" PATTERN "*.json")
 install(FILES ${CMAKE_SOURCE_DIR}/farm/README.md DESTINATION ${tintora_doc_dir}/farm)
