@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the format, builds and runs
+# Installs what is missing, checks the format and the scripts, builds and runs
 # every test: the plug-in's tests also in a Release build (which compiles
 # everything), each fuzz target for a bounded time, the whole suite under
 # AddressSanitizer + UndefinedBehaviorSanitizer, the threaded tests under
@@ -15,6 +15,7 @@ bash scripts/setup.sh
 # it reports itself skipped rather than failed.
 bash scripts/setup_browser.sh || echo "Browser set-up failed; the studio's browser test will be skipped."
 bash scripts/check_format.sh
+bash scripts/check_scripts.sh
 bash scripts/build.sh build
 # GCC warns at -O3 of what it does not see at -O2 (maybe-uninitialized): the
 # Release build compiles everything, tests included, so those warnings fail
