@@ -8,7 +8,8 @@ fail() {
   exit 1
 }
 command -v clang-format >/dev/null || fail "clang-format is missing (bash scripts/setup.sh installs it)"
-files=$(bash scripts/project_files.sh | grep -E '\.(c|cc|cpp|cxx|h|hh|hpp|hxx|inl)$' || true)
+all=$(bash scripts/project_files.sh)
+files=$(grep -E '\.(c|cc|cpp|cxx|h|hh|hpp|hxx|inl)$' <<<"$all" || true)
 [ -n "$files" ] || fail "found no C/C++ files"
 mapfile -t sources <<<"$files"
 clang-format --dry-run --Werror "${sources[@]}" || fail "the files above do not follow .clang-format"

@@ -4,6 +4,7 @@
 # folders or node_modules. Fails outside a git checkout rather than list nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-git ls-files --cached --others --exclude-standard | sort -u | while IFS= read -r f; do
+# -z: git would otherwise quote a name with unusual characters.
+git ls-files -z --cached --others --exclude-standard | sort -zu | while IFS= read -r -d '' f; do
   [ -f "$f" ] && printf '%s\n' "$f"
 done
