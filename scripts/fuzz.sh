@@ -27,7 +27,7 @@ for t in "${targets[@]}"; do
   # leak the suppressions name by a library frame: that needs full stacks.
   asan=$ASAN_OPTIONS
   [ "$t" = image_file ] && asan=$ASAN_OPTIONS:fast_unwind_on_malloc=0
-  ASAN_OPTIONS=$asan build-fuzz/bin/fuzz_$t -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+  ASAN_OPTIONS=$asan "build-fuzz/bin/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
     -print_final_stats=1 -artifact_prefix="build-fuzz/crashes/$t-" \
     "build-fuzz/corpus/$t" "fuzz/corpus/$t" >"build-fuzz/logs/$t.log" 2>&1 &
   pids+=($!)

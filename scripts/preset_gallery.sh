@@ -48,4 +48,4 @@ while read -r name description; do
     echo "![$name on the $sample, before and after](images/presets/$name-$sample.png)" >>"$page"
   done
 done <"$work/list"
-echo "Wrote $page and $(ls "$images" | wc -l) pictures into $images"
+echo "Wrote $page and $(find "$images" -mindepth 1 -maxdepth 1 | wc -l) pictures into $images"

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, when any is missing
+# Installs the Debian packages the build and its checks need, when any is missing
 # (`setup.sh fuzz`: also those of the fuzzers).
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config libopenimageio-dev libcairo2-dev
           openimageio-tools libcli11-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
           libcpp-httplib-dev clang-format python3-distributed ffmpeg opencolorio-tools
           pybind11-dev python3-numpy python3-dev
+          shellcheck pyflakes3 nodejs  # scripts/check_scripts.sh
           dpkg-dev file)  # dpkg-dev, file: the .deb's dependencies (dpkg-shlibdeps)
 # The fuzzers (scripts/fuzz.sh) also need clang and its libFuzzer runtime.
 if [ "${1:-}" = "fuzz" ]; then

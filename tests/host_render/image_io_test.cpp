@@ -340,17 +340,20 @@ TEST_F(ImageIoTest, ReadingFailuresNameTheFileAndTheProblem) {
     ReadImageOptions options;
     std::string problem;
   };
+  // Named rather than {}: GCC 12 at -O3 takes a {}-made member string of
+  // these cases for uninitialised (maybe-uninitialized).
+  const ReadImageOptions plain;
   ReadImageOptions small;
   small.limits.maxPixels = 64 * 64 - 1;
   ReadImageOptions badDepth;
   badDepth.depth = 12;
   const Case cases[] = {
-      {PathOf("missing.png"), {}, "no such file"},
-      {PathOf("notes.png"), {}, "not an image"},
-      {PathOf("cut.png"), {}, "damaged or cut short"},
+      {PathOf("missing.png"), plain, "no such file"},
+      {PathOf("notes.png"), plain, "not an image"},
+      {PathOf("cut.png"), plain, "damaged or cut short"},
       {PathOf("whole.png"), small, "larger than the limit"},
       {PathOf("whole.png"), badDepth, "not 8, 16 or 32"},
-      {folder_.string(), {}, "folder"},
+      {folder_.string(), plain, "folder"},
   };
   for (const Case& c : cases) {
     const ImageReadResult read = ReadImage(c.path, c.options);
