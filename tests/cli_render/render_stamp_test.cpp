@@ -6,7 +6,6 @@
 #include <OpenImageIO/imageio.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -55,10 +54,15 @@ std::string Release() {
   return text.substr(0, text.find('\n'));
 }
 
+// The 16 hex digits after "; settings " that end `look`, or "".
 std::string SettingsOf(const std::string& look) {
-  std::smatch match;
-  static const std::regex hash("; settings ([0-9a-f]{16})$");
-  return std::regex_search(look, match, hash) ? match[1].str() : "";
+  const std::string marker = "; settings ";
+  const size_t at = look.rfind(marker);
+  if (at == std::string::npos) return "";
+  const std::string hash = look.substr(at + marker.size());
+  const bool hex =
+      hash.size() == 16 && hash.find_first_not_of("0123456789abcdef") == std::string::npos;
+  return hex ? hash : "";
 }
 
 // OpenEXR and PNG keep all three; a JPEG keeps the history (as its Exif
