@@ -9,9 +9,9 @@
 #include "fuzz_check.h"
 #include "fuzz_input.h"
 #include "fuzz_targets.h"
+#include "runtime/core/safe_write.h"
 #include "runtime/images/image_channels.h"
 #include "runtime/images/image_file.h"
-#include "runtime/core/safe_write.h"
 #include "runtime/images/subimage_update.h"
 
 namespace tintora::fuzz {

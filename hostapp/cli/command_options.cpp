@@ -1,7 +1,7 @@
 #include "command_options.h"
 
-#include "runtime/session/program_folder.h"
 #include "runtime/core/param_table.h"
+#include "runtime/session/program_folder.h"
 #include "runtime/session/session.h"
 #include "tintora_layout.h"
 

@@ -12,8 +12,8 @@
 #include "render_files.h"
 #include "render_settings.h"
 #include "runtime/images/image_io.h"
-#include "runtime/settings/settings_io.h"
 #include "runtime/session/session.h"
+#include "runtime/settings/settings_io.h"
 #include "verbosity.h"
 
 namespace tintora::cli {

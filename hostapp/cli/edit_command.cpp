@@ -5,8 +5,8 @@
 #include "commands.h"
 #include "open_session.h"
 #include "runtime/drawing/panel_steps.h"
-#include "runtime/settings/settings_io.h"
 #include "runtime/session/session.h"
+#include "runtime/settings/settings_io.h"
 
 namespace tintora::cli {
 

@@ -10,12 +10,12 @@
 #include "command_options.h"
 #include "commands.h"
 #include "open_session.h"
-#include "runtime/session/program_folder.h"
 #include "runtime/core/frame_time.h"
+#include "runtime/session/program_folder.h"
+#include "runtime/session/session.h"
 #include "runtime/settings/look_ranges.h"
 #include "runtime/settings/preset_library.h"
 #include "runtime/settings/settings_io.h"
-#include "runtime/session/session.h"
 
 namespace tintora::cli {
 

@@ -5,10 +5,10 @@
 #include <system_error>
 
 #include "runtime/core/clamp_world.h"
-#include "runtime/images/image_channels.h"
 #include "runtime/core/render_bands.h"
-#include "runtime/images/subimage_update.h"
 #include "runtime/core/world.h"
+#include "runtime/images/image_channels.h"
+#include "runtime/images/subimage_update.h"
 
 namespace tintora::cli {
 

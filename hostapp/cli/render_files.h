@@ -9,8 +9,8 @@
 
 #include "runtime/core/alpha_mode.h"
 #include "runtime/core/frame_render.h"
-#include "runtime/images/image_file.h"
 #include "runtime/core/instance.h"
+#include "runtime/images/image_file.h"
 
 namespace tintora::cli {
 

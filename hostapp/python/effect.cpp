@@ -4,8 +4,8 @@
 
 #include "plugin_lookup.h"
 #include "runtime/core/frame_render.h"
-#include "runtime/settings/preset_library.h"
 #include "runtime/core/render_bands.h"
+#include "runtime/settings/preset_library.h"
 #include "runtime/settings/settings_io.h"
 
 namespace tintora::python {

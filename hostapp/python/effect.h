@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "array_worlds.h"
-#include "runtime/session/session.h"
 #include "runtime/lut/lut_export.h"
+#include "runtime/session/session.h"
 #include "runtime/settings/preset_format.h"
 
 namespace tintora::python {

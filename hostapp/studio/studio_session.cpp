@@ -13,9 +13,9 @@
 #include <system_error>
 
 #include "runtime/core/frame_render.h"
+#include "runtime/core/param_table.h"
 #include "runtime/drawing/panel_edits.h"
 #include "runtime/drawing/panel_format.h"
-#include "runtime/core/param_table.h"
 #include "runtime/settings/preset_format.h"
 #include "runtime/settings/preset_library.h"
 #include "runtime/settings/settings_file.h"

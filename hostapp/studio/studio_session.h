@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "runtime/core/alpha_mode.h"
-#include "runtime/drawing/control_host.h"
-#include "runtime/images/image_io.h"
 #include "runtime/core/instance.h"
-#include "runtime/drawing/panel.h"
 #include "runtime/core/world.h"
+#include "runtime/drawing/control_host.h"
+#include "runtime/drawing/panel.h"
+#include "runtime/images/image_io.h"
 #include "studio/output_folder.h"
 #include "studio/preview_image.h"
 #include "studio/settings_history.h"

@@ -15,8 +15,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "runtime/images/image_io.h"
 #include "runtime/core/world.h"
+#include "runtime/images/image_io.h"
 
 extern char** environ;
 

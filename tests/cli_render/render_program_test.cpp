@@ -9,10 +9,10 @@
 #include <string>
 
 #include "runtime/core/frame_render.h"
-#include "runtime/images/image_io.h"
 #include "runtime/core/image_io_samples.h"
 #include "runtime/core/instance_setup.h"
 #include "runtime/core/plugin_library.h"
+#include "runtime/images/image_io.h"
 #include "runtime/settings/settings_io.h"
 #include "support/run_program.h"
 

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "instance_fixture.h"
+#include "runtime/core/param_store.h"
 #include "runtime/drawing/control_host.h"
 #include "runtime/drawing/panel.h"
-#include "runtime/core/param_store.h"
 #include "runtime/settings/settings_io.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include "runtime/core/instance.h"
 #include "runtime/core/instance_setup.h"
 #include "runtime/core/plugin_library.h"
-#include "runtime/settings/settings_io.h"
 #include "runtime/core/world.h"
+#include "runtime/settings/settings_io.h"
 
 namespace {
 

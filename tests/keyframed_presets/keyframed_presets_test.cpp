@@ -18,14 +18,14 @@
 #include "runtime/core/frame_render.h"
 #include "runtime/core/frame_time.h"
 #include "runtime/core/host.h"
-#include "runtime/images/image_io.h"
 #include "runtime/core/instance.h"
 #include "runtime/core/instance_setup.h"
 #include "runtime/core/param_store.h"
 #include "runtime/core/plugin_library.h"
+#include "runtime/core/world.h"
+#include "runtime/images/image_io.h"
 #include "runtime/settings/preset_format.h"
 #include "runtime/settings/settings_io.h"
-#include "runtime/core/world.h"
 #include "support/run_program.h"
 
 namespace tintora::host {

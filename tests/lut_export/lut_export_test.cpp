@@ -13,8 +13,8 @@
 
 #include "runtime/core/frame_render.h"
 #include "runtime/core/instance_setup.h"
-#include "runtime/lut/lut_export.h"
 #include "runtime/core/plugin_library.h"
+#include "runtime/lut/lut_export.h"
 #include "runtime/settings/settings_io.h"
 #include "support/run_program.h"
 

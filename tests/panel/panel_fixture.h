@@ -9,13 +9,13 @@
 #include <string>
 
 #include "runtime/core/channel_range_value.h"
-#include "runtime/drawing/control_host.h"
 #include "runtime/core/flat_range.h"
 #include "runtime/core/host.h"
 #include "runtime/core/instance.h"
+#include "runtime/core/plugin_library.h"
+#include "runtime/drawing/control_host.h"
 #include "runtime/drawing/panel.h"
 #include "runtime/drawing/panel_edits.h"
-#include "runtime/core/plugin_library.h"
 #include "runtime/settings/settings_io.h"
 
 // Fields of the flattened "Channel Range" value.

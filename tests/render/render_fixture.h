@@ -13,8 +13,8 @@
 #include "runtime/core/host.h"
 #include "runtime/core/instance.h"
 #include "runtime/core/instance_setup.h"
-#include "runtime/settings/settings_io.h"
 #include "runtime/core/world.h"
+#include "runtime/settings/settings_io.h"
 
 class RenderTest : public PluginTest {
  protected:

@@ -17,8 +17,8 @@
 
 #include "host/drawing_kit.h"
 #include "host/service_suites.h"
-#include "runtime/drawing/control_surface.h"
 #include "runtime/core/fault_switchboard.h"
+#include "runtime/drawing/control_surface.h"
 
 namespace tintora::host {
 

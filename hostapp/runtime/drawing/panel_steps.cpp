@@ -4,9 +4,9 @@
 #include <sstream>
 
 #include "runtime/core/channel_range_value.h"
+#include "runtime/core/param_table.h"
 #include "runtime/drawing/panel_edits.h"
 #include "runtime/drawing/panel_format.h"
-#include "runtime/core/param_table.h"
 
 namespace tintora::host {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/drawing/control_host.h"
 #include "runtime/core/instance.h"
+#include "runtime/drawing/control_host.h"
 #include "runtime/drawing/panel.h"
 #include "runtime/settings/preset_format.h"
 

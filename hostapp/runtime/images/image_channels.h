@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
-#include "runtime/images/image_file.h"
 #include "runtime/core/world.h"
+#include "runtime/images/image_file.h"
 
 namespace tintora::host {
 

@@ -12,11 +12,11 @@
 #include <new>
 #include <system_error>
 
+#include "runtime/core/safe_write.h"
 #include "runtime/images/header_checks.h"
 #include "runtime/images/image_channels.h"
 #include "runtime/images/jpeg_markers.h"
 #include "runtime/images/jpeg_quality.h"
-#include "runtime/core/safe_write.h"
 
 namespace tintora::host {
 namespace {

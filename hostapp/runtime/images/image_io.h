@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "runtime/core/alpha_mode.h"
+#include "runtime/core/world.h"
 #include "runtime/images/image_channels.h"
 #include "runtime/images/image_file.h"
-#include "runtime/core/world.h"
 
 namespace tintora::host {
 

@@ -5,9 +5,9 @@
 
 #include <string>
 
+#include "runtime/core/world.h"
 #include "runtime/images/image_channels.h"
 #include "runtime/images/image_file.h"
-#include "runtime/core/world.h"
 
 namespace tintora::host {
 

@@ -1,10 +1,10 @@
 #include "runtime/session/session.h"
 
-#include "runtime/session/one_pixel_frame.h"
-#include "runtime/session/program_folder.h"
 #include "runtime/core/frame_render.h"
 #include "runtime/core/frame_time.h"
 #include "runtime/drawing/panel_edits.h"
+#include "runtime/session/one_pixel_frame.h"
+#include "runtime/session/program_folder.h"
 #include "runtime/settings/preset_library.h"
 
 namespace tintora::cli {

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "runtime/drawing/control_host.h"
 #include "runtime/core/host.h"
 #include "runtime/core/instance.h"
-#include "runtime/drawing/panel.h"
 #include "runtime/core/plugin_library.h"
+#include "runtime/drawing/control_host.h"
+#include "runtime/drawing/panel.h"
 #include "runtime/settings/settings_io.h"
 
 namespace tintora::cli {

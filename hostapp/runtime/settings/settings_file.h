@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "runtime/core/flat_range.h"
-#include "runtime/settings/json_reading.h"
 #include "runtime/core/plugin_library.h"  // TintoraMatchName
+#include "runtime/settings/json_reading.h"
 
 namespace tintora::host {
 

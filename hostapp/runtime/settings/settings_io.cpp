@@ -9,8 +9,8 @@
 #include "runtime/core/frame_time.h"
 #include "runtime/core/param_store.h"
 #include "runtime/core/param_table.h"
-#include "runtime/settings/reader_messages.h"
 #include "runtime/core/safe_write.h"
+#include "runtime/settings/reader_messages.h"
 
 namespace tintora::host {
 
