@@ -6,8 +6,8 @@
 #include <cstring>
 #include <thread>
 
-#include "runtime/row_iteration.h"
-#include "runtime/world.h"
+#include "runtime/core/row_iteration.h"
+#include "runtime/core/world.h"
 
 namespace {
 

@@ -1,7 +1,5 @@
 # What `cmake --install` puts under the prefix, and the .deb CPack makes of
-# it. The layout is fixed rather than GNUInstallDirs', so that the program
-# finds lib/tintora/ from bin/ under any prefix (Debian's multiarch libdir
-# would break that lookup).
+# it, in the layout of cmake/TintoraLayout.cmake.
 #
 # The man page and the shell completions are made at build time by the built
 # program from its own command-line definitions, so every option is defined
@@ -28,12 +26,12 @@ add_custom_target(tintora_help_files ALL DEPENDS ${tintora_man_page} ${tintora_b
 
 # Neither the program nor the plug-in links a shared library of the project
 # (the areas are static), so no RPATH is needed; the build tree's is dropped.
-install(TARGETS tintora_cli RUNTIME DESTINATION bin)
-install(TARGETS tintora LIBRARY DESTINATION lib/tintora)
+install(TARGETS tintora_cli RUNTIME DESTINATION ${TINTORA_PROGRAM_DIR})
+install(TARGETS tintora LIBRARY DESTINATION ${TINTORA_PLUGIN_DIR})
 install(FILES ${tintora_man_page} DESTINATION share/man/man1)
 install(FILES ${tintora_bash_completion} DESTINATION share/bash-completion/completions)
 install(FILES ${tintora_zsh_completion} DESTINATION share/zsh/vendor-completions)
-install(PROGRAMS ${CMAKE_SOURCE_DIR}/farm/tintora-dask DESTINATION bin)
+install(PROGRAMS ${CMAKE_SOURCE_DIR}/farm/tintora-dask DESTINATION ${TINTORA_PROGRAM_DIR})
 
 # The documents keep the source tree's layout under share/doc/tintora, so that
 # every link between them, and to their pictures and example presets, works

@@ -9,7 +9,7 @@
 #include "fuzz_check.h"
 #include "fuzz_input.h"
 #include "fuzz_targets.h"
-#include "runtime/host.h"
+#include "runtime/core/host.h"
 #include "shell/entry_points.h"
 
 namespace tintora::fuzz {

@@ -9,10 +9,10 @@
 #include "fuzz_check.h"
 #include "fuzz_input.h"
 #include "fuzz_targets.h"
-#include "runtime/image_channels.h"
-#include "runtime/image_file.h"
-#include "runtime/safe_write.h"
-#include "runtime/subimage_update.h"
+#include "runtime/core/safe_write.h"
+#include "runtime/images/image_channels.h"
+#include "runtime/images/image_file.h"
+#include "runtime/images/subimage_update.h"
 
 namespace tintora::fuzz {
 

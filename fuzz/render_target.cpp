@@ -10,7 +10,7 @@
 #include "fuzz_check.h"
 #include "fuzz_input.h"
 #include "fuzz_targets.h"
-#include "runtime/host.h"
+#include "runtime/core/host.h"
 #include "shell/params_setup.h"
 
 namespace tintora::fuzz {

@@ -5,9 +5,9 @@
 
 #include "fuzz_check.h"
 #include "fuzz_targets.h"
-#include "runtime/preset_format.h"
-#include "runtime/reader_messages.h"
-#include "runtime/settings_file.h"
+#include "runtime/settings/preset_format.h"
+#include "runtime/settings/reader_messages.h"
+#include "runtime/settings/settings_file.h"
 
 namespace tintora::fuzz {
 

@@ -10,7 +10,10 @@ and fails on
     directly or through the areas it links;
   - a cycle among the areas, in what they link or in what they include;
   - a file of hostapp/ that includes anything of src/ but src/host/;
-  - a folder of src/ that the build does not make an area.
+  - a folder of src/ that the build does not make an area;
+  - a file of hostapp/ that includes a header of a folder above its own in
+    HOST_LAYERS, or of a folder beside it that HOST_BESIDE does not allow;
+  - a folder of hostapp/ (or of hostapp/runtime/) that HOST_LAYERS lacks.
 """
 
 import re
@@ -19,6 +22,23 @@ from pathlib import Path
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 HOST_AREA = "host"
+
+# The folders of hostapp/, lowest first; a file may include headers of its own
+# folder and of the layers below it. The runtime never includes a front end.
+HOST_LAYERS = [
+    ["runtime/core"],
+    ["runtime/settings", "runtime/images", "runtime/lut", "runtime/drawing"],
+    ["runtime/session"],
+    # The front ends; a later host of the effect is one more folder here.
+    ["cli", "studio", "python"],
+]
+# Includes within a layer, each allowed on purpose: the panel's steps apply a
+# preset; the program starts the studio.
+HOST_BESIDE = {
+    ("runtime/drawing", "runtime/settings"),
+    ("cli", "studio"),
+}
+HOST_LEVEL = {folder: level for level, folders in enumerate(HOST_LAYERS) for folder in folders}
 
 
 def read_graph(path):
@@ -84,6 +104,43 @@ def area_of(path, src):
         return None
 
 
+def host_folder(path, hostapp):
+    """The HOST_LAYERS folder a file of hostapp/ belongs to, or None."""
+    try:
+        parts = path.relative_to(hostapp).parts
+    except ValueError:
+        return None
+    if len(parts) > 2 and parts[0] == "runtime":
+        return "runtime/" + parts[1]
+    return parts[0] if len(parts) > 1 else None
+
+
+def check_host_layers(root, hostapp, src):
+    errors = []
+    folders = [p.relative_to(hostapp).as_posix() for p in hostapp.iterdir() if p.is_dir()]
+    folders = [f for f in folders if f != "runtime"]
+    folders += ["runtime/" + p.name for p in (hostapp / "runtime").iterdir() if p.is_dir()]
+    for folder in sorted(folders):
+        if folder not in HOST_LEVEL:
+            errors.append(f"hostapp/{folder} is not a folder of the host's layers")
+
+    for path in source_files(hostapp):
+        folder = host_folder(path, hostapp)
+        if folder not in HOST_LEVEL:
+            continue
+        for include in INCLUDE.findall(path.read_text()):
+            target = resolve(include, path, [hostapp, src])
+            used = host_folder(target, hostapp) if target else None
+            if used is None or used == folder or used not in HOST_LEVEL:
+                continue
+            below = HOST_LEVEL[used] < HOST_LEVEL[folder]
+            if not below and (folder, used) not in HOST_BESIDE:
+                where = "above" if HOST_LEVEL[used] > HOST_LEVEL[folder] else "beside"
+                errors.append(f"{path.relative_to(root)} includes \"{include}\": "
+                              f"hostapp/{used} is {where} hostapp/{folder} in the host's layers")
+    return errors
+
+
 def main():
     root = Path(sys.argv[1]).resolve()
     graph = read_graph(Path(sys.argv[2]))
@@ -124,11 +181,14 @@ def main():
                 errors.append(f"{path.relative_to(root)} includes \"{include}\": "
                               f"the host sees only src/{HOST_AREA}/ of the plug-in")
 
+    errors += check_host_layers(root, hostapp, src)
+
     for error in errors:
         print(error)
     if errors:
         return 1
-    print(f"layers: {len(graph)} areas, no cycle, every include within its layer")
+    print(f"layers: {len(graph)} areas, no cycle, every include within its layer; "
+          f"{len(HOST_LEVEL)} host folders in {len(HOST_LAYERS)} layers")
     return 0
 
 

@@ -8,8 +8,8 @@
 #include "bench_report.h"
 #include "command_options.h"
 #include "commands.h"
-#include "runtime/settings_io.h"
-#include "session.h"
+#include "runtime/session/session.h"
+#include "runtime/settings/settings_io.h"
 
 namespace tintora::cli {
 

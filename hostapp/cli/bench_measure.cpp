@@ -4,9 +4,9 @@
 #include <chrono>
 #include <cstring>
 
-#include "one_pixel_frame.h"
-#include "runtime/frame_render.h"
-#include "runtime/host.h"
+#include "runtime/core/frame_render.h"
+#include "runtime/core/host.h"
+#include "runtime/session/one_pixel_frame.h"
 
 namespace tintora::cli {
 

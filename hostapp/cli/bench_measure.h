@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "runtime/control_host.h"
-#include "runtime/instance.h"
-#include "runtime/world.h"
+#include "runtime/core/instance.h"
+#include "runtime/core/world.h"
+#include "runtime/drawing/control_host.h"
 
 namespace tintora::cli {
 

@@ -4,8 +4,8 @@
 
 #include "command_options.h"
 #include "commands.h"
-#include "runtime/version_word.h"
-#include "session.h"
+#include "runtime/core/version_word.h"
+#include "runtime/session/session.h"
 
 namespace tintora::cli {
 

@@ -1,8 +1,9 @@
 #include "command_options.h"
 
-#include "program_folder.h"
-#include "runtime/param_table.h"
-#include "session.h"
+#include "runtime/core/param_table.h"
+#include "runtime/session/program_folder.h"
+#include "runtime/session/session.h"
+#include "tintora_layout.h"
 
 namespace tintora::cli {
 
@@ -15,8 +16,9 @@ constexpr const char* DepthHelp = "Bits per channel to render at";
 // installed; found from the running file, so any install prefix works.
 std::string DefaultPluginPath() {
   const std::filesystem::path folder = ProgramFolder();
-  const std::filesystem::path beside = folder / "tintora.plugin";
-  const std::filesystem::path installed = folder.parent_path() / "lib/tintora/tintora.plugin";
+  const std::filesystem::path beside = folder / layout::PluginFile;
+  const std::filesystem::path installed =
+      (folder / layout::ProgramToPlugin / layout::PluginFile).lexically_normal();
   std::error_code error;
   if (!std::filesystem::exists(beside, error) && std::filesystem::exists(installed, error)) {
     return installed.string();
@@ -41,8 +43,9 @@ void AddPluginOption(CLI::App& command, std::string& pluginPath) {
   pluginPath = DefaultPluginPath();
   // The default is said, not shown: it depends on where the program is.
   command.add_option("--plugin", pluginPath,
-                     "The plug-in file; by default tintora.plugin beside the program, else "
-                     "../lib/tintora/tintora.plugin from its folder");
+                     std::string("The plug-in file; by default ") + layout::PluginFile +
+                         " beside the program, else " + layout::ProgramToPlugin + "/" +
+                         layout::PluginFile + " from its folder");
 }
 
 void AddPresetOption(CLI::App& command, SessionRequest& session) {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/alpha_mode.h"
-#include "session.h"
+#include "runtime/core/alpha_mode.h"
+#include "runtime/session/session.h"
 
 namespace tintora::cli {
 
@@ -42,7 +42,7 @@ void AddThreadsOption(CLI::App& command, std::vector<int>& threads, const std::s
 void AddDepthOption(CLI::App& command, int32_t& depth, const std::string& byDefault);
 void AddDepthOption(CLI::App& command, std::vector<int32_t>& depths, const std::string& byDefault);
 
-// --clamp: float results held to 0..1 after the effect (runtime/clamp_world.h).
+// --clamp: float results held to 0..1 after the effect (runtime/core/clamp_world.h).
 void AddClampOption(CLI::App& command, bool& clamp);
 
 // --time: the moment whose values keyframed settings give, in the

@@ -3,8 +3,8 @@
 #include "command_options.h"
 #include "commands.h"
 #include "open_session.h"
-#include "runtime/panel_steps.h"
-#include "session.h"
+#include "runtime/drawing/panel_steps.h"
+#include "runtime/session/session.h"
 
 namespace tintora::cli {
 

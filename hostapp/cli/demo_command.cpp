@@ -11,9 +11,9 @@
 #include "demo_scene.h"
 #include "render_files.h"
 #include "render_settings.h"
-#include "runtime/image_io.h"
-#include "runtime/settings_io.h"
-#include "session.h"
+#include "runtime/images/image_io.h"
+#include "runtime/session/session.h"
+#include "runtime/settings/settings_io.h"
 #include "verbosity.h"
 
 namespace tintora::cli {

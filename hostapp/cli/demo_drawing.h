@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "runtime/world.h"
+#include "runtime/core/world.h"
 
 namespace tintora::cli {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "runtime/world.h"
+#include "runtime/core/world.h"
 
 namespace tintora::cli {
 

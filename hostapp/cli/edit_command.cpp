@@ -4,9 +4,9 @@
 #include "command_options.h"
 #include "commands.h"
 #include "open_session.h"
-#include "runtime/panel_steps.h"
-#include "runtime/settings_io.h"
-#include "session.h"
+#include "runtime/drawing/panel_steps.h"
+#include "runtime/session/session.h"
+#include "runtime/settings/settings_io.h"
 
 namespace tintora::cli {
 

@@ -7,8 +7,8 @@
 #include "commands.h"
 #include "open_session.h"
 #include "render_settings.h"
-#include "runtime/lut_export.h"
-#include "session.h"
+#include "runtime/lut/lut_export.h"
+#include "runtime/session/session.h"
 
 namespace tintora::cli {
 

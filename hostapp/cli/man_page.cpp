@@ -1,5 +1,6 @@
 #include "man_page.h"
 
+#include "tintora_layout.h"
 #include "tintora_version.h"
 
 namespace tintora::cli {
@@ -70,13 +71,16 @@ nothing, and the status is the run's own). The studio runs until Ctrl-C, its
 normal end, and then exits with 0.
 )";
 
-constexpr const char* Files = R"(.SH FILES
-.TP
-.I <prefix>/lib/tintora/tintora.plugin
-The plug-in the program loads unless \fB\-\-plugin\fR names another; found
-from the program's own place, beside it first (a build tree), then in
-\fI../lib/tintora/\fR from its folder.
-.SH EXAMPLES
+// The plug-in's place, from the install layout.
+std::string Files() {
+  return std::string(".SH FILES\n.TP\n.I <prefix>/") + layout::PrefixToPlugin + "/" +
+         layout::PluginFile +
+         "\nThe plug-in the program loads unless \\fB\\-\\-plugin\\fR names another; found\n"
+         "from the program's own place, beside it first (a build tree), then in\n\\fI" +
+         layout::ProgramToPlugin + "/\\fR from its folder.\n";
+}
+
+constexpr const char* Examples = R"(.SH EXAMPLES
 .TP
 .B tintora demo
 Renders the built-in colour chart into \fItintora\-demo/\fR.
@@ -109,7 +113,7 @@ std::string ManPage(const std::vector<CommandDoc>& commands) {
     for (const OptionDoc& positional : command.positionals) page += OptionEntry(positional, true);
     for (const OptionDoc& option : command.options) page += OptionEntry(option, false);
   }
-  return page + ExitStatus + Files;
+  return page + ExitStatus + Files() + Examples;
 }
 
 }  // namespace tintora::cli

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "command_result.h"
-#include "session.h"
+#include "runtime/session/session.h"
 
 namespace tintora::cli {
 

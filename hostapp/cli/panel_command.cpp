@@ -4,8 +4,8 @@
 #include "command_options.h"
 #include "commands.h"
 #include "open_session.h"
-#include "runtime/panel_format.h"
-#include "session.h"
+#include "runtime/drawing/panel_format.h"
+#include "runtime/session/session.h"
 
 namespace tintora::cli {
 

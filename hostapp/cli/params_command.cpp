@@ -5,8 +5,8 @@
 
 #include "command_options.h"
 #include "commands.h"
-#include "runtime/arbitrary_values.h"
-#include "session.h"
+#include "runtime/core/arbitrary_values.h"
+#include "runtime/session/session.h"
 
 namespace tintora::cli {
 

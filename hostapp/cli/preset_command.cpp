@@ -10,12 +10,12 @@
 #include "command_options.h"
 #include "commands.h"
 #include "open_session.h"
-#include "program_folder.h"
-#include "runtime/frame_time.h"
-#include "runtime/look_ranges.h"
-#include "runtime/preset_library.h"
-#include "runtime/settings_io.h"
-#include "session.h"
+#include "runtime/core/frame_time.h"
+#include "runtime/session/program_folder.h"
+#include "runtime/session/session.h"
+#include "runtime/settings/look_ranges.h"
+#include "runtime/settings/preset_library.h"
+#include "runtime/settings/settings_io.h"
 
 namespace tintora::cli {
 

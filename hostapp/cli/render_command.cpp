@@ -17,8 +17,8 @@
 #include "render_plan.h"
 #include "render_report.h"
 #include "render_settings.h"
-#include "runtime/settings_io.h"
-#include "session.h"
+#include "runtime/session/session.h"
+#include "runtime/settings/settings_io.h"
 
 namespace tintora::cli {
 

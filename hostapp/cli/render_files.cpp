@@ -4,11 +4,11 @@
 #include <filesystem>
 #include <system_error>
 
-#include "runtime/clamp_world.h"
-#include "runtime/image_channels.h"
-#include "runtime/render_bands.h"
-#include "runtime/subimage_update.h"
-#include "runtime/world.h"
+#include "runtime/core/clamp_world.h"
+#include "runtime/core/render_bands.h"
+#include "runtime/core/world.h"
+#include "runtime/images/image_channels.h"
+#include "runtime/images/subimage_update.h"
 
 namespace tintora::cli {
 

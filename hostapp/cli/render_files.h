@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "runtime/alpha_mode.h"
-#include "runtime/frame_render.h"
-#include "runtime/image_file.h"
-#include "runtime/instance.h"
+#include "runtime/core/alpha_mode.h"
+#include "runtime/core/frame_render.h"
+#include "runtime/core/instance.h"
+#include "runtime/images/image_file.h"
 
 namespace tintora::cli {
 

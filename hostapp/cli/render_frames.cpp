@@ -10,7 +10,7 @@
 #include <system_error>
 #include <thread>
 
-#include "runtime/render_bands.h"
+#include "runtime/core/render_bands.h"
 
 namespace tintora::cli {
 namespace {

@@ -13,7 +13,7 @@
 #include "render_interrupt.h"
 #include "render_plan.h"
 #include "render_stamp.h"
-#include "runtime/instance.h"
+#include "runtime/core/instance.h"
 
 namespace tintora::cli {
 

@@ -5,10 +5,10 @@
 #include <set>
 #include <system_error>
 
-#include "runtime/frame_files.h"
-#include "runtime/frame_list.h"
-#include "runtime/frame_pattern.h"
-#include "runtime/frame_time.h"
+#include "runtime/core/frame_time.h"
+#include "runtime/images/frame_files.h"
+#include "runtime/images/frame_list.h"
+#include "runtime/images/frame_pattern.h"
 
 namespace tintora::cli {
 namespace {

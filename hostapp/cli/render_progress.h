@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "runtime/host.h"
+#include "runtime/core/host.h"
 
 namespace tintora::cli {
 

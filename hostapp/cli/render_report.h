@@ -13,7 +13,7 @@
 #include "render_frames.h"
 #include "render_plan.h"
 #include "render_progress.h"
-#include "runtime/host.h"
+#include "runtime/core/host.h"
 
 namespace tintora::cli {
 

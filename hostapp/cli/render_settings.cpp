@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "runtime/flat_range.h"
-#include "runtime/param_table.h"
-#include "runtime/preset_format.h"
-#include "runtime/settings_io.h"
+#include "runtime/core/flat_range.h"
+#include "runtime/core/param_table.h"
+#include "runtime/settings/preset_format.h"
+#include "runtime/settings/settings_io.h"
 
 namespace tintora::cli {
 namespace {

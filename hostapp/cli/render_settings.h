@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/instance.h"
+#include "runtime/core/instance.h"
 
 namespace tintora::cli {
 

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "runtime/settings_file.h"
-#include "runtime/settings_io.h"
+#include "runtime/settings/settings_file.h"
+#include "runtime/settings/settings_io.h"
 #include "tintora_version.h"
 
 namespace tintora::cli {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/image_file.h"
-#include "runtime/instance.h"
+#include "runtime/core/instance.h"
+#include "runtime/images/image_file.h"
 
 namespace tintora::cli {
 

@@ -2,9 +2,9 @@
 
 #include <cstddef>
 
-#include "runtime/image_io_samples.h"
-#include "runtime/premultiplied_samples.h"
-#include "runtime/row_bands.h"
+#include "runtime/core/image_io_samples.h"
+#include "runtime/core/premultiplied_samples.h"
+#include "runtime/core/row_bands.h"
 
 namespace tintora::python {
 

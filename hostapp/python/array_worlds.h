@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "host/effect_interface.h"
-#include "runtime/world.h"
+#include "runtime/core/world.h"
 
 namespace tintora::python {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "plugin_lookup.h"
-#include "runtime/frame_render.h"
-#include "runtime/preset_library.h"
-#include "runtime/render_bands.h"
-#include "runtime/settings_io.h"
+#include "runtime/core/frame_render.h"
+#include "runtime/core/render_bands.h"
+#include "runtime/settings/preset_library.h"
+#include "runtime/settings/settings_io.h"
 
 namespace tintora::python {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "array_worlds.h"
-#include "cli/session.h"
-#include "runtime/lut_export.h"
-#include "runtime/preset_format.h"
+#include "runtime/lut/lut_export.h"
+#include "runtime/session/session.h"
+#include "runtime/settings/preset_format.h"
 
 namespace tintora::python {
 

@@ -17,8 +17,8 @@
 #include "array_worlds.h"
 #include "effect.h"
 #include "plugin_lookup.h"
-#include "runtime/alpha_mode.h"
-#include "runtime/look_ranges.h"
+#include "runtime/core/alpha_mode.h"
+#include "runtime/settings/look_ranges.h"
 
 namespace py = pybind11;
 

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "tintora_layout.h"
+
 namespace tintora::python {
 
 PluginSearch FindPlugin(const std::string& moduleDir) {
@@ -14,8 +16,9 @@ PluginSearch FindPlugin(const std::string& moduleDir) {
     return {fromEnvironment, {}};
   }
   const std::filesystem::path dir(moduleDir);
-  const std::filesystem::path candidates[] = {dir / ".." / "bin" / "tintora.plugin",
-                                              dir / ".." / ".." / "tintora" / "tintora.plugin"};
+  const std::filesystem::path candidates[] = {
+      dir / layout::BuiltModuleToProgram / layout::PluginFile,
+      dir / layout::ModuleToProgram / layout::ProgramToPlugin / layout::PluginFile};
   std::string tried;
   for (const std::filesystem::path& candidate : candidates) {
     const std::string path = candidate.lexically_normal().string();
@@ -30,9 +33,10 @@ PluginSearch FindPlugin(const std::string& moduleDir) {
 
 std::string FindPresetLibrary(const std::string& moduleDir) {
   const std::filesystem::path dir(moduleDir);
-  const std::filesystem::path built = (dir / ".." / "share/tintora/presets").lexically_normal();
+  const std::filesystem::path built =
+      (dir / layout::BuiltModuleToProgram / layout::ProgramToLooks).lexically_normal();
   const std::filesystem::path installed =
-      (dir / ".." / ".." / ".." / "share/tintora/presets").lexically_normal();
+      (dir / layout::ModuleToProgram / layout::ProgramToLooks).lexically_normal();
   std::error_code error;
   return (std::filesystem::is_directory(built, error) ? built : installed).string();
 }

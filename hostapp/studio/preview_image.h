@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/effect_interface.h"
-#include "runtime/world.h"
+#include "runtime/core/world.h"
 
 namespace tintora::studio {
 

@@ -7,7 +7,7 @@
 #include <deque>
 #include <optional>
 
-#include "runtime/settings_file.h"
+#include "runtime/settings/settings_file.h"
 
 namespace tintora::studio {
 

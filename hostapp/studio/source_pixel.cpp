@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "runtime/world.h"
+#include "runtime/core/world.h"
 
 namespace tintora::studio {
 namespace {

@@ -12,14 +12,14 @@
 #include <string_view>
 #include <system_error>
 
-#include "runtime/frame_render.h"
-#include "runtime/panel_edits.h"
-#include "runtime/panel_format.h"
-#include "runtime/param_table.h"
-#include "runtime/preset_format.h"
-#include "runtime/preset_library.h"
-#include "runtime/settings_file.h"
-#include "runtime/settings_io.h"
+#include "runtime/core/frame_render.h"
+#include "runtime/core/param_table.h"
+#include "runtime/drawing/panel_edits.h"
+#include "runtime/drawing/panel_format.h"
+#include "runtime/settings/preset_format.h"
+#include "runtime/settings/preset_library.h"
+#include "runtime/settings/settings_file.h"
+#include "runtime/settings/settings_io.h"
 #include "studio/output_folder.h"
 
 namespace tintora::studio {

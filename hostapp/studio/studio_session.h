@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "runtime/alpha_mode.h"
-#include "runtime/control_host.h"
-#include "runtime/image_io.h"
-#include "runtime/instance.h"
-#include "runtime/panel.h"
-#include "runtime/world.h"
+#include "runtime/core/alpha_mode.h"
+#include "runtime/core/instance.h"
+#include "runtime/core/world.h"
+#include "runtime/drawing/control_host.h"
+#include "runtime/drawing/panel.h"
+#include "runtime/images/image_io.h"
 #include "studio/output_folder.h"
 #include "studio/preview_image.h"
 #include "studio/settings_history.h"
@@ -33,7 +33,7 @@ struct StudioOptions {
   int32_t previewSide = 512;           // longest side of the preview
   std::filesystem::path looks;         // the library of looks; empty for none
   // What opening the settings to start from said of their values outside
-  // their controls' limits (runtime/look_ranges.h).
+  // their controls' limits (runtime/settings/look_ranges.h).
   std::vector<std::string> lookNotes;
   // How images opened take their alpha, for the previews and renders to file.
   host::AlphaMode alpha = host::AlphaMode::Auto;

@@ -1,7 +1,7 @@
 #include "bad_files.h"
 #include "support/output_lines.h"
 
-#include "runtime/safe_write.h"
+#include "runtime/core/safe_write.h"
 
 #include <OpenImageIO/imageio.h>
 #include <fcntl.h>
@@ -15,8 +15,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "runtime/image_io.h"
-#include "runtime/world.h"
+#include "runtime/core/world.h"
+#include "runtime/images/image_io.h"
 
 extern char** environ;
 

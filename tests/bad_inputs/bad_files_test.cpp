@@ -10,8 +10,8 @@
 #include <functional>
 
 #include "bad_files.h"
-#include "runtime/image_file.h"
-#include "runtime/image_io.h"
+#include "runtime/images/image_file.h"
+#include "runtime/images/image_io.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "bad_files.h"
-#include "runtime/image_io.h"
+#include "runtime/images/image_io.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <limits>
 #include <string>
 
-#include "runtime/alpha_mode.h"
-#include "runtime/image_io.h"
+#include "runtime/core/alpha_mode.h"
+#include "runtime/images/image_io.h"
 #include "support/run_program.h"
 
 namespace {

@@ -8,12 +8,12 @@
 #include <memory>
 #include <string>
 
-#include "runtime/frame_render.h"
-#include "runtime/image_io.h"
-#include "runtime/image_io_samples.h"
-#include "runtime/instance_setup.h"
-#include "runtime/plugin_library.h"
-#include "runtime/settings_io.h"
+#include "runtime/core/frame_render.h"
+#include "runtime/core/image_io_samples.h"
+#include "runtime/core/instance_setup.h"
+#include "runtime/core/plugin_library.h"
+#include "runtime/images/image_io.h"
+#include "runtime/settings/settings_io.h"
 #include "support/run_program.h"
 
 namespace {

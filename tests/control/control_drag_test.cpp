@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "control_fixture.h"
-#include "runtime/panel_steps.h"
+#include "runtime/drawing/panel_steps.h"
 
 namespace {
 

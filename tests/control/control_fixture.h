@@ -3,11 +3,11 @@
 #pragma once
 
 #include "panel/panel_fixture.h"
-#include "runtime/control_host.h"
-#include "runtime/control_surface.h"
-#include "runtime/frame_render.h"
-#include "runtime/world.h"
-#include "runtime/world_suite.h"
+#include "runtime/core/frame_render.h"
+#include "runtime/core/world.h"
+#include "runtime/core/world_suite.h"
+#include "runtime/drawing/control_host.h"
+#include "runtime/drawing/control_surface.h"
 
 class ControlTest : public PanelTest {
  protected:

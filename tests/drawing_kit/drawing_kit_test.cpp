@@ -1,4 +1,4 @@
-#include "runtime/drawing_kit.h"
+#include "runtime/drawing/drawing_kit.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include <cstdlib>
 
 #include "host/effect_params.h"
-#include "runtime/frame_render.h"
-#include "runtime/panel_edits.h"
-#include "runtime/ui_events.h"
+#include "runtime/core/frame_render.h"
+#include "runtime/drawing/panel_edits.h"
+#include "runtime/drawing/ui_events.h"
 #include "test_frames.h"
 
 using tintora::host::ControlHost;

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "runtime/control_host.h"
-#include "runtime/host.h"
-#include "runtime/instance.h"
-#include "runtime/panel.h"
-#include "runtime/plugin_library.h"
-#include "runtime/world.h"
+#include "runtime/core/host.h"
+#include "runtime/core/instance.h"
+#include "runtime/core/plugin_library.h"
+#include "runtime/core/world.h"
+#include "runtime/drawing/control_host.h"
+#include "runtime/drawing/panel.h"
 
 enum class FaultKind { NewHandle, LockHandle, AcquireSuite, Checkout };
 constexpr FaultKind FaultKinds[] = {FaultKind::NewHandle, FaultKind::LockHandle,

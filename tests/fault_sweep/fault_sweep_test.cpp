@@ -4,7 +4,7 @@
 
 #include "fault_expectations.h"
 #include "fault_session.h"
-#include "runtime/settings_io.h"
+#include "runtime/settings/settings_io.h"
 #include "test_frames.h"
 
 namespace {

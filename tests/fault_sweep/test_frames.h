@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "runtime/world.h"
+#include "runtime/core/world.h"
 
 constexpr int32_t FrameWidth = 16;
 constexpr int32_t FrameHeight = 4;

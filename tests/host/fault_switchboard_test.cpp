@@ -1,4 +1,4 @@
-#include "runtime/fault_switchboard.h"
+#include "runtime/core/fault_switchboard.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "plugin_fixture.h"
-#include "runtime/version_word.h"
+#include "runtime/core/version_word.h"
 
 namespace {
 

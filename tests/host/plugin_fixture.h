@@ -7,9 +7,9 @@
 #include <string>
 
 #include "host/effect_params.h"
-#include "runtime/host.h"
-#include "runtime/instance.h"
-#include "runtime/plugin_library.h"
+#include "runtime/core/host.h"
+#include "runtime/core/instance.h"
+#include "runtime/core/plugin_library.h"
 
 class PluginTest : public ::testing::Test {
  protected:

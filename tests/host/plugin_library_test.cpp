@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "runtime/plugin_library.h"
+#include "runtime/core/plugin_library.h"
 
 namespace {
 

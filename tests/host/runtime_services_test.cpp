@@ -6,11 +6,11 @@
 #include <thread>
 #include <vector>
 
-#include "runtime/handles.h"
-#include "runtime/host.h"
-#include "runtime/messages.h"
-#include "runtime/param_store.h"
-#include "runtime/suites.h"
+#include "runtime/core/handles.h"
+#include "runtime/core/host.h"
+#include "runtime/core/messages.h"
+#include "runtime/core/param_store.h"
+#include "runtime/core/suites.h"
 
 namespace {
 

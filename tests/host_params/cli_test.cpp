@@ -6,9 +6,9 @@
 #include <fstream>
 #include <string>
 
-#include "runtime/preset_format.h"
-#include "runtime/settings_file.h"
-#include "runtime/settings_io.h"
+#include "runtime/settings/preset_format.h"
+#include "runtime/settings/settings_file.h"
+#include "runtime/settings/settings_io.h"
 #include "support/run_program.h"
 
 namespace {

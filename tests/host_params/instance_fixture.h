@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "host/effect_params.h"
-#include "runtime/arbitrary_values.h"
-#include "runtime/host.h"
-#include "runtime/instance.h"
-#include "runtime/plugin_library.h"
-#include "runtime/preset_format.h"
+#include "runtime/core/arbitrary_values.h"
+#include "runtime/core/host.h"
+#include "runtime/core/instance.h"
+#include "runtime/core/plugin_library.h"
+#include "runtime/settings/preset_format.h"
 
 class InstanceTest : public ::testing::Test {
  protected:

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "instance_fixture.h"
-#include "runtime/param_store.h"
+#include "runtime/core/param_store.h"
 
 namespace {
 

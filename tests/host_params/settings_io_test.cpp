@@ -4,10 +4,10 @@
 #include <string>
 
 #include "instance_fixture.h"
-#include "runtime/control_host.h"
-#include "runtime/panel.h"
-#include "runtime/param_store.h"
-#include "runtime/settings_io.h"
+#include "runtime/core/param_store.h"
+#include "runtime/drawing/control_host.h"
+#include "runtime/drawing/panel.h"
+#include "runtime/settings/settings_io.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "runtime/frame_files.h"
+#include "runtime/images/frame_files.h"
 
 #include <gtest/gtest.h>
 

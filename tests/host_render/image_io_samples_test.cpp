@@ -1,4 +1,4 @@
-#include "runtime/image_io_samples.h"
+#include "runtime/core/image_io_samples.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "runtime/image_io.h"
+#include "runtime/images/image_io.h"
 
 #include <OpenImageIO/imageio.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <limits>
 #include <vector>
 
-#include "runtime/image_io_samples.h"
+#include "runtime/core/image_io_samples.h"
 
 namespace tintora::host {
 namespace {

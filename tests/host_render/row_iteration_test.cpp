@@ -1,4 +1,4 @@
-#include "runtime/row_iteration.h"
+#include "runtime/core/row_iteration.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "runtime/world.h"
+#include "runtime/core/world.h"
 
 namespace tintora::host {
 namespace {

@@ -1,11 +1,11 @@
-#include "runtime/world.h"
+#include "runtime/core/world.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstdint>
 
-#include "runtime/world_suite.h"
+#include "runtime/core/world_suite.h"
 
 namespace tintora::host {
 namespace {

@@ -1,15 +1,15 @@
 // A look's values outside their controls' limits: taken as the file gives
 // them, each said on a line of its own that names the file, the key and what
 // the effect uses.
-#include "runtime/look_ranges.h"
+#include "runtime/settings/look_ranges.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "runtime/param_table.h"
-#include "runtime/preset_format.h"
+#include "runtime/core/param_table.h"
+#include "runtime/settings/preset_format.h"
 
 namespace tintora::host {
 namespace {

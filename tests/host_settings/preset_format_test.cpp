@@ -1,4 +1,4 @@
-#include "runtime/preset_format.h"
+#include "runtime/settings/preset_format.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "runtime/reader_messages.h"
+#include "runtime/settings/reader_messages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "runtime/settings_file.h"
+#include "runtime/settings/settings_file.h"
 
-#include "runtime/param_table.h"
+#include "runtime/core/param_table.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "runtime/image_channels.h"
+#include "runtime/images/image_channels.h"
 
 namespace tintora::host {
 namespace {

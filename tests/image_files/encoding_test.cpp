@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "image_fixtures.h"
-#include "runtime/jpeg_quality.h"
+#include "runtime/images/jpeg_quality.h"
 
 namespace image_files {
 namespace {

@@ -9,8 +9,8 @@
 #include <iterator>
 
 #include "image_fixtures.h"
-#include "runtime/dpx_length.h"
-#include "runtime/exr_header.h"
+#include "runtime/images/dpx_length.h"
+#include "runtime/images/exr_header.h"
 
 namespace image_files {
 namespace {

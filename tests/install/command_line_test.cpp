@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "runtime/image_io.h"
+#include "runtime/images/image_io.h"
 #include "support/run_program.h"
 
 namespace {

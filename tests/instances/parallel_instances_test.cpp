@@ -10,13 +10,13 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/frame_render.h"
-#include "runtime/host.h"
-#include "runtime/instance.h"
-#include "runtime/instance_setup.h"
-#include "runtime/plugin_library.h"
-#include "runtime/settings_io.h"
-#include "runtime/world.h"
+#include "runtime/core/frame_render.h"
+#include "runtime/core/host.h"
+#include "runtime/core/instance.h"
+#include "runtime/core/instance_setup.h"
+#include "runtime/core/plugin_library.h"
+#include "runtime/core/world.h"
+#include "runtime/settings/settings_io.h"
 
 namespace {
 

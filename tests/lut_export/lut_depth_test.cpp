@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-#include "runtime/image_io.h"
+#include "runtime/images/image_io.h"
 #include "support/run_program.h"
 
 namespace {

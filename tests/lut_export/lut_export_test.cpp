@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "runtime/frame_render.h"
-#include "runtime/instance_setup.h"
-#include "runtime/lut_export.h"
-#include "runtime/plugin_library.h"
-#include "runtime/settings_io.h"
+#include "runtime/core/frame_render.h"
+#include "runtime/core/instance_setup.h"
+#include "runtime/core/plugin_library.h"
+#include "runtime/lut/lut_export.h"
+#include "runtime/settings/settings_io.h"
 #include "support/run_program.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/image_io.h"
+#include "runtime/images/image_io.h"
 #include "support/run_program.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Text in the CLF file's XML stays readable whatever bytes it started as.
 
-#include "runtime/xml_text.h"
+#include "runtime/lut/xml_text.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "panel_fixture.h"
-#include "runtime/frame_time.h"
-#include "runtime/panel_commands.h"
-#include "runtime/panel_format.h"
+#include "runtime/core/frame_time.h"
+#include "runtime/drawing/panel_commands.h"
+#include "runtime/drawing/panel_format.h"
 
 namespace {
 

@@ -8,15 +8,15 @@
 #include <memory>
 #include <string>
 
-#include "runtime/channel_range_value.h"
-#include "runtime/control_host.h"
-#include "runtime/flat_range.h"
-#include "runtime/host.h"
-#include "runtime/instance.h"
-#include "runtime/panel.h"
-#include "runtime/panel_edits.h"
-#include "runtime/plugin_library.h"
-#include "runtime/settings_io.h"
+#include "runtime/core/channel_range_value.h"
+#include "runtime/core/flat_range.h"
+#include "runtime/core/host.h"
+#include "runtime/core/instance.h"
+#include "runtime/core/plugin_library.h"
+#include "runtime/drawing/control_host.h"
+#include "runtime/drawing/panel.h"
+#include "runtime/drawing/panel_edits.h"
+#include "runtime/settings/settings_io.h"
 
 // Fields of the flattened "Channel Range" value.
 enum RangeField : int {

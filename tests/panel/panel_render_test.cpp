@@ -6,9 +6,9 @@
 #include <string>
 
 #include "panel_fixture.h"
-#include "runtime/frame_render.h"
-#include "runtime/instance_setup.h"
-#include "runtime/world.h"
+#include "runtime/core/frame_render.h"
+#include "runtime/core/instance_setup.h"
+#include "runtime/core/world.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The shipped presets and their lookup by name: the lookup on folders of the
 // test's own, the presets through the built program.
 
-#include "runtime/preset_library.h"
+#include "runtime/settings/preset_library.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "runtime/image_io.h"
-#include "runtime/json_reading.h"
-#include "runtime/preset_format.h"
+#include "runtime/images/image_io.h"
+#include "runtime/settings/json_reading.h"
+#include "runtime/settings/preset_format.h"
 #include "support/run_program.h"
 
 namespace {

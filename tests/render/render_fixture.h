@@ -9,12 +9,12 @@
 #include <string>
 
 #include "host/plugin_fixture.h"
-#include "runtime/frame_render.h"
-#include "runtime/host.h"
-#include "runtime/instance.h"
-#include "runtime/instance_setup.h"
-#include "runtime/settings_io.h"
-#include "runtime/world.h"
+#include "runtime/core/frame_render.h"
+#include "runtime/core/host.h"
+#include "runtime/core/instance.h"
+#include "runtime/core/instance_setup.h"
+#include "runtime/core/world.h"
+#include "runtime/settings/settings_io.h"
 
 class RenderTest : public PluginTest {
  protected:

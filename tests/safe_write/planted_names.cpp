@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "runtime/safe_write.h"
+#include "runtime/core/safe_write.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // names planted in the folder are never followed or reused, and a failure
 // leaves what was there before and no temporary file.
 
-#include "runtime/safe_write.h"
+#include "runtime/core/safe_write.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <functional>
 
-#include "runtime/safe_write.h"
+#include "runtime/core/safe_write.h"
 
 namespace tintora::studio {
 namespace {

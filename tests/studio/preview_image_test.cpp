@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "runtime/image_io.h"
+#include "runtime/images/image_io.h"
 
 namespace tintora::studio {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/world.h"
+#include "runtime/core/world.h"
 
 namespace tintora::studio {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/session.h"
-#include "runtime/image_io.h"
-#include "runtime/world.h"
+#include "runtime/core/world.h"
+#include "runtime/images/image_io.h"
+#include "runtime/session/session.h"
 #include "studio/output_folder.h"
 #include "studio/studio_session.h"
 

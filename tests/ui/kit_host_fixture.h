@@ -10,8 +10,8 @@
 
 #include "host/drawing_kit.h"
 #include "host/effect_interface.h"
-#include "runtime/control_surface.h"
-#include "runtime/drawing_kit.h"
+#include "runtime/drawing/control_surface.h"
+#include "runtime/drawing/drawing_kit.h"
 
 struct KitHostRecord {
   // "acquire <name> <version>" and "release <name> <version>", in order.

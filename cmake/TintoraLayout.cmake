@@ -1,0 +1,29 @@
+# Where the program, the plug-in, the looks and the Python module live, under
+# the install prefix and in the build tree. The install rules, the build
+# tree's output folders and tintora_layout.h (how the program and the module
+# find the others at run time) all take them from here. The layout is fixed
+# rather than GNUInstallDirs', so that the program finds the plug-in from its
+# own folder under any prefix (Debian's multiarch libdir would break that).
+set(TINTORA_PROGRAM_DIR bin)
+set(TINTORA_PLUGIN_DIR lib/tintora)
+set(TINTORA_LOOKS_DIR share/tintora/presets)
+set(TINTORA_PYTHON_DIR lib/python3/dist-packages)
+# The build tree holds the plug-in beside the program and the looks where an
+# install puts them; the module is built into its own folder, so that
+# PYTHONPATH=build/python imports it.
+set(TINTORA_BUILD_PYTHON_DIR python)
+
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${TINTORA_PROGRAM_DIR})
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${TINTORA_PROGRAM_DIR})
+
+# The same places as paths relative to the program's and the module's folder.
+file(RELATIVE_PATH TINTORA_PROGRAM_TO_PLUGIN /p/${TINTORA_PROGRAM_DIR} /p/${TINTORA_PLUGIN_DIR})
+file(RELATIVE_PATH TINTORA_PROGRAM_TO_LOOKS /p/${TINTORA_PROGRAM_DIR} /p/${TINTORA_LOOKS_DIR})
+file(RELATIVE_PATH TINTORA_PROGRAM_TO_PYTHON /p/${TINTORA_PROGRAM_DIR} /p/${TINTORA_PYTHON_DIR})
+file(RELATIVE_PATH TINTORA_PYTHON_TO_PROGRAM /p/${TINTORA_PYTHON_DIR} /p/${TINTORA_PROGRAM_DIR})
+file(RELATIVE_PATH TINTORA_BUILD_PYTHON_TO_PROGRAM /p/${TINTORA_BUILD_PYTHON_DIR} /p/${TINTORA_PROGRAM_DIR})
+
+configure_file(${CMAKE_CURRENT_LIST_DIR}/tintora_layout.h.in ${PROJECT_BINARY_DIR}/include/tintora_layout.h
+               @ONLY)
+add_library(tintora_layout INTERFACE)
+target_include_directories(tintora_layout INTERFACE ${PROJECT_BINARY_DIR}/include)

@@ -1,0 +1,56 @@
+#include "runtime/core/param_table.h"
+
+namespace tintora::host {
+
+namespace {
+
+constexpr bool InIndexOrder() {
+  for (int32_t i = 0; i < EffectParamCount; ++i) {
+    if (EffectParams[i].index != i + 1) return false;
+  }
+  return true;
+}
+static_assert(InIndexOrder(), "the table lists parameters 1 .. ParamCount - 1 in order");
+
+}  // namespace
+
+const EffectParam* ParamOfIndex(int32_t index) {
+  return index >= 1 && index < ParamCount ? &EffectParams[index - 1] : nullptr;
+}
+
+const EffectParam* ParamOfIdentifier(int32_t identifier) {
+  for (const EffectParam& param : EffectParams) {
+    if (param.identifier == identifier) return &param;
+  }
+  return nullptr;
+}
+
+const EffectParam* ParamOfPresetKey(std::string_view key) {
+  for (const EffectParam& param : EffectParams) {
+    if (param.presetKey != nullptr && key == param.presetKey) return &param;
+  }
+  return nullptr;
+}
+
+WholeLimits WholeLimitsOf(const EffectParam& param) {
+  if (!InWholeUnits(param.unit)) return {param.min, param.max};
+  return {param.min / FixedOne, param.max / FixedOne};
+}
+
+const EffectParam* ParamOfFlatField(int field) {
+  if (field < 0 || field >= FlatRangeFields) return nullptr;
+  // Master: hue, saturation, lightness; then per range the endpoints and
+  // the same three amounts.
+  constexpr int Endpoints = FlatFieldsPerRange - FlatMasterFields;
+  const int amount = field < FlatMasterFields
+                         ? field
+                         : (field - FlatMasterFields) % FlatFieldsPerRange - Endpoints;
+  return amount < 0 ? nullptr : ParamOfIndex(ParamMasterHue + amount);
+}
+
+WholeLimits FlatFieldLimits(int field) {
+  const EffectParam* param = ParamOfFlatField(field);
+  return param != nullptr ? WholeLimitsOf(*param) : EndpointLimits;
+}
+
+}  // namespace tintora::host

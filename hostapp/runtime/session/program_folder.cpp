@@ -1,0 +1,20 @@
+#include "runtime/session/program_folder.h"
+
+#include <system_error>
+
+#include "tintora_layout.h"
+
+namespace tintora::cli {
+
+std::filesystem::path ProgramFolder() {
+  std::error_code failed;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", failed);
+  if (failed) return {};
+  return self.parent_path();
+}
+
+std::filesystem::path PresetLibraryFolder() {
+  return ProgramFolder() / layout::ProgramToLooks;
+}
+
+}  // namespace tintora::cli
