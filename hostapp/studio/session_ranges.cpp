@@ -22,7 +22,8 @@ int RangeNumber(const std::string& name) {
 }
 
 bool IsEndpointName(std::string_view name) {
-  return std::find(std::begin(EndpointKeys), std::end(EndpointKeys), name) != std::end(EndpointKeys);
+  return std::find(std::begin(EndpointKeys), std::end(EndpointKeys), name) !=
+         std::end(EndpointKeys);
 }
 
 host::InstanceSettings SelectedChannelAlone(host::InstanceSettings settings) {
