@@ -2,6 +2,7 @@
 // hostapp/studio/page so that the studio needs nothing beside it.
 #pragma once
 
+#include <span>
 #include <string_view>
 
 namespace tintora::studio {
@@ -12,7 +13,7 @@ struct PageAsset {
   std::string_view body;
 };
 
-// The file served at `path` ("/" is the page itself); null for others.
-const PageAsset* FindPageAsset(std::string_view path);
+// Every file of the page, each served at its path ("/" is the page itself).
+std::span<const PageAsset> PageAssets();
 
 }  // namespace tintora::studio

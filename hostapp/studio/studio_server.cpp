@@ -104,12 +104,12 @@ void StudioServer::AddRoutes() {
         SendFailure(response, Failure{500, message});
       });
 
-  for (const char* path : {"/", "/studio.css", "/studio.js", "/viewer.js"}) {
-    server.Get(path, [](const httplib::Request& request, httplib::Response& response) {
-      const PageAsset* asset = FindPageAsset(request.path);
-      response.set_header("Cache-Control", "no-store");
-      response.set_content(std::string(asset->body), std::string(asset->contentType));
-    });
+  for (const PageAsset& asset : PageAssets()) {
+    server.Get(std::string(asset.path),
+               [&asset](const httplib::Request&, httplib::Response& response) {
+                 response.set_header("Cache-Control", "no-store");
+                 response.set_content(std::string(asset.body), std::string(asset.contentType));
+               });
   }
 
   server.Get("/api/state", [this](const httplib::Request&, httplib::Response& response) {

@@ -2,7 +2,10 @@
 // preview, through the host's control panel and "Channel Range" control, renders of
 // the current settings, and the files saved into the output folder. Every
 // plug-in command goes through one lock, so requests from any number of
-// browser tabs reach the instance one at a time.
+// browser tabs reach the instance one at a time. The state and opening are
+// in studio_session.cpp; edits and undo in session_edits.cpp, renders and
+// picking in session_pictures.cpp, the control in session_control.cpp, and
+// saving and opening files in session_files.cpp.
 #pragma once
 
 #include <nlohmann/json.hpp>

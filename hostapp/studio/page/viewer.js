@@ -3,13 +3,11 @@
 // asking the server for, at no more pixels than the screen shows. The
 // wheel, the +/- keys and the buttons zoom; dragging the image pans it;
 // dragging the split line moves where Before ends and After begins.
-'use strict';
-
-const viewport = {fit: true, zoom: 1, x: 0, y: 0, width: 0, height: 0, split: 0.5};
+export const viewport = {fit: true, zoom: 1, x: 0, y: 0, width: 0, height: 0, split: 0.5};
 const MaxZoom = 32;
 let pointerOnStage = null;  // the pointer's stage position, for the keys
 
-function stageSize() {
+export function stageSize() {
   const stage = document.getElementById('stage');
   return {w: stage.clientWidth, h: stage.clientHeight};
 }
@@ -19,7 +17,7 @@ function fitZoom() {
   return Math.min(w / viewport.width, h / viewport.height);
 }
 
-function screenPixels() {
+export function screenPixels() {
   return window.devicePixelRatio || 1;
 }
 
@@ -43,18 +41,18 @@ function keepInView() {
   viewport.y += Math.min(viewport.height, Math.max(0, cy)) - cy;
 }
 
-function fitView() {
+export function fitView() {
   viewport.fit = true;
   centreOn(viewport.width / 2, viewport.height / 2, fitZoom());
 }
 
-function actualPixels() {
+export function actualPixels() {
   viewport.fit = false;
   centreOn(...centre(), 1 / screenPixels());
 }
 
 // A new image starts fitted; the same size keeps the view.
-function setImageSize(width, height) {
+export function setImageSize(width, height) {
   if (width === viewport.width && height === viewport.height) return;
   viewport.width = width;
   viewport.height = height;
@@ -63,7 +61,7 @@ function setImageSize(width, height) {
 
 // Zooms by `factor` keeping the image point under (sx, sy) on the stage
 // where it is; the centre of the stage without a pointer there.
-function zoomAround(factor, at = pointerOnStage) {
+export function zoomAround(factor, at = pointerOnStage) {
   const {w, h} = stageSize();
   const [sx, sy] = at ?? [w / 2, h / 2];
   const least = Math.min(fitZoom(), 1 / screenPixels()) / 2;
@@ -80,7 +78,7 @@ function zoomAround(factor, at = pointerOnStage) {
 // The visible part of the image and the block size that brings it down to
 // about one pixel per screen pixel; blocks start at multiples of their size
 // so that panning keeps the same ones. Null when nothing is in sight.
-function visibleRegion() {
+export function visibleRegion() {
   const {w, h} = stageSize();
   const scale = Math.min(64, Math.max(1, Math.floor(1 / (viewport.zoom * screenPixels()))));
   let x0 = Math.max(0, Math.floor(viewport.x));
@@ -95,7 +93,7 @@ function visibleRegion() {
 
 // Puts a picture of `region` where that region is on the stage now; the
 // before picture only left of the split line.
-function placePicture(image, region, clipAtSplit) {
+export function placePicture(image, region, clipAtSplit) {
   const left = (region.x - viewport.x) * viewport.zoom;
   const top = (region.y - viewport.y) * viewport.zoom;
   const width = region.w * viewport.zoom;
@@ -121,7 +119,7 @@ function imagePoint([sx, sy]) {
 
 // `changed` runs after every change of the view; `clicked` is offered each
 // press on the image first, as an image pixel, and answers whether it took it.
-function wireViewer(changed, clicked) {
+export function wireViewer(changed, clicked) {
   const stage = document.getElementById('stage');
   const line = document.getElementById('split-line');
   stage.addEventListener('wheel', (event) => {

@@ -1,0 +1,186 @@
+// The session's files: saved into the output folder, listed, and opened
+// from it or from the library of looks.
+
+#include "studio/studio_session.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "runtime/settings/preset_library.h"
+#include "runtime/settings/settings_io.h"
+#include "studio/output_folder.h"
+#include "studio/session_failures.h"
+
+namespace tintora::studio {
+namespace {
+
+// The files the studio writes, and opens.
+constexpr std::initializer_list<const char*> ImageExtensions = {"png", "tif", "tiff",
+                                                                "exr", "jpg", "jpeg"};
+constexpr std::initializer_list<const char*> SettingsExtensions = {"json"};
+
+// One word for a POSIX shell: as it is when nothing in it is special there,
+// else in single quotes.
+std::string ShellQuoted(const std::string& word) {
+  const bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [](unsigned char c) {
+    return std::isalnum(c) || std::strchr("/._-+=:,@%", c) != nullptr;
+  });
+  if (plain) return word;
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+bool HasExtension(const std::string& name, std::initializer_list<const char*> known) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return false;
+  std::string extension = name.substr(dot + 1);
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return char(std::tolower(c)); });
+  for (const char* one : known) {
+    if (extension == one) return true;
+  }
+  return false;
+}
+
+// The writers name the file by the path they were given; the user knows it
+// by the folder's own path.
+std::string AsShown(std::string message, const OutputPath& target) {
+  const size_t at = message.find(target.writePath);
+  if (at != std::string::npos) message.replace(at, target.writePath.size(), target.path.string());
+  return message;
+}
+
+bool SameFile(int folder, const std::string& name, const std::string& other) {
+  struct stat one {};
+  struct stat two {};
+  return fstatat(folder, name.c_str(), &one, 0) == 0 && stat(other.c_str(), &two) == 0 &&
+         one.st_dev == two.st_dev && one.st_ino == two.st_ino;
+}
+
+}  // namespace
+
+Failure StudioSession::Save(SaveKind kind, const std::string& name, bool overwrite,
+                            std::filesystem::path* written) {
+  if (kind == SaveKind::Render && !HasExtension(name, ImageExtensions)) {
+    return Refused("an image name ends in .png, .tif, .tiff, .exr, .jpg or .jpeg");
+  }
+  if (kind != SaveKind::Render && !HasExtension(name, SettingsExtensions)) {
+    return Refused("settings and presets are saved as .json files");
+  }
+  // Under the lock, so that two saves of one new name do not both find it free.
+  std::lock_guard<std::mutex> lock(mutex_);
+  const OutputPath target = ResolveOutputName(*folder_, name);
+  if (!target.error.empty()) return Refused(target.error);
+  if (target.exists && SameFile(folder_->Handle(), name, imageInfo_.path)) {
+    return Refused("\"" + name + "\" is the image being edited");
+  }
+  if (target.exists && !overwrite) {
+    return Failure{409, "\"" + name + "\" already exists; it is replaced only when asked"};
+  }
+  std::string failed;
+  if (kind == SaveKind::Settings) {
+    failed = host::SaveSettings(instance_, target.writePath);
+  } else if (kind == SaveKind::Preset) {
+    failed = host::SavePreset(instance_, target.writePath);
+  } else {
+    const EffectWorld* rendered = nullptr;
+    Failure failure = RenderedLocked(true, &rendered);
+    if (!failure.ok()) return failure;
+    host::WriteImageOptions write;
+    write.source = &imageInfo_;
+    failed = host::WriteImage(*rendered, target.writePath, write);
+  }
+  if (!failed.empty()) return Failure{500, AsShown(failed, target)};
+  *written = target.path;
+  return {};
+}
+
+std::string StudioSession::RenderCommand(const std::filesystem::path& preset) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::filesystem::path output = preset;
+  output.replace_extension(".png");
+  std::string command = "tintora render " + ShellQuoted(imagePath_.string()) + " " +
+                        ShellQuoted(output.string()) + " --preset " + ShellQuoted(preset.string());
+  if (instance_.Time() != 0) command += " --time " + std::to_string(instance_.Time());
+  return command;
+}
+
+nlohmann::json StudioSession::Files() {
+  nlohmann::json files = nlohmann::json::array();
+  for (const std::string& name : PlainFileNames(*folder_)) {
+    if (HasExtension(name, ImageExtensions)) {
+      files.push_back({{"name", name}, {"kind", "image"}});
+    } else if (HasExtension(name, SettingsExtensions)) {
+      files.push_back({{"name", name}, {"kind", "settings"}});
+    }
+  }
+  nlohmann::json looks = nlohmann::json::array();
+  if (!options_.looks.empty()) {
+    for (const host::LibraryLook& look : host::FindableLooks(options_.looks)) {
+      if (look.error.empty())
+        looks.push_back({{"name", look.name}, {"description", look.description}});
+    }
+  }
+  return {{"folder", folder_->Path().string()}, {"files", files}, {"looks", looks}};
+}
+
+Failure StudioSession::OpenFile(const std::string& name) {
+  const bool image = HasExtension(name, ImageExtensions);
+  if (!image && !HasExtension(name, SettingsExtensions)) {
+    return Refused("\"" + name + "\" is neither an image nor settings");
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (control_.Dragging()) return Failure{409, "the control is being dragged"};
+  const OutputPath target = ResolveOutputName(*folder_, name);
+  if (!target.error.empty()) return Refused(target.error);
+  if (!target.exists) return Refused("\"" + name + "\" is not in the output folder");
+  if (image) {
+    const std::string failed = LoadImageLocked(target.writePath, target.path);
+    if (!failed.empty()) return Refused(AsShown(failed, target));
+    return {};
+  }
+  std::string refused;
+  std::vector<std::string> notes;
+  if (Failure failure = LoadSettingsStepLocked(target.writePath, &refused, &notes); !failure.ok()) {
+    return failure;
+  }
+  if (!refused.empty()) return Refused(AsShown(refused, target));
+  lookNotes_.clear();
+  for (std::string& note : notes) lookNotes_.push_back(AsShown(std::move(note), target));
+  return {};
+}
+
+Failure StudioSession::OpenLook(const std::string& name) {
+  const std::string file = options_.looks.empty() ? "" : host::FindLook(name, options_.looks);
+  if (file.empty()) return Refused("\"" + name + "\" is not a look of the library");
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (control_.Dragging()) return Failure{409, "the control is being dragged"};
+  std::string refused;
+  std::vector<std::string> notes;
+  if (Failure failure = LoadSettingsStepLocked(file, &refused, &notes); !failure.ok()) {
+    return failure;
+  }
+  if (!refused.empty()) return Failure{500, refused};
+  lookNotes_ = std::move(notes);
+  return {};
+}
+
+Failure StudioSession::LoadSettingsStepLocked(const std::string& path, std::string* refused,
+                                              std::vector<std::string>* notes) {
+  host::InstanceSettings before;
+  if (Failure failure = CaptureLocked(&before); !failure.ok()) return failure;
+  host::RangeCheck check;
+  *refused = host::LoadSettingsOrPreset(instance_, path, nullptr, &check);
+  *notes = std::move(check.notes);
+  panel_.ReloadValues();
+  ++generation_;
+  KeepStepLocked(before);
+  return {};
+}
+
+}  // namespace tintora::studio

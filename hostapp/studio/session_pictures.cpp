@@ -1,0 +1,145 @@
+// The session's pictures of the image, before and after the effect, and
+// its source pixels for the eyedropper.
+
+#include "studio/studio_session.h"
+
+#include "runtime/core/frame_render.h"
+#include "runtime/settings/settings_io.h"
+#include "studio/session_failures.h"
+#include "studio/session_ranges.h"
+
+namespace tintora::studio {
+namespace {
+
+// The PNG the page gets for `view`; Difference is the heat map of the two,
+// RangeEffect their differences as grey levels.
+Failure Encoded(PictureView view, const Rgba8Image& before, const Rgba8Image& after, Picture* out) {
+  if (view == PictureView::Difference || view == PictureView::RangeEffect) {
+    Difference difference = HeatMap(
+        before, after, view == PictureView::Difference ? ChangeShown::Heat : ChangeShown::Grey);
+    out->changedPixels = difference.changedPixels;
+    out->largestChange = difference.largest;
+    out->png = EncodePng(difference.heatMap);
+  } else {
+    out->png = EncodePng(view == PictureView::Before ? before : after);
+  }
+  if (out->png.empty()) return Failure{500, "the picture could not be encoded"};
+  return {};
+}
+
+}  // namespace
+
+Failure StudioSession::RenderedLocked(bool fullSize, const EffectWorld** out) {
+  Rendered& rendered = fullSize ? full_ : preview_;
+  host::OwnedWorld& input = fullSize ? fullInput_ : previewInput_;
+  if (rendered.valid && rendered.generation == generation_) {
+    *out = rendered.world.record();
+    return {};
+  }
+  rendered.valid = false;
+  if (rendered.world.empty()) {
+    const EffectWorld& from = *input.record();
+    const int32_t made =
+        host::OwnedWorld::Make(from.width, from.height, from.pixelFormat, rendered.world);
+    if (made != 0) {
+      return Failure{500,
+                     "the output image could not be made (error " + std::to_string(made) + ")"};
+    }
+  }
+  host::FrameRender frame;
+  frame.input = input.record();
+  frame.time = instance_.Time();
+  frame.output = rendered.world.record();
+  const host::Outcome outcome = host::RenderFrameAt(instance_, frame);
+  if (outcome.error != 0) return PluginFailed("rendering", outcome);
+  rendered.valid = true;
+  rendered.generation = generation_;
+  *out = rendered.world.record();
+  return {};
+}
+
+Failure StudioSession::Render(PictureView view, bool fullSize, Picture* out) {
+  Rgba8Image before;
+  Rgba8Image after;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    out->generation = generation_;
+    const EffectWorld& input = *(fullSize ? fullInput_ : previewInput_).record();
+    before = ToRgba8(input);
+    if (view == PictureView::RangeEffect) {
+      Failure failure = RenderInputLocked(view, input, FloatView{}, &after);
+      if (!failure.ok()) return failure;
+    } else if (view != PictureView::Before) {
+      const EffectWorld* rendered = nullptr;
+      Failure failure = RenderedLocked(fullSize, &rendered);
+      if (!failure.ok()) return failure;
+      after = ToRgba8(*rendered);
+    }
+  }
+  // Conversions and encoding need no lock: edits go on meanwhile.
+  return Encoded(view, before, after, out);
+}
+
+Failure StudioSession::RenderRegion(PictureView view, const Region& region,
+                                    const FloatView& floatView, Picture* out) {
+  Rgba8Image before;
+  Rgba8Image after;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    out->generation = generation_;
+    if (croppedRegion_ != region) {
+      croppedRegion_.reset();
+      const std::string cropped = CropWorld(*fullInput_.record(), region, &croppedInput_);
+      if (!cropped.empty()) return Refused(cropped);
+      croppedRegion_ = region;
+    }
+    before = ToRgba8(*croppedInput_.record(), floatView);
+    if (view != PictureView::Before) {
+      Failure failure = RenderInputLocked(view, *croppedInput_.record(), floatView, &after);
+      if (!failure.ok()) return failure;
+    }
+  }
+  return Encoded(view, before, after, out);
+}
+
+Failure StudioSession::RenderInputLocked(PictureView view, const EffectWorld& input,
+                                         const FloatView& floatView, Rgba8Image* out) {
+  host::OwnedWorld output;
+  const int32_t made = host::OwnedWorld::Make(input.width, input.height, input.pixelFormat, output);
+  if (made != 0) {
+    return Failure{500, "the output image could not be made (error " + std::to_string(made) + ")"};
+  }
+  host::InstanceSettings users;
+  if (view == PictureView::RangeEffect) {
+    if (Failure failure = CaptureLocked(&users); !failure.ok()) return failure;
+    const std::string failed =
+        host::ApplySettings(instance_, SelectedChannelAlone(users), "the selected channel alone");
+    if (!failed.empty()) return Failure{500, failed};
+  }
+  host::FrameRender frame;
+  frame.input = &input;
+  frame.time = instance_.Time();
+  frame.output = output.record();
+  const host::Outcome outcome = host::RenderFrameAt(instance_, frame);
+  if (view == PictureView::RangeEffect) {
+    const std::string failed = host::ApplySettings(instance_, users, "the settings");
+    if (!failed.empty()) return Failure{500, "putting the settings back failed: " + failed};
+  }
+  if (outcome.error != 0) return PluginFailed("rendering", outcome);
+  *out = ToRgba8(*output.record(), floatView);
+  return {};
+}
+
+Failure StudioSession::PixelAt(int32_t x, int32_t y, SourcePixel* out) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const EffectWorld& image = *fullInput_.record();
+  if (x < 0 || y < 0 || x >= image.width || y >= image.height) {
+    return Refused("the pixel " + std::to_string(x) + ", " + std::to_string(y) +
+                   " is outside the " + std::to_string(image.width) + " x " +
+                   std::to_string(image.height) + " image");
+  }
+  if (!ReadSourcePixel(image, x, y, out)) return Failure{500, "the image has no known depth"};
+  return {};
+}
+
+}  // namespace tintora::studio

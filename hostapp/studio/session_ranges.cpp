@@ -1,0 +1,49 @@
+#include "studio/session_ranges.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "runtime/settings/preset_format.h"
+
+namespace tintora::studio {
+namespace {
+
+// A preset's names of a range's endpoints: its first four keys.
+constexpr std::string_view EndpointKeys[] = {host::PresetRangeKeys[0], host::PresetRangeKeys[1],
+                                             host::PresetRangeKeys[2], host::PresetRangeKeys[3]};
+
+}  // namespace
+
+int RangeNumber(const std::string& name) {
+  for (int range = 0; range < host::FlatRangeCount; ++range) {
+    if (name == host::PresetChannelNames[range + 1]) return range;
+  }
+  return -1;
+}
+
+bool IsEndpointName(std::string_view name) {
+  return std::find(std::begin(EndpointKeys), std::end(EndpointKeys), name) !=
+         std::end(EndpointKeys);
+}
+
+host::InstanceSettings SelectedChannelAlone(host::InstanceSettings settings) {
+  const int32_t kept = settings.channelControl.value - host::PresetChannelMaster;
+  const auto alone = [&](host::FlatRange& flat) {
+    for (int i = 0; i < host::FlatMasterFields; ++i) {
+      if (kept != 0) host::WriteFlatField(flat, i, 0);
+    }
+    for (int range = 0; range < host::FlatRangeCount; ++range) {
+      if (range + 1 == kept) continue;
+      for (int field = int(std::size(EndpointKeys)); field < host::FlatFieldsPerRange; ++field) {
+        host::WriteFlatField(flat, host::FlatRangeField(range, field), 0);
+      }
+    }
+  };
+  alone(settings.channelRange.value);
+  for (host::Keyframe<host::FlatRange>& key : settings.channelRange.keyframes) alone(key.value);
+  settings.colorize.value = 0;
+  for (host::Keyframe<int32_t>& key : settings.colorize.keyframes) key.value = 0;
+  return settings;
+}
+
+}  // namespace tintora::studio
