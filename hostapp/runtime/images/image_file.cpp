@@ -620,7 +620,7 @@ ImageWriteResult WriteImageFile(const ImageFile& image, const std::string& path,
     if (chosen.size() > 1 && !output->supports("multiimage")) {
       result.notes.push_back(format + " holds one image: " + std::to_string(chosen.size() - 1) +
                              " further subimage(s) of the input left out");
-      chosen.resize(1);
+      chosen.erase(chosen.begin() + 1, chosen.end());
     }
     const size_t subimages = chosen.size();
     std::vector<std::vector<ImageLevel>> levels(subimages);
