@@ -14,6 +14,25 @@ static_assert(InIndexOrder(), "the table lists parameters 1 .. ParamCount - 1 in
 
 }  // namespace
 
+const char* ParamTypeName(int32_t type) {
+  switch (type) {
+    case ParamTypeLayer:
+      return "layer";
+    case ParamTypeSlider:
+      return "slider";
+    case ParamTypeAngle:
+      return "angle";
+    case ParamTypeCheckbox:
+      return "checkbox";
+    case ParamTypePopup:
+      return "popup";
+    case ParamTypeArbitrary:
+      return "arbitrary";
+    default:
+      return "unknown";
+  }
+}
+
 const EffectParam* ParamOfIndex(int32_t index) {
   return index >= 1 && index < ParamCount ? &EffectParams[index - 1] : nullptr;
 }

@@ -68,6 +68,10 @@ inline constexpr EffectParam EffectParams[EffectParamCount] = {
     param_table::Slider(ParamColorizeLightness, "colorize.lightness", ColorizeLightnessLimits),
 };
 
+// The word hosts show for a declared parameter type; "unknown" for a type the
+// effect does not declare.
+const char* ParamTypeName(int32_t type);
+
 // Null when the effect has no such parameter.
 const EffectParam* ParamOfIndex(int32_t index);
 const EffectParam* ParamOfIdentifier(int32_t identifier);
