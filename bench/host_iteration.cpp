@@ -6,7 +6,7 @@
 #include <cstring>
 #include <thread>
 
-#include "runtime/core/row_iteration.h"
+#include "runtime/core/host_row_iteration.h"
 #include "runtime/core/world.h"
 
 namespace {

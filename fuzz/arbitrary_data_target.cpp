@@ -9,6 +9,7 @@
 #include "fuzz_check.h"
 #include "fuzz_input.h"
 #include "fuzz_targets.h"
+#include "host/flattened_range.h"
 #include "runtime/core/host.h"
 #include "shell/entry_points.h"
 
@@ -16,8 +17,6 @@ namespace tintora::fuzz {
 
 namespace {
 
-constexpr size_t FlatBytes = 180;
-constexpr int Fields = 45;
 constexpr int MaxRequests = 64;
 constexpr uint8_t Guard = 0xA5;
 
@@ -60,10 +59,10 @@ struct Harness {
   }
 
   std::vector<int32_t> FieldsOf(HostHandle handle) {
-    std::vector<int32_t> fields(Fields);
+    std::vector<int32_t> fields(FlattenedRangeFields);
     void* block = host.Handles().Lock(handle);
     TINTORA_FUZZ_CHECK(block != nullptr);
-    std::memcpy(fields.data(), block, FlatBytes);
+    std::memcpy(fields.data(), block, FlattenedRangeBytes);
     host.Handles().Unlock(handle);
     return fields;
   }
@@ -72,7 +71,7 @@ struct Harness {
   void Adopt(HostHandle handle) {
     if (handle == nullptr) return;
     TINTORA_FUZZ_CHECK(host.Handles().Owns(handle));
-    TINTORA_FUZZ_CHECK(host.Handles().SizeOf(handle) == FlatBytes);
+    TINTORA_FUZZ_CHECK(host.Handles().SizeOf(handle) == FlattenedRangeBytes);
     TINTORA_FUZZ_CHECK(std::find(held.begin(), held.end(), handle) == held.end());
     held.push_back(handle);
   }
@@ -94,7 +93,7 @@ struct Harness {
 };
 
 bool IsBigEndianOf(const uint8_t* flat, const std::vector<int32_t>& fields) {
-  for (int i = 0; i < Fields; ++i) {
+  for (int i = 0; i < FlattenedRangeFields; ++i) {
     const uint32_t v = static_cast<uint32_t>(fields[i]);
     const uint8_t* b = flat + 4 * i;
     if (b[0] != uint8_t(v >> 24) || b[1] != uint8_t(v >> 16) || b[2] != uint8_t(v >> 8) ||
@@ -122,11 +121,11 @@ void Harness::RunOne(FuzzInput& input) {
   uint32_t flatSize = 0;
   int32_t compared = -1;
   // Exactly sized, so that a read or write past the 180 bytes is caught.
-  auto flat = std::make_unique<uint8_t[]>(FlatBytes);
-  std::memset(flat.get(), Guard, FlatBytes);
-  std::vector<uint8_t> source = input.Bytes(FlatBytes);
-  auto sourceCopy = std::make_unique<uint8_t[]>(FlatBytes);
-  std::memcpy(sourceCopy.get(), source.data(), FlatBytes);
+  auto flat = std::make_unique<uint8_t[]>(FlattenedRangeBytes);
+  std::memset(flat.get(), Guard, FlattenedRangeBytes);
+  std::vector<uint8_t> source = input.Bytes(FlattenedRangeBytes);
+  auto sourceCopy = std::make_unique<uint8_t[]>(FlattenedRangeBytes);
+  std::memcpy(sourceCopy.get(), source.data(), FlattenedRangeBytes);
   const double t = Fraction(input);
 
   switch (op) {
@@ -211,14 +210,14 @@ void Harness::RunOne(FuzzInput& input) {
       }
       break;
     case ArbFlatSize:
-      if (!nullOut) TINTORA_FUZZ_CHECK(result == 0 && flatSize == FlatBytes);
+      if (!nullOut) TINTORA_FUZZ_CHECK(result == 0 && flatSize == FlattenedRangeBytes);
       break;
     case ArbFlatten:
       if (result == 0 && firstLive && !nullOut) {
         TINTORA_FUZZ_CHECK(IsBigEndianOf(flat.get(), firstFields));
       } else {
-        TINTORA_FUZZ_CHECK(
-            std::all_of(flat.get(), flat.get() + FlatBytes, [](uint8_t b) { return b == Guard; }));
+        TINTORA_FUZZ_CHECK(std::all_of(flat.get(), flat.get() + FlattenedRangeBytes,
+                                       [](uint8_t b) { return b == Guard; }));
       }
       break;
     case ArbCompare:

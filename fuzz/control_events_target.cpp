@@ -6,13 +6,14 @@
 #include "fuzz_check.h"
 #include "fuzz_input.h"
 #include "fuzz_targets.h"
+#include "host/flattened_range.h"
 #include "runtime/core/host.h"
 #include "runtime/core/instance.h"
 #include "runtime/core/param_store.h"
 #include "runtime/core/world.h"
 #include "runtime/drawing/control_host.h"
 #include "runtime/drawing/control_surface.h"
-#include "runtime/drawing/drawing_kit.h"
+#include "runtime/drawing/drawing_kit_host.h"
 #include "shell/entry_points.h"
 #include "shell/params_setup.h"
 
@@ -23,7 +24,6 @@ namespace {
 constexpr int MaxEvents = 48;
 constexpr int32_t SurfaceWidth = 320;
 constexpr int32_t SurfaceHeight = 96;
-constexpr int Fields = 45;
 
 struct Control {
   host::Host host;
@@ -62,9 +62,9 @@ EffectRect RandomFrame(FuzzInput& input) {
 // Settings the user could have made, or any 180 bytes a project file holds.
 void SetRandomSettings(Control& c, FuzzInput& input, bool validEndpoints) {
   host::ParamStore& params = c.instance.Params();
-  HostHandle value = c.host.Handles().New(Fields * 4);
+  HostHandle value = c.host.Handles().New(FlattenedRangeFields * 4);
   auto* fields = static_cast<int32_t*>(c.host.Handles().Lock(value));
-  input.Read(fields, Fields * 4);
+  input.Read(fields, FlattenedRangeFields * 4);
   if (validEndpoints) {
     for (int r = 0; r < 6; ++r) {
       static const int32_t defaults[6][4] = {{315, 345, 15, 45},   {15, 45, 75, 105},

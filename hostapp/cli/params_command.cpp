@@ -6,6 +6,7 @@
 #include "command_options.h"
 #include "commands.h"
 #include "runtime/core/arbitrary_values.h"
+#include "runtime/core/param_table.h"
 #include "runtime/session/session.h"
 
 namespace tintora::cli {
@@ -15,25 +16,6 @@ namespace {
 struct ParamsOptions {
   SessionRequest session;
 };
-
-const char* TypeName(int32_t type) {
-  switch (type) {
-    case ParamTypeLayer:
-      return "layer";
-    case ParamTypeSlider:
-      return "slider";
-    case ParamTypeAngle:
-      return "angle";
-    case ParamTypeCheckbox:
-      return "checkbox";
-    case ParamTypePopup:
-      return "popup";
-    case ParamTypeArbitrary:
-      return "arbitrary";
-    default:
-      return "unknown";
-  }
-}
 
 // A 16.16 value in whole units, with its fraction when it has one.
 std::string Fixed(int32_t value) {
@@ -115,7 +97,7 @@ CommandResult RunParams(const ParamsOptions& options) {
     if (p.type == ParamTypeCheckbox && p.u.checkbox.label != nullptr) {
       name += std::string(" label \"") + p.u.checkbox.label + "\"";
     }
-    std::printf("%d  id %d  %s  %s\n", i, p.id, name.c_str(), TypeName(p.type));
+    std::printf("%d  id %d  %s  %s\n", i, p.id, name.c_str(), host::ParamTypeName(p.type));
     std::printf("    range: %s\n", RangeOf(p, instance, i).c_str());
     std::printf("    default: %s\n", DefaultOf(p).c_str());
     std::printf("    flags: %s\n", FlagsOf(p).c_str());

@@ -56,17 +56,19 @@ CommandResult RunShow(const PresetOptions& options, bool hexOnly) {
   const std::string error = host::CapturePreset(session->GetInstance(), &preset);
   if (!error.empty()) return Failed(error);
   if (options.frame.has_value()) preset.keys.clear();
-  if (hexOnly) return WriteOut(host::FlatRangeToHex(preset.channelRange) + "\n", options.output);
+  if (hexOnly)
+    return WriteOut(host::FlattenedRangeToHex(preset.channelRange) + "\n", options.output);
   return WriteOut(host::PresetToJson(preset), options.output);
 }
 
 CommandResult RunFromHex(const PresetOptions& options) {
-  const host::ParseResult<host::FlatRange> flat = host::FlatRangeFromHexText(options.hex, "HEX");
+  const host::ParseResult<host::FlattenedRange> flat =
+      host::FlattenedRangeFromHexText(options.hex, "HEX");
   if (!flat.ok()) return Failed(flat.error);
   // The bytes are kept as given; what of them the controls cannot set is
   // said, as when a look holding them is opened.
   std::vector<std::string> notes;
-  host::AddFlatRangeNotes(*flat.value, "HEX: ", &notes);
+  host::AddFlattenedRangeNotes(*flat.value, "HEX: ", &notes);
   for (const std::string& note : notes) PrintNote("preset", note);
   host::Preset preset;
   preset.channelRange = *flat.value;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "render_frames.h"
+#include "render_pipeline.h"
 #include "render_plan.h"
 #include "render_progress.h"
 #include "runtime/core/host.h"

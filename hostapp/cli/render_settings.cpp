@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "runtime/core/flat_range.h"
+#include "runtime/core/flattened_range_fields.h"
 #include "runtime/core/param_table.h"
 #include "runtime/settings/preset_format.h"
 #include "runtime/settings/settings_io.h"
@@ -35,7 +35,7 @@ host::WholeLimits AllowedFor(std::string_view key) {
   }
   const int field = host::PresetFieldIndex(key);
   if (field < 0) return {INT32_MIN, INT32_MAX};
-  return host::FlatFieldLimits(field);
+  return host::FlattenedFieldLimits(field);
 }
 
 int32_t ChannelNumber(std::string_view text) {
@@ -73,7 +73,7 @@ std::string FieldList() {
       colorize += (colorize.empty() ? "" : "|") + std::string(key.substr(9));
   }
   // The master has a range's amounts, not its endpoints.
-  const auto amounts = std::end(host::PresetRangeKeys) - host::FlatMasterFields;
+  const auto amounts = std::end(host::PresetRangeKeys) - FlattenedMasterFields;
   return "channel, " + std::string(host::PresetChannelNames[0]) + "." +
          joined(amounts, std::end(host::PresetRangeKeys)) + ", " +
          joined(std::begin(host::PresetChannelNames) + 1, std::end(host::PresetChannelNames)) +

@@ -145,15 +145,16 @@ Failure StudioSession::ResetRange(const std::string& range) {
   host::InstanceSettings settings;
   if (Failure failure = CaptureLocked(&settings); !failure.ok()) return failure;
   const host::InstanceSettings before = settings;
-  const host::FlatRange defaults = host::DefaultFlatRange();
-  const auto resetIn = [&](host::FlatRange& flat) {
-    for (int field = 0; field < host::FlatFieldsPerRange; ++field) {
-      const int at = host::FlatRangeField(found, field);
-      host::WriteFlatField(flat, at, host::ReadFlatField(defaults, at));
+  const host::FlattenedRange defaults = host::DefaultFlattenedRange();
+  const auto resetIn = [&](host::FlattenedRange& flat) {
+    for (int field = 0; field < FlattenedFieldsPerRange; ++field) {
+      const int at = host::FlattenedRangeField(found, field);
+      host::WriteFlattenedField(flat, at, host::ReadFlattenedField(defaults, at));
     }
   };
   resetIn(settings.channelRange.value);
-  for (host::Keyframe<host::FlatRange>& key : settings.channelRange.keyframes) resetIn(key.value);
+  for (host::Keyframe<host::FlattenedRange>& key : settings.channelRange.keyframes)
+    resetIn(key.value);
   Failure failure = ApplyLocked(settings, "resetting " + range);
   KeepStepLocked(before);
   return failure;

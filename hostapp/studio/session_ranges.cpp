@@ -15,7 +15,7 @@ constexpr std::string_view EndpointKeys[] = {host::PresetRangeKeys[0], host::Pre
 }  // namespace
 
 int RangeNumber(const std::string& name) {
-  for (int range = 0; range < host::FlatRangeCount; ++range) {
+  for (int range = 0; range < FlattenedRangeCount; ++range) {
     if (name == host::PresetChannelNames[range + 1]) return range;
   }
   return -1;
@@ -28,19 +28,20 @@ bool IsEndpointName(std::string_view name) {
 
 host::InstanceSettings SelectedChannelAlone(host::InstanceSettings settings) {
   const int32_t kept = settings.channelControl.value - host::PresetChannelMaster;
-  const auto alone = [&](host::FlatRange& flat) {
-    for (int i = 0; i < host::FlatMasterFields; ++i) {
-      if (kept != 0) host::WriteFlatField(flat, i, 0);
+  const auto alone = [&](host::FlattenedRange& flat) {
+    for (int i = 0; i < FlattenedMasterFields; ++i) {
+      if (kept != 0) host::WriteFlattenedField(flat, i, 0);
     }
-    for (int range = 0; range < host::FlatRangeCount; ++range) {
+    for (int range = 0; range < FlattenedRangeCount; ++range) {
       if (range + 1 == kept) continue;
-      for (int field = int(std::size(EndpointKeys)); field < host::FlatFieldsPerRange; ++field) {
-        host::WriteFlatField(flat, host::FlatRangeField(range, field), 0);
+      for (int field = int(std::size(EndpointKeys)); field < FlattenedFieldsPerRange; ++field) {
+        host::WriteFlattenedField(flat, host::FlattenedRangeField(range, field), 0);
       }
     }
   };
   alone(settings.channelRange.value);
-  for (host::Keyframe<host::FlatRange>& key : settings.channelRange.keyframes) alone(key.value);
+  for (host::Keyframe<host::FlattenedRange>& key : settings.channelRange.keyframes)
+    alone(key.value);
   settings.colorize.value = 0;
   for (host::Keyframe<int32_t>& key : settings.colorize.keyframes) key.value = 0;
   return settings;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "runtime/core/param_table.h"
 #include "runtime/drawing/panel_edits.h"
 #include "runtime/drawing/panel_format.h"
 #include "runtime/settings/preset_format.h"
@@ -10,23 +11,6 @@
 
 namespace tintora::studio {
 namespace {
-
-const char* TypeName(int32_t type) {
-  switch (type) {
-    case ParamTypePopup:
-      return "popup";
-    case ParamTypeAngle:
-      return "angle";
-    case ParamTypeSlider:
-      return "slider";
-    case ParamTypeCheckbox:
-      return "checkbox";
-    case ParamTypeArbitrary:
-      return "custom";
-    default:
-      return "layer";
-  }
-}
 
 double UserUnits(int32_t type, int32_t value) {
   if (type == ParamTypeAngle || type == ParamTypeSlider) return value / 65536.0;
@@ -87,7 +71,7 @@ nlohmann::json StudioSession::StateLocked() {
     const host::PanelEntry& entry = panel_.Entry(index);
     nlohmann::json param = {
         {"index", index},
-        {"type", TypeName(entry.type)},
+        {"type", host::ParamTypeName(entry.type)},
         {"title", host::PanelTitle(entry)},
         {"name", entry.name},
         {"label", entry.label},

@@ -5,10 +5,10 @@
 
 namespace {
 
-using tintora::host::DefaultFlatRange;
+using tintora::host::DefaultFlattenedRange;
 using tintora::host::RangeEndpoints;
 using tintora::host::UiOutcome;
-using tintora::host::WriteFlatField;
+using tintora::host::WriteFlattenedField;
 
 constexpr int32_t Reds = 2;
 constexpr int32_t Greens = 4;
@@ -43,7 +43,7 @@ TEST_F(DragTest, EndpointsStopAtTheirNeighbours) {
       {3, 51, FieldFalloffEnd, 16},
   };
   for (const auto& c : cases) {
-    SetRange(DefaultFlatRange());
+    SetRange(DefaultFlattenedRange());
     UiOutcome last = control->DragHandle(DefaultReds, c.which, c.target);
     ASSERT_EQ(last.outcome.error, 0);
     ASSERT_EQ(control->LastEvent().lastDrag, 1) << c.target;
@@ -70,7 +70,7 @@ TEST_F(DragTest, ClicksOutsideTheBandAreNotHandled) {
     EXPECT_FALSE(click.keepDragging);
     EXPECT_EQ(click.outcome.changeFlags.at(2), 0);
   }
-  EXPECT_EQ(Range(), DefaultFlatRange());
+  EXPECT_EQ(Range(), DefaultFlattenedRange());
 }
 
 TEST_F(DragTest, ClickBetweenHandlesIsHandledWithoutADrag) {
@@ -82,9 +82,9 @@ TEST_F(DragTest, ClickBetweenHandlesIsHandledWithoutADrag) {
 }
 
 TEST_F(DragTest, OverlappingZonesGoToTheFirstInClickOrder) {
-  tintora::host::FlatRange flat = DefaultFlatRange();
-  WriteFlatField(flat, FlatFieldOf(Reds, FieldFalloffStart), 340);
-  WriteFlatField(flat, FlatFieldOf(Reds, FieldRangeStart), 341);
+  tintora::host::FlattenedRange flat = DefaultFlattenedRange();
+  WriteFlattenedField(flat, FlattenedFieldOf(Reds, FieldFalloffStart), 340);
+  WriteFlattenedField(flat, FlattenedFieldOf(Reds, FieldRangeStart), 341);
   SetRange(flat);
   // falloffStart covers 106..113, rangeStart 112..115.
   const struct {
@@ -121,7 +121,7 @@ TEST_F(DragTest, DragAfterMasterIsSelectedMovesNothing) {
   UiOutcome move = control->Drag(140, BandRow, false);
   ASSERT_EQ(move.outcome.error, 0);
   EXPECT_EQ(move.outcome.changeFlags.at(2), 1);
-  EXPECT_EQ(Range(), DefaultFlatRange());
+  EXPECT_EQ(Range(), DefaultFlattenedRange());
 }
 
 TEST_F(DragTest, ClickStartsADragWithColorizeOnThoughNoHandleIsDrawn) {
@@ -138,14 +138,14 @@ TEST_F(DragTest, DragStepOfTheProgramEqualsTheSameMouseEvents) {
                {"reds.rangeStart=+12px", 117, 117 + 12},
                {"reds.falloffEnd=-30px", 164, 160 - 30}};
   for (const auto& c : cases) {
-    SetRange(DefaultFlatRange());
+    SetRange(DefaultFlattenedRange());
     ASSERT_TRUE(control->Click(c.grab, BandRow).keepDragging);
     control->Drag(c.target, BandRow, false);
     control->Drag(c.target, BandRow, true);
-    const tintora::host::FlatRange byEvents = Range();
-    ASSERT_NE(byEvents, DefaultFlatRange()) << c.step;
+    const tintora::host::FlattenedRange byEvents = Range();
+    ASSERT_NE(byEvents, DefaultFlattenedRange()) << c.step;
 
-    SetRange(DefaultFlatRange());
+    SetRange(DefaultFlattenedRange());
     EXPECT_EQ(tintora::host::ApplyEditStep(*instance, *panel, *control, {"drag", c.step}), "");
     EXPECT_EQ(Range(), byEvents) << c.step;
   }

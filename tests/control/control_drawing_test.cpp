@@ -11,7 +11,7 @@ using tintora::host::ControlHost;
 using tintora::host::PanelBackground;
 using tintora::host::Rgba8;
 using tintora::host::ThemeColour;
-using tintora::host::WriteFlatField;
+using tintora::host::WriteFlattenedField;
 
 constexpr int32_t InputRow = 6;    // inside the input bar, below its outline
 constexpr int32_t OutputRow = 30;  // inside the output bar
@@ -110,7 +110,7 @@ TEST_F(ControlTest, DefaultRedsHandlesSitAtTheirEdges) {
 TEST_F(ControlTest, LeftHandleWrapsToTheRightEnd) {
   tintora::host::Preset preset;
   preset.channel = 2;
-  WriteFlatField(preset.channelRange, FlatFieldOf(2, FieldFalloffStart), 185);
+  WriteFlattenedField(preset.channelRange, FlattenedFieldOf(2, FieldFalloffStart), 185);
   LoadPreset(preset);
   ASSERT_EQ(control->Draw().outcome.error, 0);
   const std::set<int32_t> base = ThemeColumns(*control, 24);

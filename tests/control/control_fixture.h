@@ -40,7 +40,7 @@ class ControlTest : public PanelTest {
     frame.output = out.record();
     ASSERT_EQ(tintora::host::RenderFrameAt(*instance, frame).error, 0);
   }
-  void SetRange(const tintora::host::FlatRange& flat) {
+  void SetRange(const tintora::host::FlattenedRange& flat) {
     ASSERT_EQ(tintora::host::WriteChannelRange(*instance, flat), 0);
     RenderOnce();
   }

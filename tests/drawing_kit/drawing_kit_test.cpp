@@ -1,4 +1,4 @@
-#include "runtime/drawing/drawing_kit.h"
+#include "runtime/drawing/drawing_kit_host.h"
 
 #include <gtest/gtest.h>
 

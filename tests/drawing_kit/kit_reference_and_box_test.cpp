@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "runtime/drawing/drawing_kit.h"
+#include "runtime/drawing/drawing_kit_host.h"
 
 namespace tintora::host {
 namespace {

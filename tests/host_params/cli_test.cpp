@@ -44,8 +44,8 @@ TEST(TintoraProgram, PresetConvertsBothWaysAndPrintsItsBytes) {
   const auto saved = tintora::host::ReadSettingsFile(settings);
   ASSERT_TRUE(saved.ok()) << saved.error;
   EXPECT_EQ(saved.value->channelControl.value, 4);
-  EXPECT_EQ(tintora::host::ReadFlatField(saved.value->channelRange.value,
-                                         tintora::host::PresetFieldIndex("greens.hue")),
+  EXPECT_EQ(tintora::host::ReadFlattenedField(saved.value->channelRange.value,
+                                              tintora::host::PresetFieldIndex("greens.hue")),
             -25);
 
   ASSERT_EQ(Tintora("preset convert " + settings + " " + back).status, 0);
@@ -57,7 +57,7 @@ TEST(TintoraProgram, PresetConvertsBothWaysAndPrintsItsBytes) {
 
   run = Tintora("preset to-hex " + settings);
   ASSERT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, tintora::host::FlatRangeToHex(saved.value->channelRange.value) + "\n");
+  EXPECT_EQ(run.out, tintora::host::FlattenedRangeToHex(saved.value->channelRange.value) + "\n");
   run = Tintora("preset from-hex " + run.out.substr(0, 360));
   EXPECT_NE(run.out.find("\"hue\": -25"), std::string::npos) << run.out;
 

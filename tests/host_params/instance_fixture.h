@@ -40,23 +40,23 @@ class InstanceTest : public ::testing::Test {
   tintora::host::ParamStore& Params() { return instance->Params(); }
 
   // The value in `handle`, flattened by the plug-in.
-  tintora::host::FlatRange Flat(HostHandle handle) {
+  tintora::host::FlattenedRange Flat(HostHandle handle) {
     std::vector<uint8_t> bytes;
     EXPECT_EQ(tintora::host::FlattenValue(instance->Arbitrary(), ParamChannelRange, handle, &bytes),
               0);
-    tintora::host::FlatRange flat{};
+    tintora::host::FlattenedRange flat{};
     EXPECT_EQ(bytes.size(), flat.size());
     std::copy_n(bytes.begin(), std::min(bytes.size(), flat.size()), flat.begin());
     return flat;
   }
   int32_t Field(HostHandle handle, int field) {
-    return tintora::host::ReadFlatField(Flat(handle), field);
+    return tintora::host::ReadFlattenedField(Flat(handle), field);
   }
 
   // A new value: the default with one field changed, made by the plug-in.
   HostHandle RangeWith(int field, int32_t value) {
-    tintora::host::FlatRange flat = tintora::host::DefaultFlatRange();
-    tintora::host::WriteFlatField(flat, field, value);
+    tintora::host::FlattenedRange flat = tintora::host::DefaultFlattenedRange();
+    tintora::host::WriteFlattenedField(flat, field, value);
     HostHandle handle = nullptr;
     EXPECT_EQ(
         tintora::host::UnflattenValue(instance->Arbitrary(), ParamChannelRange,

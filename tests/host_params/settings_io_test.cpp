@@ -127,7 +127,7 @@ TEST_F(SettingsIoTest, FailedUnflattenInTheMiddleLeavesEverythingAsItWas) {
   MakeInteresting();
   const std::string path = TempPath("valid.json");
   InstanceSettings settings = DefaultInstanceSettings();
-  settings.channelRange.keyframes = {{0, DefaultFlatRange()}, {10, DefaultFlatRange()}};
+  settings.channelRange.keyframes = {{0, DefaultFlattenedRange()}, {10, DefaultFlattenedRange()}};
   WriteFile(path, SettingsToJson(settings));
   const std::string before = SettingsToJson(Captured());
   const size_t live = host.Handles().LiveHandles();
@@ -163,8 +163,8 @@ TEST_F(SettingsIoTest, PresetThroughAnInstanceComesBackTheSame) {
   preset.colorizeHue = 200;
   preset.colorizeSaturation = 60;
   preset.colorizeLightness = -20;
-  WriteFlatField(preset.channelRange, PresetFieldIndex("master.hue"), -30);
-  WriteFlatField(preset.channelRange, PresetFieldIndex("blues.rangeEnd"), 260);
+  WriteFlattenedField(preset.channelRange, PresetFieldIndex("master.hue"), -30);
+  WriteFlattenedField(preset.channelRange, PresetFieldIndex("blues.rangeEnd"), 260);
   const std::string path = TempPath("warm.json");
   WriteFile(path, PresetToJson(preset));
 

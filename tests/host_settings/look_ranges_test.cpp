@@ -56,7 +56,7 @@ TEST(LookRanges, EachValueOutsideItsLimitsIsTakenAndSaid) {
     std::vector<std::string> notes;
     const ParseResult<Preset> read = ParsePreset(PresetWith(c.key, c.value), "look.json", &notes);
     ASSERT_TRUE(read.ok()) << read.error;
-    EXPECT_EQ(ReadFlatField(read.value->channelRange, PresetFieldIndex(c.key)), c.value);
+    EXPECT_EQ(ReadFlattenedField(read.value->channelRange, PresetFieldIndex(c.key)), c.value);
     if (*c.note == '\0') {
       EXPECT_TRUE(notes.empty()) << notes.front();
     } else {
@@ -86,9 +86,9 @@ TEST(LookRanges, AKeyIsNamedByItsPlaceAndOnlyWhatItGivesIsSaid) {
                 "look.json: keys[1].reds.rangeEnd: 360 is outside 0..359; the effect uses 0",
                 "look.json: keys[1].reds.saturation: -101 is outside -100..100; the effect "
                 "uses -100"}));
-  EXPECT_EQ(
-      ReadFlatField(read.value->keys[2].values.channelRange, PresetFieldIndex("master.saturation")),
-      150);
+  EXPECT_EQ(ReadFlattenedField(read.value->keys[2].values.channelRange,
+                               PresetFieldIndex("master.saturation")),
+            150);
 }
 
 TEST(LookRanges, APresetThatFailsToReadSaysOnlyItsError) {
@@ -100,18 +100,18 @@ TEST(LookRanges, APresetThatFailsToReadSaysOnlyItsError) {
 }
 
 TEST(LookRanges, StoredValuesAreSaidFieldByField) {
-  FlatRange flat = DefaultFlatRange();
-  WriteFlatField(flat, PresetFieldIndex("yellows.saturation"), 101);
-  WriteFlatField(flat, PresetFieldIndex("magentas.falloffEnd"), 360);
+  FlattenedRange flat = DefaultFlattenedRange();
+  WriteFlattenedField(flat, PresetFieldIndex("yellows.saturation"), 101);
+  WriteFlattenedField(flat, PresetFieldIndex("magentas.falloffEnd"), 360);
   std::vector<std::string> notes;
-  AddFlatRangeNotes(flat, "s.json: parameters.3.value: ", &notes);
+  AddFlattenedRangeNotes(flat, "s.json: parameters.3.value: ", &notes);
   EXPECT_EQ(notes, (std::vector<std::string>{
                        "s.json: parameters.3.value: yellows.saturation: 101 is outside "
                        "-100..100; the effect uses 100",
                        "s.json: parameters.3.value: magentas.falloffEnd: 360 is outside 0..359; "
                        "the effect uses 0"}));
   notes.clear();
-  AddFlatRangeNotes(DefaultFlatRange(), "", &notes);
+  AddFlattenedRangeNotes(DefaultFlattenedRange(), "", &notes);
   EXPECT_TRUE(notes.empty());
 }
 
@@ -130,16 +130,16 @@ TEST(LookRanges, TheLimitsAreTheParameterTables) {
   // The amounts of every channel are shown by the one set of sliders.
   for (const char* channel : PresetChannelNames) {
     const std::string name = channel;
-    EXPECT_EQ(FlatFieldLimits(PresetFieldIndex(name + ".saturation")).max,
+    EXPECT_EQ(FlattenedFieldLimits(PresetFieldIndex(name + ".saturation")).max,
               MasterSaturationLimits.max);
-    EXPECT_EQ(FlatFieldLimits(PresetFieldIndex(name + ".lightness")).min,
+    EXPECT_EQ(FlattenedFieldLimits(PresetFieldIndex(name + ".lightness")).min,
               MasterLightnessLimits.min);
   }
-  EXPECT_EQ(FlatFieldLimits(PresetFieldIndex("blues.rangeEnd")).max, EndpointLimits.max);
+  EXPECT_EQ(FlattenedFieldLimits(PresetFieldIndex("blues.rangeEnd")).max, EndpointLimits.max);
   EXPECT_EQ(WholeLimitsOf(*ParamOfPresetKey("colorize.saturation")).min,
             ColorizeSaturationLimits.min);
-  EXPECT_EQ(ParamOfFlatField(-1), nullptr);
-  EXPECT_EQ(ParamOfFlatField(FlatRangeFields), nullptr);
+  EXPECT_EQ(ParamOfFlattenedField(-1), nullptr);
+  EXPECT_EQ(ParamOfFlattenedField(FlattenedRangeFields), nullptr);
 }
 
 }  // namespace

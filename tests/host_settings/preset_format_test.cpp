@@ -14,36 +14,36 @@ int RangeField(int range, int field) {
   return 3 + 7 * range + field;
 }
 
-TEST(PresetFormat, DefaultFlatRangeHoldsTheDocumentedBytes) {
-  const FlatRange flat = DefaultFlatRange();
+TEST(PresetFormat, DefaultFlattenedRangeHoldsTheDocumentedBytes) {
+  const FlattenedRange flat = DefaultFlattenedRange();
   for (int i = 0; i < 12; ++i) EXPECT_EQ(flat[i], 0) << i;
   EXPECT_EQ(flat[12], 0x00);
   EXPECT_EQ(flat[13], 0x00);
   EXPECT_EQ(flat[14], 0x01);
   EXPECT_EQ(flat[15], 0x3B);
   // magentas: 255 285 315 345, then amounts 0.
-  EXPECT_EQ(ReadFlatField(flat, RangeField(5, 0)), 255);
-  EXPECT_EQ(ReadFlatField(flat, RangeField(5, 3)), 345);
+  EXPECT_EQ(ReadFlattenedField(flat, RangeField(5, 0)), 255);
+  EXPECT_EQ(ReadFlattenedField(flat, RangeField(5, 3)), 345);
   for (int i = 176; i < 180; ++i) EXPECT_EQ(flat[i], 0) << i;
 }
 
 TEST(PresetFormat, FlatFieldsAreBigEndianSignedIntegers) {
-  FlatRange flat{};
-  WriteFlatField(flat, 1, -2);
-  WriteFlatField(flat, 44, INT32_MIN);
+  FlattenedRange flat{};
+  WriteFlattenedField(flat, 1, -2);
+  WriteFlattenedField(flat, 44, INT32_MIN);
   EXPECT_EQ(flat[4], 0xFF);
   EXPECT_EQ(flat[7], 0xFE);
   EXPECT_EQ(flat[176], 0x80);
   EXPECT_EQ(flat[179], 0x00);
-  EXPECT_EQ(ReadFlatField(flat, 1), -2);
-  EXPECT_EQ(ReadFlatField(flat, 44), INT32_MIN);
+  EXPECT_EQ(ReadFlattenedField(flat, 1), -2);
+  EXPECT_EQ(ReadFlattenedField(flat, 44), INT32_MIN);
 }
 
 TEST(PresetFormat, EmptyObjectGivesEveryDefault) {
   const ParseResult<Preset> parsed = ParsePreset("{}", "empty.json");
   ASSERT_TRUE(parsed.ok()) << parsed.error;
   const Preset& preset = *parsed.value;
-  EXPECT_EQ(preset.channelRange, DefaultFlatRange());
+  EXPECT_EQ(preset.channelRange, DefaultFlattenedRange());
   EXPECT_EQ(preset.channel, 1);
   EXPECT_FALSE(preset.colorize);
   EXPECT_EQ(preset.colorizeHue, 0);
@@ -61,11 +61,11 @@ TEST(PresetFormat, GivenKeysReplaceOnlyTheirFields) {
                                                  "warm.json");
   ASSERT_TRUE(parsed.ok()) << parsed.error;
   const Preset& preset = *parsed.value;
-  FlatRange expected = DefaultFlatRange();
-  WriteFlatField(expected, MasterHue, -30);
-  WriteFlatField(expected, RedsFalloffStart, 300);
-  WriteFlatField(expected, RangeField(0, 6), -100);
-  WriteFlatField(expected, RangeField(5, 5), INT32_MAX);
+  FlattenedRange expected = DefaultFlattenedRange();
+  WriteFlattenedField(expected, MasterHue, -30);
+  WriteFlattenedField(expected, RedsFalloffStart, 300);
+  WriteFlattenedField(expected, RangeField(0, 6), -100);
+  WriteFlattenedField(expected, RangeField(5, 5), INT32_MAX);
   EXPECT_EQ(preset.channelRange, expected);
   EXPECT_EQ(preset.channel, 5);
   EXPECT_TRUE(preset.colorize);
@@ -75,8 +75,8 @@ TEST(PresetFormat, GivenKeysReplaceOnlyTheirFields) {
 
 TEST(PresetFormat, PrintedPresetReadsBackTheSame) {
   Preset preset;
-  for (int field = 0; field < FlatRangeFields; ++field) {
-    WriteFlatField(preset.channelRange, field, field * 1000003 - 20000000);
+  for (int field = 0; field < FlattenedRangeFields; ++field) {
+    WriteFlattenedField(preset.channelRange, field, field * 1000003 - 20000000);
   }
   preset.channel = 7;
   preset.colorize = true;
@@ -194,23 +194,24 @@ TEST(PresetFormat, KeysTakeTheTopLevelsValuesForWhatTheyLeaveOut) {
   EXPECT_EQ(preset.channel, 2);
   ASSERT_EQ(preset.keys.size(), 2u);
   PresetValues first = preset;
-  WriteFlatField(first.channelRange, MasterHue, 5);
+  WriteFlattenedField(first.channelRange, MasterHue, 5);
   PresetValues last = preset;
-  WriteFlatField(last.channelRange, RangeField(0, 2), 20);
+  WriteFlattenedField(last.channelRange, RangeField(0, 2), 20);
   last.colorize = true;
   EXPECT_EQ(preset.keys[0].frame, -3);
   EXPECT_EQ(preset.keys[0].values, first);
   EXPECT_EQ(preset.keys[1].frame, 24);
   EXPECT_EQ(preset.keys[1].values, last);
   EXPECT_EQ(preset.keys[1].values.colorizeHue, 40);
-  EXPECT_EQ(ReadFlatField(preset.keys[1].values.channelRange, MasterHue + 1), 10);  // saturation
+  EXPECT_EQ(ReadFlattenedField(preset.keys[1].values.channelRange, MasterHue + 1),
+            10);  // saturation
 }
 
 TEST(PresetFormat, KeyframedPresetIsWrittenWithWhatEachKeyChanges) {
   Preset preset;
   preset.colorizeHue = 10;
   PresetKey key{7, preset};
-  WriteFlatField(key.values.channelRange, RangeField(2, 4), -30);
+  WriteFlattenedField(key.values.channelRange, RangeField(2, 4), -30);
   key.values.colorizeHue = 200;
   preset.keys = {{1, preset}, key};
 

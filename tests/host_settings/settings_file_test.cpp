@@ -19,10 +19,10 @@ InstanceSettings AnimatedSettings() {
   InstanceSettings settings = DefaultInstanceSettings();
   settings.timeScale = 30;
   settings.channelControl.value = 4;
-  WriteFlatField(settings.channelRange.value, 0, -45);
-  WriteFlatField(settings.channelRange.value, 44, INT32_MIN);
-  FlatRange later = settings.channelRange.value;
-  WriteFlatField(later, 3, 300);
+  WriteFlattenedField(settings.channelRange.value, 0, -45);
+  WriteFlattenedField(settings.channelRange.value, 44, INT32_MIN);
+  FlattenedRange later = settings.channelRange.value;
+  WriteFlattenedField(later, 3, 300);
   settings.channelRange.keyframes = {{0, settings.channelRange.value}, {48, later}};
   settings.masterHue.value = INT32_MIN;
   settings.masterSaturation.keyframes = {{-10, -6553600}, {5, 32768}, {90, 6553600}};
@@ -56,7 +56,7 @@ void ExpectSame(const InstanceSettings& a, const InstanceSettings& b) {
 TEST(SettingsFile, DefaultsAreTheDeclaredOnes) {
   const InstanceSettings settings = DefaultInstanceSettings();
   EXPECT_EQ(settings.channelControl.value, 1);
-  EXPECT_EQ(settings.channelRange.value, DefaultFlatRange());
+  EXPECT_EQ(settings.channelRange.value, DefaultFlattenedRange());
   EXPECT_EQ(settings.colorizeSaturation.value, 25 * 65536);
   for (ParamIndex index : {ParamMasterHue, ParamMasterSaturation, ParamMasterLightness,
                            ParamColorize, ParamColorizeHue, ParamColorizeLightness}) {
@@ -219,7 +219,7 @@ TEST(SettingsFile, BadFilesGiveAnErrorNamingTheFile) {
 
 TEST(SettingsFile, HexDigitsMayBeUpperCase) {
   InstanceSettings settings = DefaultInstanceSettings();
-  WriteFlatField(settings.channelRange.value, 0, static_cast<int32_t>(0xABCDEF01));
+  WriteFlattenedField(settings.channelRange.value, 0, static_cast<int32_t>(0xABCDEF01));
   json document = json::parse(SettingsToJson(settings));
   std::string hex = document["parameters"]["3"]["value"];
   for (char& c : hex) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

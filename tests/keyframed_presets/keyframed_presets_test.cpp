@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "host/effect_params.h"
-#include "runtime/core/channel_range_value.h"
-#include "runtime/core/flat_range.h"
+#include "runtime/core/flattened_range_fields.h"
 #include "runtime/core/frame_render.h"
 #include "runtime/core/frame_time.h"
 #include "runtime/core/host.h"
 #include "runtime/core/instance.h"
+#include "runtime/core/instance_range_value.h"
 #include "runtime/core/instance_setup.h"
 #include "runtime/core/param_store.h"
 #include "runtime/core/plugin_library.h"
@@ -220,9 +220,10 @@ TEST_F(KeyframedPresetTest, ValuesBetweenKeysLieBetweenThem) {
                         {31, 100, 15, false, 30}};
   for (const Case& c : cases) {
     const Preset mixed = MixAt(*keyed, c.frame);
-    EXPECT_EQ(ReadFlatField(mixed.channelRange, PresetFieldIndex("master.hue")), c.masterHue)
+    EXPECT_EQ(ReadFlattenedField(mixed.channelRange, PresetFieldIndex("master.hue")), c.masterHue)
         << c.frame;
-    EXPECT_EQ(ReadFlatField(mixed.channelRange, PresetFieldIndex("reds.rangeEnd")), c.redsRangeEnd)
+    EXPECT_EQ(ReadFlattenedField(mixed.channelRange, PresetFieldIndex("reds.rangeEnd")),
+              c.redsRangeEnd)
         << c.frame;
     EXPECT_EQ(mixed.colorize, c.colorize) << c.frame;
     EXPECT_EQ(mixed.colorizeHue, c.colorizeHue) << c.frame;
@@ -250,11 +251,11 @@ TEST_F(KeyframedPresetTest, ParametersTheKeysDoNotMoveStayUnanimated) {
     EXPECT_EQ(params.Animated(ParamChannelRange), c.rangeMoves) << c.text;
     EXPECT_EQ(params.Animated(ParamColorizeHue), c.hueMoves) << c.text;
     EXPECT_FALSE(params.Animated(ParamColorize)) << c.text;
-    FlatRange flat{};
+    FlattenedRange flat{};
     ASSERT_EQ(FlattenChannelRange(*keyed, ParamChannelRange,
                                   params.Value(ParamChannelRange).u.arbitrary.value, &flat),
               "");
-    EXPECT_EQ(ReadFlatField(flat, PresetFieldIndex("master.hue")), c.masterHue) << c.text;
+    EXPECT_EQ(ReadFlattenedField(flat, PresetFieldIndex("master.hue")), c.masterHue) << c.text;
   }
 }
 
@@ -377,8 +378,8 @@ TEST_F(KeyframedPresetTest, EditAtATimeSetsAKeyThere) {
     ASSERT_EQ(edited.status, 0) << edited.out;
 
     Preset expected = MixAt(*keyed, at);
-    WriteFlatField(expected.channelRange, PresetFieldIndex("master.saturation"), 40);
-    WriteFlatField(expected.channelRange, PresetFieldIndex("reds.lightness"), 7);
+    WriteFlattenedField(expected.channelRange, PresetFieldIndex("master.saturation"), 40);
+    WriteFlattenedField(expected.channelRange, PresetFieldIndex("reds.lightness"), 7);
     expected.colorizeHue = 50;
     const ProgramRun shown = Tintora("preset show " + saved.string() + " --frame " + t);
     ASSERT_EQ(shown.status, 0) << shown.out;

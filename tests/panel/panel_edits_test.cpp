@@ -11,11 +11,11 @@
 
 namespace {
 
-using tintora::host::DefaultFlatRange;
+using tintora::host::DefaultFlattenedRange;
 using tintora::host::FixedFromUser;
-using tintora::host::FlatRange;
+using tintora::host::FlattenedRange;
 using tintora::host::Preset;
-using tintora::host::WriteFlatField;
+using tintora::host::WriteFlattenedField;
 
 constexpr int32_t Reds = 2;
 constexpr int32_t Yellows = 3;
@@ -46,8 +46,8 @@ TEST_F(PanelTest, SliderOnGreensWritesOnlyTheGreensAmount) {
   tintora::host::EditOutcome outcome = Edit(4, Fixed(-50));
   ASSERT_EQ(outcome.error, 0);
   EXPECT_EQ(outcome.changed.changeFlags.at(2), 1);
-  FlatRange expected = DefaultFlatRange();
-  WriteFlatField(expected, FlatFieldOf(Greens, FieldSaturation), -50);
+  FlattenedRange expected = DefaultFlattenedRange();
+  WriteFlattenedField(expected, FlattenedFieldOf(Greens, FieldSaturation), -50);
   EXPECT_EQ(Range(), expected);
 }
 
@@ -72,9 +72,9 @@ TEST_F(PanelTest, UserNumbersThatDoNotFitAreRefused) {
 
 TEST_F(PanelTest, SelectingRedsShowsTheRedsAmountsWithoutMarkingTheValue) {
   Preset preset;
-  WriteFlatField(preset.channelRange, FlatFieldOf(Reds, FieldHue), 10);
-  WriteFlatField(preset.channelRange, FlatFieldOf(Reds, FieldSaturation), -25);
-  WriteFlatField(preset.channelRange, FlatFieldOf(Reds, FieldLightness), 5);
+  WriteFlattenedField(preset.channelRange, FlattenedFieldOf(Reds, FieldHue), 10);
+  WriteFlattenedField(preset.channelRange, FlattenedFieldOf(Reds, FieldSaturation), -25);
+  WriteFlattenedField(preset.channelRange, FlattenedFieldOf(Reds, FieldLightness), 5);
   LoadPreset(preset);
 
   tintora::host::EditOutcome outcome = Edit(1, Reds);
@@ -105,7 +105,7 @@ TEST_F(PanelTest, PopupOutsideTheChannelsKeepsNamesAndValuesAndStoresNothing) {
     tintora::host::EditOutcome slider = Edit(4, Fixed(30));
     ASSERT_EQ(slider.error, 0);
     EXPECT_EQ(slider.changed.changeFlags.at(2), 1) << popup;
-    EXPECT_EQ(Range(), DefaultFlatRange()) << popup;
+    EXPECT_EQ(Range(), DefaultFlattenedRange()) << popup;
   }
 }
 
@@ -119,7 +119,7 @@ TEST_F(PanelTest, ColorizeGreysEitherSideAndWritesNothing) {
 
   ASSERT_EQ(Edit(6, 0).error, 0);
   EXPECT_EQ(Greyed(*panel), (std::vector<int32_t>{7, 8, 9}));
-  EXPECT_EQ(Range(), DefaultFlatRange());
+  EXPECT_EQ(Range(), DefaultFlattenedRange());
 }
 
 TEST_F(PanelTest, WithoutTheParamUtilsSuiteTheUserSeesBadParameterValue) {
@@ -155,8 +155,8 @@ TEST_F(PanelTest, ScriptedSessionEqualsTheSamePresetWrittenDirectly) {
   for (const auto& edit : session) ASSERT_EQ(Edit(edit.index, edit.value).error, 0);
 
   Preset expected;
-  WriteFlatField(expected.channelRange, FlatFieldOf(Reds, FieldHue), 30);
-  WriteFlatField(expected.channelRange, FlatFieldOf(6, FieldSaturation), -50);
+  WriteFlattenedField(expected.channelRange, FlattenedFieldOf(Reds, FieldHue), 30);
+  WriteFlattenedField(expected.channelRange, FlattenedFieldOf(6, FieldSaturation), -50);
   expected.channel = 6;
   Preset edited;
   ASSERT_EQ(tintora::host::CapturePreset(*instance, &edited), "");
@@ -167,9 +167,9 @@ TEST_F(PanelTest, ScriptedSessionEqualsTheSamePresetWrittenDirectly) {
 TEST_F(PanelTest, PanelOfAYellowsPresetReadsAsTheUserSeesIt) {
   Preset preset;
   preset.channel = Yellows;
-  WriteFlatField(preset.channelRange, FlatFieldOf(Yellows, FieldHue), -40);
-  WriteFlatField(preset.channelRange, FlatFieldOf(Yellows, FieldSaturation), 15);
-  WriteFlatField(preset.channelRange, FlatFieldOf(Yellows, FieldLightness), -7);
+  WriteFlattenedField(preset.channelRange, FlattenedFieldOf(Yellows, FieldHue), -40);
+  WriteFlattenedField(preset.channelRange, FlattenedFieldOf(Yellows, FieldSaturation), 15);
+  WriteFlattenedField(preset.channelRange, FlattenedFieldOf(Yellows, FieldLightness), -7);
   LoadPreset(preset);
   EXPECT_EQ(tintora::host::FormatPanel(*panel),
             "Channel Control        Yellows\n"
@@ -200,7 +200,7 @@ TEST_F(PanelTest, EditsOfAnimatedValuesSetKeysAtTheCurrentTime) {
   using tintora::host::ParamStore;
   Preset preset;
   preset.keys = {{1, {}}, {24, {}}};
-  WriteFlatField(preset.keys[1].values.channelRange, FlatFieldOf(1, FieldHue), 180);
+  WriteFlattenedField(preset.keys[1].values.channelRange, FlattenedFieldOf(1, FieldHue), 180);
   preset.keys[0].values.colorizeHue = 10;
   preset.keys[1].values.colorizeHue = 70;
   LoadPreset(preset);
@@ -245,16 +245,16 @@ TEST_F(PanelTest, EditsOfAnimatedValuesSetKeysAtTheCurrentTime) {
 
   // A master edit: a new key holding the mix with the edit; typed again,
   // the same key takes the new value. The unanimated value stays.
-  const FlatRange unanimated = Range();
+  const FlattenedRange unanimated = Range();
   ASSERT_EQ(Edit(4, Fixed(-30)).error, 0);
   ASSERT_EQ(Edit(4, Fixed(-40)).error, 0);
   EXPECT_EQ(keyTimes(ParamChannelRange), (std::vector<int32_t>{1, 12, 24}));
-  FlatRange expected = unanimated;
-  WriteFlatField(expected, FlatFieldOf(1, FieldSaturation), -40);
+  FlattenedRange expected = unanimated;
+  WriteFlattenedField(expected, FlattenedFieldOf(1, FieldSaturation), -40);
   EXPECT_EQ(Range(), expected);
   EXPECT_EQ(panel->Entry(4).value, Fixed(-40));
   EXPECT_EQ(host.Handles().LiveHandles(), handles + 1);  // the new key's value
-  FlatRange stored{};
+  FlattenedRange stored{};
   ASSERT_EQ(
       tintora::host::FlattenChannelRange(
           *instance, ParamChannelRange, params.Value(ParamChannelRange).u.arbitrary.value, &stored),

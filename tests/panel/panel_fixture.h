@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "runtime/core/channel_range_value.h"
-#include "runtime/core/flat_range.h"
+#include "runtime/core/flattened_range_fields.h"
 #include "runtime/core/host.h"
 #include "runtime/core/instance.h"
+#include "runtime/core/instance_range_value.h"
 #include "runtime/core/plugin_library.h"
 #include "runtime/drawing/control_host.h"
 #include "runtime/drawing/panel.h"
@@ -29,8 +29,8 @@ enum RangeField : int {
   FieldLightness
 };
 // Channel 1 master (fields 0..2), 2 reds .. 7 magentas.
-inline int FlatFieldOf(int32_t channel, int field) {
-  return channel == 1 ? field - FieldHue : tintora::host::FlatRangeField(channel - 2, field);
+inline int FlattenedFieldOf(int32_t channel, int field) {
+  return channel == 1 ? field - FieldHue : tintora::host::FlattenedRangeField(channel - 2, field);
 }
 
 class PanelTest : public ::testing::Test {
@@ -60,13 +60,13 @@ class PanelTest : public ::testing::Test {
   // Tests of a first command without sequence data say false.
   virtual bool SetUpSequence() const { return true; }
 
-  tintora::host::FlatRange Range() {
-    tintora::host::FlatRange flat{};
+  tintora::host::FlattenedRange Range() {
+    tintora::host::FlattenedRange flat{};
     EXPECT_EQ(tintora::host::ReadChannelRange(*instance, &flat), 0);
     return flat;
   }
   int32_t RangeField(int32_t channel, int field) {
-    return tintora::host::ReadFlatField(Range(), FlatFieldOf(channel, field));
+    return tintora::host::ReadFlattenedField(Range(), FlattenedFieldOf(channel, field));
   }
 
   void LoadPreset(const tintora::host::Preset& preset) {

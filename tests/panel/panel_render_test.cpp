@@ -75,8 +75,9 @@ TEST_F(PanelTest, ScriptedSessionRendersAsTheSamePreset) {
   ASSERT_EQ(loaded.Send(CmdGlobalSetup).error, 0);
   ASSERT_EQ(tintora::host::SetUpInstance(loaded).error, 0);
   tintora::host::Preset preset;
-  tintora::host::WriteFlatField(preset.channelRange, FlatFieldOf(Reds, FieldHue), 30);
-  tintora::host::WriteFlatField(preset.channelRange, FlatFieldOf(Blues, FieldSaturation), -50);
+  tintora::host::WriteFlattenedField(preset.channelRange, FlattenedFieldOf(Reds, FieldHue), 30);
+  tintora::host::WriteFlattenedField(preset.channelRange, FlattenedFieldOf(Blues, FieldSaturation),
+                                     -50);
   preset.channel = Blues;
   ASSERT_EQ(tintora::host::ApplyPreset(loaded, preset, "test preset"), "");
 

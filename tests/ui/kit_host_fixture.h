@@ -11,7 +11,7 @@
 #include "host/drawing_kit.h"
 #include "host/effect_interface.h"
 #include "runtime/drawing/control_surface.h"
-#include "runtime/drawing/drawing_kit.h"
+#include "runtime/drawing/drawing_kit_host.h"
 
 struct KitHostRecord {
   // "acquire <name> <version>" and "release <name> <version>", in order.

@@ -8,7 +8,7 @@
 
 #include "host/effect_interface.h"
 #include "runtime/core/handles.h"
-#include "runtime/core/row_iteration.h"
+#include "runtime/core/host_row_iteration.h"
 #include "runtime/core/strings.h"
 #include "runtime/core/suites.h"
 

@@ -14,6 +14,25 @@ static_assert(InIndexOrder(), "the table lists parameters 1 .. ParamCount - 1 in
 
 }  // namespace
 
+const char* ParamTypeName(int32_t type) {
+  switch (type) {
+    case ParamTypeLayer:
+      return "layer";
+    case ParamTypeSlider:
+      return "slider";
+    case ParamTypeAngle:
+      return "angle";
+    case ParamTypeCheckbox:
+      return "checkbox";
+    case ParamTypePopup:
+      return "popup";
+    case ParamTypeArbitrary:
+      return "arbitrary";
+    default:
+      return "unknown";
+  }
+}
+
 const EffectParam* ParamOfIndex(int32_t index) {
   return index >= 1 && index < ParamCount ? &EffectParams[index - 1] : nullptr;
 }
@@ -37,19 +56,19 @@ WholeLimits WholeLimitsOf(const EffectParam& param) {
   return {param.min / FixedOne, param.max / FixedOne};
 }
 
-const EffectParam* ParamOfFlatField(int field) {
-  if (field < 0 || field >= FlatRangeFields) return nullptr;
+const EffectParam* ParamOfFlattenedField(int field) {
+  if (field < 0 || field >= FlattenedRangeFields) return nullptr;
   // Master: hue, saturation, lightness; then per range the endpoints and
   // the same three amounts.
-  constexpr int Endpoints = FlatFieldsPerRange - FlatMasterFields;
-  const int amount = field < FlatMasterFields
+  constexpr int Endpoints = FlattenedFieldsPerRange - FlattenedMasterFields;
+  const int amount = field < FlattenedMasterFields
                          ? field
-                         : (field - FlatMasterFields) % FlatFieldsPerRange - Endpoints;
+                         : (field - FlattenedMasterFields) % FlattenedFieldsPerRange - Endpoints;
   return amount < 0 ? nullptr : ParamOfIndex(ParamMasterHue + amount);
 }
 
-WholeLimits FlatFieldLimits(int field) {
-  const EffectParam* param = ParamOfFlatField(field);
+WholeLimits FlattenedFieldLimits(int field) {
+  const EffectParam* param = ParamOfFlattenedField(field);
   return param != nullptr ? WholeLimitsOf(*param) : EndpointLimits;
 }
 

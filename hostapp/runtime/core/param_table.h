@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "host/effect_params.h"
-#include "runtime/core/flat_range.h"
+#include "runtime/core/flattened_range_fields.h"
 
 namespace tintora::host {
 
@@ -68,6 +68,10 @@ inline constexpr EffectParam EffectParams[EffectParamCount] = {
     param_table::Slider(ParamColorizeLightness, "colorize.lightness", ColorizeLightnessLimits),
 };
 
+// The word hosts show for a declared parameter type; "unknown" for a type the
+// effect does not declare.
+const char* ParamTypeName(int32_t type);
+
 // Null when the effect has no such parameter.
 const EffectParam* ParamOfIndex(int32_t index);
 const EffectParam* ParamOfIdentifier(int32_t identifier);
@@ -95,8 +99,8 @@ WholeLimits WholeLimitsOf(const EffectParam& param);
 // the hue, saturation and lightness controls show the selected channel's
 // amounts, so every channel's amounts share their limits. Null for an
 // endpoint.
-const EffectParam* ParamOfFlatField(int field);
+const EffectParam* ParamOfFlattenedField(int field);
 // EndpointLimits for an endpoint, else its amount's control's limits.
-WholeLimits FlatFieldLimits(int field);
+WholeLimits FlattenedFieldLimits(int field);
 
 }  // namespace tintora::host

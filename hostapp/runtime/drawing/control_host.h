@@ -10,7 +10,7 @@
 #include "runtime/core/instance.h"
 #include "runtime/core/suites.h"
 #include "runtime/drawing/control_surface.h"
-#include "runtime/drawing/drawing_kit.h"
+#include "runtime/drawing/drawing_kit_host.h"
 #include "runtime/drawing/ui_events.h"
 
 namespace tintora::host {

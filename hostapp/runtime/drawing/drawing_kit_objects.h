@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "runtime/drawing/drawing_kit.h"
+#include "runtime/drawing/drawing_kit_host.h"
 
 namespace tintora::host {
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "runtime/core/channel_range_value.h"
+#include "runtime/core/instance_range_value.h"
 #include "runtime/core/param_table.h"
 #include "runtime/drawing/panel_edits.h"
 #include "runtime/drawing/panel_format.h"
@@ -95,13 +95,14 @@ std::string ApplyDrag(Instance& instance, ControlPanel& panel, ControlHost& cont
                            ParamChannelControl, drag.channel);
     if (!err.empty()) return err;
   }
-  FlatRange flat{};
+  FlattenedRange flat{};
   if (int32_t err = ReadChannelRange(instance, &flat)) {
     return "drag " + step.value + ": reading the range failed with error " + std::to_string(err);
   }
   RangeEndpoints endpoints{};
   const int range = drag.channel - 2;
-  for (int k = 0; k < 4; ++k) endpoints[size_t(k)] = ReadFlatField(flat, FlatRangeField(range, k));
+  for (int k = 0; k < 4; ++k)
+    endpoints[size_t(k)] = ReadFlattenedField(flat, FlattenedRangeField(range, k));
   const int32_t target =
       drag.relative ? HueToBarOffset(endpoints[size_t(drag.endpoint)]) + drag.amount : drag.amount;
 

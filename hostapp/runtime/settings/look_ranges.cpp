@@ -29,40 +29,40 @@ int32_t ShortestTurn(int32_t degrees) {
 
 // The key of flattened field `field`: "master.hue", "reds.rangeStart" ...
 std::string FieldKey(int field) {
-  if (field < FlatMasterFields) {
+  if (field < FlattenedMasterFields) {
     // The amounts' keys end the list of a range's keys.
     return std::string(PresetChannelNames[0]) + "." +
-           PresetRangeKeys[FlatFieldsPerRange - FlatMasterFields + field];
+           PresetRangeKeys[FlattenedFieldsPerRange - FlattenedMasterFields + field];
   }
-  const int range = (field - FlatMasterFields) / FlatFieldsPerRange;
-  const int part = (field - FlatMasterFields) % FlatFieldsPerRange;
+  const int range = (field - FlattenedMasterFields) / FlattenedFieldsPerRange;
+  const int part = (field - FlattenedMasterFields) % FlattenedFieldsPerRange;
   return std::string(PresetChannelNames[range + 1]) + "." + PresetRangeKeys[part];
 }
 
 }  // namespace
 
 int32_t EffectiveFlatValue(int field, int32_t value) {
-  const EffectParam* amount = ParamOfFlatField(field);
+  const EffectParam* amount = ParamOfFlattenedField(field);
   if (amount == nullptr) return AroundCircle(value);
   if (amount->unit == ParamUnit::Degrees) {
-    return FlatFieldLimits(field).Holds(value) ? value : ShortestTurn(value);
+    return FlattenedFieldLimits(field).Holds(value) ? value : ShortestTurn(value);
   }
-  const WholeLimits limits = FlatFieldLimits(field);
+  const WholeLimits limits = FlattenedFieldLimits(field);
   return std::clamp(value, limits.min, limits.max);
 }
 
 std::string RangeNote(const std::string& key, int field, int32_t value) {
-  const WholeLimits limits = FlatFieldLimits(field);
+  const WholeLimits limits = FlattenedFieldLimits(field);
   if (limits.Holds(value)) return {};
   return key + ": " + std::to_string(value) + " is outside " + std::to_string(limits.min) + ".." +
          std::to_string(limits.max) + "; the effect uses " +
          std::to_string(EffectiveFlatValue(field, value));
 }
 
-void AddFlatRangeNotes(const FlatRange& flat, const std::string& prefix,
-                       std::vector<std::string>* notes) {
-  for (int field = 0; field < FlatRangeFields; ++field) {
-    std::string note = RangeNote(prefix + FieldKey(field), field, ReadFlatField(flat, field));
+void AddFlattenedRangeNotes(const FlattenedRange& flat, const std::string& prefix,
+                            std::vector<std::string>* notes) {
+  for (int field = 0; field < FlattenedRangeFields; ++field) {
+    std::string note = RangeNote(prefix + FieldKey(field), field, ReadFlattenedField(flat, field));
     if (!note.empty()) notes->push_back(std::move(note));
   }
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/core/flat_range.h"
+#include "runtime/core/flattened_range_fields.h"
 
 namespace tintora::host {
 
@@ -17,13 +17,13 @@ namespace tintora::host {
 int32_t EffectiveFlatValue(int field, int32_t value);
 
 // "reds.saturation: 150 is outside -100..100; the effect uses 100" for a
-// value outside FlatFieldLimits(field), `key` naming it; empty for one
+// value outside FlattenedFieldLimits(field), `key` naming it; empty for one
 // inside.
 std::string RangeNote(const std::string& key, int field, int32_t value);
 
 // The notes of every field of `flat`, each key after `prefix`.
-void AddFlatRangeNotes(const FlatRange& flat, const std::string& prefix,
-                       std::vector<std::string>* notes);
+void AddFlattenedRangeNotes(const FlattenedRange& flat, const std::string& prefix,
+                            std::vector<std::string>* notes);
 
 // What a loader does about such values: with `strict` it refuses the look;
 // either way it adds the lines, each after the file's name, to `notes`.

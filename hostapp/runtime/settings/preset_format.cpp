@@ -11,8 +11,8 @@ namespace {
 constexpr const auto& ChannelNames = PresetChannelNames;
 constexpr const char* AmountKeys[] = {"hue", "saturation", "lightness"};
 constexpr const auto& RangeKeys = PresetRangeKeys;
-static_assert(std::size(AmountKeys) == FlatMasterFields);
-static_assert(std::size(RangeKeys) == FlatFieldsPerRange);
+static_assert(std::size(AmountKeys) == FlattenedMasterFields);
+static_assert(std::size(RangeKeys) == FlattenedFieldsPerRange);
 
 const Json& Section(const Json& parent, const std::string& key) {
   const Json& section = parent.at(key);
@@ -30,14 +30,14 @@ struct RangeNotes {
 // Reads the whole numbers of `section` into consecutive fields from `first`.
 template <size_t N>
 void ReadFields(const Json& section, const char* const (&keys)[N], const std::string& name,
-                FlatRange& flat, int first, const RangeNotes& notes) {
+                FlattenedRange& flat, int first, const RangeNotes& notes) {
   CheckKeys(section, keys, name + ".");
   for (size_t i = 0; i < N; ++i) {
     if (!section.contains(keys[i])) continue;
     const std::string key = name + "." + keys[i];
     const int field = first + static_cast<int>(i);
     const int32_t value = WholeNumber(section[keys[i]], key);
-    WriteFlatField(flat, field, value);
+    WriteFlattenedField(flat, field, value);
     if (std::string note = RangeNote(notes.path + key, field, value); !note.empty()) {
       notes.lines->push_back(std::move(note));
     }
@@ -78,11 +78,11 @@ void ReadValues(const Json& document, PresetValues& values, const RangeNotes& no
   if (document.contains("master")) {
     ReadFields(Section(document, "master"), AmountKeys, "master", values.channelRange, 0, notes);
   }
-  for (int range = 0; range < FlatRangeCount; ++range) {
+  for (int range = 0; range < FlattenedRangeCount; ++range) {
     const std::string name = ChannelNames[range + 1];
     if (document.contains(name)) {
       ReadFields(Section(document, name), RangeKeys, name, values.channelRange,
-                 FlatRangeField(range, 0), notes);
+                 FlattenedRangeField(range, 0), notes);
     }
   }
   if (document.contains("colorize")) ReadColorize(Section(document, "colorize"), values);
@@ -167,17 +167,17 @@ void WriteValues(const PresetValues& values, const PresetValues* base, Json& doc
   };
   const PresetValues& old = base != nullptr ? *base : values;
   auto flatField = [](const PresetValues& v, int field) {
-    return Json(ReadFlatField(v.channelRange, field));
+    return Json(ReadFlattenedField(v.channelRange, field));
   };
   Json master = Json::object();
-  for (int i = 0; i < FlatMasterFields; ++i) {
+  for (int i = 0; i < FlattenedMasterFields; ++i) {
     put(master, AmountKeys[i], flatField(values, i), flatField(old, i));
   }
   putSection("master", master);
-  for (int range = 0; range < FlatRangeCount; ++range) {
+  for (int range = 0; range < FlattenedRangeCount; ++range) {
     Json section = Json::object();
-    for (int i = 0; i < FlatFieldsPerRange; ++i) {
-      const int field = FlatRangeField(range, i);
+    for (int i = 0; i < FlattenedFieldsPerRange; ++i) {
+      const int field = FlattenedRangeField(range, i);
       put(section, RangeKeys[i], flatField(values, field), flatField(old, field));
     }
     putSection(ChannelNames[range + 1], section);
@@ -202,15 +202,15 @@ int PresetFieldIndex(std::string_view key) {
   const std::string_view section = key.substr(0, dot);
   const std::string_view field = key.substr(dot + 1);
   if (section == ChannelNames[0]) {
-    for (int i = 0; i < FlatMasterFields; ++i) {
+    for (int i = 0; i < FlattenedMasterFields; ++i) {
       if (field == AmountKeys[i]) return i;
     }
     return -1;
   }
-  for (int range = 0; range < FlatRangeCount; ++range) {
+  for (int range = 0; range < FlattenedRangeCount; ++range) {
     if (section != ChannelNames[range + 1]) continue;
-    for (int i = 0; i < FlatFieldsPerRange; ++i) {
-      if (field == RangeKeys[i]) return FlatRangeField(range, i);
+    for (int i = 0; i < FlattenedFieldsPerRange; ++i) {
+      if (field == RangeKeys[i]) return FlattenedRangeField(range, i);
     }
   }
   return -1;

@@ -11,7 +11,7 @@
 
 #include "host/effect_params.h"
 #include "runtime/core/alpha_mode.h"
-#include "runtime/core/flat_range.h"
+#include "runtime/core/flattened_range_fields.h"
 #include "runtime/settings/json_reading.h"
 
 namespace tintora::host {
@@ -25,13 +25,13 @@ inline constexpr const char* PresetChannelNames[ChannelChoices] = {
     "master", "reds", "yellows", "greens", "cyans", "blues", "magentas"};
 // The keys of a range's section, in the order of its flattened fields: the
 // four endpoints, then the amounts.
-inline constexpr const char* PresetRangeKeys[FlatFieldsPerRange] = {
+inline constexpr const char* PresetRangeKeys[FlattenedFieldsPerRange] = {
     "falloffStart", "rangeStart", "rangeEnd", "falloffEnd", "hue", "saturation", "lightness"};
 
 // What a preset sets that can change from frame to frame: the "Channel
 // Range" value and the colourise parameters.
 struct PresetValues {
-  FlatRange channelRange = DefaultFlatRange();
+  FlattenedRange channelRange = DefaultFlattenedRange();
   bool colorize = false;
   // Whole units (degrees, percent).
   int32_t colorizeHue = 0;

@@ -52,16 +52,16 @@ int HexDigit(char c) {
   return -1;
 }
 
-FlatRange FlatRangeFromHex(const Json& value, const std::string& key) {
+FlattenedRange FlattenedRangeFromHex(const Json& value, const std::string& key) {
   if (!value.is_string()) throw JsonReadError{key + ": expected a text of hex digits"};
   const auto& hex = value.get_ref<const std::string&>();
-  if (hex.size() != 2 * FlatRangeBytes) {
-    throw JsonReadError{key + ": expected " + std::to_string(2 * FlatRangeBytes) + " hex digits (" +
-                        std::to_string(FlatRangeBytes) + " bytes), found " +
+  if (hex.size() != 2 * FlattenedRangeBytes) {
+    throw JsonReadError{key + ": expected " + std::to_string(2 * FlattenedRangeBytes) +
+                        " hex digits (" + std::to_string(FlattenedRangeBytes) + " bytes), found " +
                         std::to_string(hex.size())};
   }
-  FlatRange flat{};
-  for (size_t i = 0; i < FlatRangeBytes; ++i) {
+  FlattenedRange flat{};
+  for (size_t i = 0; i < FlattenedRangeBytes; ++i) {
     const int high = HexDigit(hex[2 * i]);
     const int low = HexDigit(hex[2 * i + 1]);
     if (high < 0 || low < 0) {
@@ -109,8 +109,9 @@ InstanceSettings ReadParameters(const Json& parameters) {
   CheckKeys(parameters, keys, "parameters.");
   InstanceSettings settings;
   const std::string range = KeyOf(*ParamOfIndex(ParamChannelRange));
-  settings.channelRange = ReadParam<FlatRange>(Member(parameters, range.c_str(), "parameters."),
-                                               "parameters." + range, FlatRangeFromHex);
+  settings.channelRange =
+      ReadParam<FlattenedRange>(Member(parameters, range.c_str(), "parameters."),
+                                "parameters." + range, FlattenedRangeFromHex);
   for (const NumericMember& numeric : NumericMembers) {
     const EffectParam& param = ParamOf(numeric);
     const std::string id = KeyOf(param);
@@ -156,7 +157,7 @@ InstanceSettings ReadDocument(const Json& document) {
 // Writing
 // ---------------------------------------------------------------------------
 
-std::string Hex(const FlatRange& flat) {
+std::string Hex(const FlattenedRange& flat) {
   constexpr char digits[] = "0123456789abcdef";
   std::string hex;
   hex.reserve(2 * flat.size());
@@ -188,7 +189,7 @@ std::string SettingsSyntaxError(std::string_view text, const std::string& file, 
 
 InstanceSettings DefaultInstanceSettings() {
   InstanceSettings settings;
-  settings.channelRange.value = DefaultFlatRange();
+  settings.channelRange.value = DefaultFlattenedRange();
   for (const NumericMember& numeric : NumericMembers) {
     (settings.*numeric.member).value = ParamOf(numeric).defaultValue;
   }
@@ -216,7 +217,7 @@ ParseResult<InstanceSettings> ParseSettings(std::string_view text, std::string_v
 std::string SettingsToJson(const InstanceSettings& settings) {
   Json parameters = Json::object();
   auto number = [](int32_t value) { return Json(value); };
-  auto hex = [](const FlatRange& flat) { return Json(Hex(flat)); };
+  auto hex = [](const FlattenedRange& flat) { return Json(Hex(flat)); };
   // In the parameters' order: the channel range comes second.
   for (const EffectParam& param : EffectParams) {
     if (param.index == ParamChannelRange) {
@@ -233,13 +234,14 @@ std::string SettingsToJson(const InstanceSettings& settings) {
   return document.dump(2) + "\n";
 }
 
-std::string FlatRangeToHex(const FlatRange& flat) {
+std::string FlattenedRangeToHex(const FlattenedRange& flat) {
   return Hex(flat);
 }
 
-ParseResult<FlatRange> FlatRangeFromHexText(std::string_view hex, std::string_view sourceName) {
+ParseResult<FlattenedRange> FlattenedRangeFromHexText(std::string_view hex,
+                                                      std::string_view sourceName) {
   try {
-    return {FlatRangeFromHex(Json(std::string(hex)), std::string(sourceName)), {}};
+    return {FlattenedRangeFromHex(Json(std::string(hex)), std::string(sourceName)), {}};
   } catch (const JsonReadError& e) {
     return {std::nullopt, e.message};
   } catch (const std::exception& e) {

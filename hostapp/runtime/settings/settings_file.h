@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/core/flat_range.h"
+#include "runtime/core/flattened_range_fields.h"
 #include "runtime/core/plugin_library.h"  // TintoraMatchName
 #include "runtime/settings/json_reading.h"
 
@@ -36,7 +36,7 @@ struct SavedParam {
 struct InstanceSettings {
   int32_t timeScale = 1;  // keyframe time units per second, above 0
   SavedParam<int32_t> channelControl;
-  SavedParam<FlatRange> channelRange;
+  SavedParam<FlattenedRange> channelRange;
   SavedParam<int32_t> masterHue;
   SavedParam<int32_t> masterSaturation;
   SavedParam<int32_t> masterLightness;
@@ -56,8 +56,9 @@ const SavedParam<int32_t>* NumericParam(const InstanceSettings& settings, int32_
 
 // The flattened value as the settings file writes it (lowercase hex), and
 // back; errors name `sourceName`.
-std::string FlatRangeToHex(const FlatRange& flat);
-ParseResult<FlatRange> FlatRangeFromHexText(std::string_view hex, std::string_view sourceName);
+std::string FlattenedRangeToHex(const FlattenedRange& flat);
+ParseResult<FlattenedRange> FlattenedRangeFromHexText(std::string_view hex,
+                                                      std::string_view sourceName);
 
 // Errors name `fileName`.
 ParseResult<InstanceSettings> ParseSettings(std::string_view text, std::string_view fileName);

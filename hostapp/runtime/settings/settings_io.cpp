@@ -5,8 +5,8 @@
 #include <iterator>
 #include <vector>
 
-#include "runtime/core/channel_range_value.h"
 #include "runtime/core/frame_time.h"
+#include "runtime/core/instance_range_value.h"
 #include "runtime/core/param_store.h"
 #include "runtime/core/param_table.h"
 #include "runtime/core/safe_write.h"
@@ -128,14 +128,14 @@ std::string CaptureSettings(Instance& instance, InstanceSettings* out) {
   }
   int32_t index = -1;
   if (std::string error = FindChannelRange(params, &index); !error.empty()) return error;
-  SavedParam<FlatRange>& range = settings.channelRange;
+  SavedParam<FlattenedRange>& range = settings.channelRange;
   if (std::string error =
           FlattenChannelRange(instance, index, params.Value(index).u.arbitrary.value, &range.value);
       !error.empty()) {
     return error;
   }
   for (const ParamKey& key : params.Keys(index)) {
-    Keyframe<FlatRange> saved;
+    Keyframe<FlattenedRange> saved;
     saved.time = key.time;
     if (std::string error = FlattenChannelRange(instance, index, key.handle, &saved.value);
         !error.empty()) {
@@ -180,7 +180,7 @@ std::string ApplySettings(Instance& instance, const InstanceSettings& settings,
     return Prefixed(name, error);
   }
   std::vector<HostHandle> made;
-  auto unflatten = [&](const FlatRange& flat) {
+  auto unflatten = [&](const FlattenedRange& flat) {
     HostHandle handle = nullptr;
     std::string error = UnflattenChannelRange(instance, rangeIndex, flat, &handle);
     if (error.empty()) made.push_back(handle);
@@ -334,13 +334,13 @@ std::string PlanChannelRange(Instance& instance, int32_t index, const Preset& pr
   for (const PresetKey& key : preset.keys) {
     moves = moves || key.values.channelRange != preset.keys.front().values.channelRange;
   }
-  std::vector<const FlatRange*> flats{preset.keys.empty() || moves
-                                          ? &preset.channelRange
-                                          : &preset.keys.front().values.channelRange};
+  std::vector<const FlattenedRange*> flats{preset.keys.empty() || moves
+                                               ? &preset.channelRange
+                                               : &preset.keys.front().values.channelRange};
   if (moves) {
     for (const PresetKey& key : preset.keys) flats.push_back(&key.values.channelRange);
   }
-  for (const FlatRange* flat : flats) {
+  for (const FlattenedRange* flat : flats) {
     HostHandle handle = nullptr;
     if (std::string error = UnflattenChannelRange(instance, index, *flat, &handle);
         !error.empty()) {
@@ -452,11 +452,11 @@ std::vector<std::string> SettingsRangeNotes(const InstanceSettings& settings,
   const std::string at =
       path + ": parameters." + std::to_string(ParamIdentifierOf(ParamChannelRange));
   std::vector<std::string> notes;
-  AddFlatRangeNotes(settings.channelRange.value, at + ".value: ", &notes);
+  AddFlattenedRangeNotes(settings.channelRange.value, at + ".value: ", &notes);
   const auto& keyframes = settings.channelRange.keyframes;
   for (size_t k = 0; k < keyframes.size(); ++k) {
-    AddFlatRangeNotes(keyframes[k].value,
-                      at + ".keyframes[" + std::to_string(k) + "].value: ", &notes);
+    AddFlattenedRangeNotes(keyframes[k].value,
+                           at + ".keyframes[" + std::to_string(k) + "].value: ", &notes);
   }
   return notes;
 }
@@ -520,11 +520,11 @@ std::string SetField(Instance& instance, std::string_view key, int32_t value) {
   const int field = PresetFieldIndex(key);
   if (field < 0) return what + ": unknown key";
   int32_t index = -1;
-  FlatRange flat{};
+  FlattenedRange flat{};
   std::string error = FindChannelRange(params, &index);
   if (error.empty()) error = ChannelRangeNow(instance, index, &flat);
   if (!error.empty()) return Prefixed(what, error);
-  WriteFlatField(flat, field, value);
+  WriteFlattenedField(flat, field, value);
   HostHandle changed = nullptr;
   if (std::string failed = UnflattenChannelRange(instance, index, flat, &changed);
       !failed.empty()) {

@@ -118,10 +118,10 @@ function buildPanel(params) {
       });
     } else if (param.type === 'angle' || param.type === 'slider') {
       Object.assign(widgets, buildNumberControl(row, param));
-    } else if (param.type === 'custom') {
+    } else if (param.type === 'arbitrary') {
       Object.assign(widgets, buildChannelRange(row));
     }
-    if (param.type !== 'custom') {
+    if (param.type !== 'arbitrary') {
       widgets.text = make('span', {class: 'text'}, row);
       widgets.reset = make('button', {class: 'reset', type: 'button',
                                       title: 'Reset to the default', 'aria-label': 'Reset ' + param.name}, row);

@@ -1,4 +1,4 @@
-#include "render_frames.h"
+#include "render_pipeline.h"
 
 #include <malloc.h>
 

@@ -1,4 +1,4 @@
-#include "runtime/core/row_iteration.h"
+#include "runtime/core/host_row_iteration.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "runtime/core/channel_range_value.h"
+#include "runtime/core/instance_range_value.h"
 
 #include <algorithm>
 #include <vector>
@@ -11,15 +11,16 @@ namespace tintora::host {
 namespace {
 
 // 0 or the plug-in's error; ErrParameter when it flattens to another size.
-int32_t FlattenInto(Instance& instance, int32_t index, HostHandle handle, FlatRange* out) {
+int32_t FlattenInto(Instance& instance, int32_t index, HostHandle handle, FlattenedRange* out) {
   std::vector<uint8_t> bytes;
   if (int32_t err = FlattenValue(instance.Arbitrary(), index, handle, &bytes)) return err;
-  if (bytes.size() != FlatRangeBytes) return ErrParameter;
+  if (bytes.size() != FlattenedRangeBytes) return ErrParameter;
   std::copy(bytes.begin(), bytes.end(), out->begin());
   return 0;
 }
 
-int32_t UnflattenFrom(Instance& instance, int32_t index, const FlatRange& flat, HostHandle* out) {
+int32_t UnflattenFrom(Instance& instance, int32_t index, const FlattenedRange& flat,
+                      HostHandle* out) {
   const std::vector<uint8_t> bytes(flat.begin(), flat.end());
   return UnflattenValue(instance.Arbitrary(), index, bytes, out);
 }
@@ -29,9 +30,9 @@ std::string CheckFlatSize(Instance& instance, int32_t index) {
   if (int32_t err = FlatSizeOf(instance.Arbitrary(), index, &size)) {
     return ChannelRangeFailed(instance, "size", err);
   }
-  if (size != FlatRangeBytes) {
+  if (size != FlattenedRangeBytes) {
     return "the plug-in flattens the \"Channel Range\" value to " + std::to_string(size) +
-           " bytes, not " + std::to_string(FlatRangeBytes);
+           " bytes, not " + std::to_string(FlattenedRangeBytes);
   }
   return {};
 }
@@ -60,7 +61,7 @@ std::string FindChannelRange(ParamStore& params, int32_t* index) {
 }
 
 std::string FlattenChannelRange(Instance& instance, int32_t index, HostHandle handle,
-                                FlatRange* out) {
+                                FlattenedRange* out) {
   if (handle == nullptr) return "the \"Channel Range\" parameter holds no value";
   if (std::string error = CheckFlatSize(instance, index); !error.empty()) return error;
   if (int32_t err = FlattenInto(instance, index, handle, out)) {
@@ -69,7 +70,7 @@ std::string FlattenChannelRange(Instance& instance, int32_t index, HostHandle ha
   return {};
 }
 
-std::string UnflattenChannelRange(Instance& instance, int32_t index, const FlatRange& flat,
+std::string UnflattenChannelRange(Instance& instance, int32_t index, const FlattenedRange& flat,
                                   HostHandle* out) {
   if (std::string error = CheckFlatSize(instance, index); !error.empty()) return error;
   if (int32_t err = UnflattenFrom(instance, index, flat, out)) {
@@ -79,7 +80,7 @@ std::string UnflattenChannelRange(Instance& instance, int32_t index, const FlatR
 }
 
 std::string ChannelRangeAt(Instance& instance, int32_t index, int32_t time, int32_t timeScale,
-                           FlatRange* out) {
+                           FlattenedRange* out) {
   HostHandle made = nullptr;
   if (int32_t err = instance.Params().MakeHandleAt(index, time, timeScale, &made)) {
     return ChannelRangeFailed(instance, "make", err);
@@ -89,11 +90,11 @@ std::string ChannelRangeAt(Instance& instance, int32_t index, int32_t time, int3
   return error;
 }
 
-std::string ChannelRangeNow(Instance& instance, int32_t index, FlatRange* out) {
+std::string ChannelRangeNow(Instance& instance, int32_t index, FlattenedRange* out) {
   return ChannelRangeAt(instance, index, instance.Time(), instance.TimeScale(), out);
 }
 
-int32_t ReadChannelRange(Instance& instance, FlatRange* flat) {
+int32_t ReadChannelRange(Instance& instance, FlattenedRange* flat) {
   if (!HasEffectParams(instance)) return ErrParameter;
   ParamStore& params = instance.Params();
   if (params.Animated(ParamChannelRange)) {
@@ -107,13 +108,13 @@ int32_t ReadChannelRange(Instance& instance, FlatRange* flat) {
   }
   const HostHandle current = params.Value(ParamChannelRange).u.arbitrary.value;
   if (current == nullptr) {
-    *flat = DefaultFlatRange();
+    *flat = DefaultFlattenedRange();
     return 0;
   }
   return FlattenInto(instance, ParamChannelRange, current, flat);
 }
 
-int32_t WriteChannelRange(Instance& instance, const FlatRange& flat) {
+int32_t WriteChannelRange(Instance& instance, const FlattenedRange& flat) {
   if (!HasEffectParams(instance)) return ErrParameter;
   HostHandle made = nullptr;
   if (int32_t err = UnflattenFrom(instance, ParamChannelRange, flat, &made)) return err;
