@@ -18,7 +18,8 @@ int main() {
   }
   namespace host = tintora::host;
   std::printf("Plug-in:      %s\n", session->Plugin().Path().c_str());
-  std::printf("Version:      %s\n",
-              host::DescribeVersion(host::DecodeVersionWord(session->GlobalSetup().version)).c_str());
+  std::printf(
+      "Version:      %s\n",
+      host::DescribeVersion(host::DecodeVersionWord(session->GlobalSetup().version)).c_str());
   return 0;
 }
