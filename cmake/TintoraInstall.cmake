@@ -7,16 +7,16 @@
 
 # The man page is installed compressed, as Debian's policy asks (gzip -9n:
 # no name or time stamp in it, so the package is reproducible).
-set(tintora_man_page ${CMAKE_BINARY_DIR}/share/man/man1/tintora.1.gz)
-set(tintora_bash_completion ${CMAKE_BINARY_DIR}/share/bash-completion/completions/tintora)
-set(tintora_zsh_completion ${CMAKE_BINARY_DIR}/share/zsh/vendor-completions/_tintora)
+set(tintora_man_page ${PROJECT_BINARY_DIR}/share/man/man1/tintora.1.gz)
+set(tintora_bash_completion ${PROJECT_BINARY_DIR}/share/bash-completion/completions/tintora)
+set(tintora_zsh_completion ${PROJECT_BINARY_DIR}/share/zsh/vendor-completions/_tintora)
 add_custom_command(
   OUTPUT ${tintora_man_page} ${tintora_bash_completion} ${tintora_zsh_completion}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/share/man/man1
-          ${CMAKE_BINARY_DIR}/share/bash-completion/completions
-          ${CMAKE_BINARY_DIR}/share/zsh/vendor-completions
-  COMMAND tintora_cli help-man -o ${CMAKE_BINARY_DIR}/share/man/man1/tintora.1
-  COMMAND gzip -9 -n -f ${CMAKE_BINARY_DIR}/share/man/man1/tintora.1
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/share/man/man1
+          ${PROJECT_BINARY_DIR}/share/bash-completion/completions
+          ${PROJECT_BINARY_DIR}/share/zsh/vendor-completions
+  COMMAND tintora_cli help-man -o ${PROJECT_BINARY_DIR}/share/man/man1/tintora.1
+  COMMAND gzip -9 -n -f ${PROJECT_BINARY_DIR}/share/man/man1/tintora.1
   COMMAND tintora_cli help-completion bash -o ${tintora_bash_completion}
   COMMAND tintora_cli help-completion zsh -o ${tintora_zsh_completion}
   DEPENDS tintora_cli
@@ -26,23 +26,23 @@ add_custom_target(tintora_help_files ALL DEPENDS ${tintora_man_page} ${tintora_b
 
 # Neither the program nor the plug-in links a shared library of the project
 # (the areas are static), so no RPATH is needed; the build tree's is dropped.
-install(TARGETS tintora_cli RUNTIME DESTINATION ${TINTORA_PROGRAM_DIR})
-install(TARGETS tintora LIBRARY DESTINATION ${TINTORA_PLUGIN_DIR})
+install(TARGETS tintora_cli EXPORT TintoraTargets RUNTIME DESTINATION ${TINTORA_PROGRAM_DIR})
+install(TARGETS tintora EXPORT TintoraTargets LIBRARY DESTINATION ${TINTORA_PLUGIN_DIR})
 install(FILES ${tintora_man_page} DESTINATION share/man/man1)
 install(FILES ${tintora_bash_completion} DESTINATION share/bash-completion/completions)
 install(FILES ${tintora_zsh_completion} DESTINATION share/zsh/vendor-completions)
-install(PROGRAMS ${CMAKE_SOURCE_DIR}/farm/tintora-dask DESTINATION ${TINTORA_PROGRAM_DIR})
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/farm/tintora-dask DESTINATION ${TINTORA_PROGRAM_DIR})
 
 # The documents keep the source tree's layout under share/doc/tintora, so that
 # every link between them, and to their pictures and example presets, works
 # where they are installed as it does in the repository.
 set(tintora_doc_dir share/doc/tintora)
-install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/CONTRIBUTING.md
-              ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION ${tintora_doc_dir})
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/ DESTINATION ${tintora_doc_dir}/docs
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/CONTRIBUTING.md
+              ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${tintora_doc_dir})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${tintora_doc_dir}/docs
         FILES_MATCHING PATTERN "*.md" PATTERN "*.png" PATTERN "*.json")
-install(FILES ${CMAKE_SOURCE_DIR}/farm/README.md DESTINATION ${tintora_doc_dir}/farm)
-install(FILES ${CMAKE_SOURCE_DIR}/hostapp/python/README.md DESTINATION ${tintora_doc_dir}/hostapp/python)
+install(FILES ${PROJECT_SOURCE_DIR}/farm/README.md DESTINATION ${tintora_doc_dir}/farm)
+install(FILES ${PROJECT_SOURCE_DIR}/hostapp/python/README.md DESTINATION ${tintora_doc_dir}/hostapp/python)
 
 set(CPACK_PACKAGE_NAME tintora)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -67,4 +67,7 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
 # farm/tintora-dask runs its chunks on Dask, which the rest does without.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS python3-distributed)
 set(CPACK_STRIP_FILES ON)
-include(CPack)
+# A project that adds Tintora with add_subdirectory packages itself.
+if(PROJECT_IS_TOP_LEVEL)
+  include(CPack)
+endif()

@@ -8,13 +8,18 @@ set(TINTORA_PROGRAM_DIR bin)
 set(TINTORA_PLUGIN_DIR lib/tintora)
 set(TINTORA_LOOKS_DIR share/tintora/presets)
 set(TINTORA_PYTHON_DIR lib/python3/dist-packages)
+# For another CMake project building a host: the headers, included as
+# "host/..." and "runtime/<folder>/...", the static libraries and TintoraConfig.cmake.
+set(TINTORA_INCLUDE_DIR include/tintora)
+set(TINTORA_LIBRARY_DIR lib)
+set(TINTORA_CMAKE_DIR lib/cmake/Tintora)
 # The build tree holds the plug-in beside the program and the looks where an
 # install puts them; the module is built into its own folder, so that
 # PYTHONPATH=build/python imports it.
 set(TINTORA_BUILD_PYTHON_DIR python)
 
-set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${TINTORA_PROGRAM_DIR})
-set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${TINTORA_PROGRAM_DIR})
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/${TINTORA_PROGRAM_DIR})
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/${TINTORA_PROGRAM_DIR})
 
 # The same places as paths relative to the program's and the module's folder.
 file(RELATIVE_PATH TINTORA_PROGRAM_TO_PLUGIN /p/${TINTORA_PROGRAM_DIR} /p/${TINTORA_PLUGIN_DIR})
@@ -26,4 +31,4 @@ file(RELATIVE_PATH TINTORA_BUILD_PYTHON_TO_PROGRAM /p/${TINTORA_BUILD_PYTHON_DIR
 configure_file(${CMAKE_CURRENT_LIST_DIR}/tintora_layout.h.in ${PROJECT_BINARY_DIR}/include/tintora_layout.h
                @ONLY)
 add_library(tintora_layout INTERFACE)
-target_include_directories(tintora_layout INTERFACE ${PROJECT_BINARY_DIR}/include)
+target_include_directories(tintora_layout INTERFACE $<BUILD_INTERFACE:${PROJECT_BINARY_DIR}/include>)
