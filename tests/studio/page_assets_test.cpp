@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 #include <string>
+#include <vector>
 
 namespace tintora::studio {
 namespace {
@@ -15,19 +16,37 @@ const PageAsset* Find(std::string_view path) {
   return nullptr;
 }
 
+// The scripts a page or module loads: `src="/name.js"` and `from './name.js'`.
+std::vector<std::string> LoadedScripts(const std::string& body) {
+  std::vector<std::string> found;
+  for (const std::string opening : {"src=\"", "from './"}) {
+    for (size_t at = body.find(opening); at != std::string::npos; at = body.find(opening, at + 1)) {
+      size_t start = at + opening.size();
+      if (start < body.size() && body[start] == '/') ++start;
+      size_t end = start;
+      while (end < body.size() && (std::isalnum(static_cast<unsigned char>(body[end])) ||
+                                   body[end] == '_' || body[end] == '-')) {
+        ++end;
+      }
+      if (body.compare(end, 3, ".js") == 0 && end + 3 < body.size() &&
+          (body[end + 3] == '"' || body[end + 3] == '\'')) {
+        found.push_back(body.substr(start, end + 3 - start));
+      }
+    }
+  }
+  return found;
+}
+
 // A browser runs a module only when it is served as JavaScript, and fails
 // the whole page when one it imports is not there.
 TEST(PageAssets, EveryModuleTheScriptsImportIsServedAsJavaScript) {
   const PageAsset* page = Find("/");
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->contentType, "text/html; charset=utf-8");
-  const std::regex loaded(R"((?:src="|from '\./)/?([\w-]+\.js)[\"'])");
   int imports = 0;
   for (const PageAsset& asset : PageAssets()) {
-    const std::string body(asset.body);
-    for (auto match = std::sregex_iterator(body.begin(), body.end(), loaded);
-         match != std::sregex_iterator(); ++match) {
-      const std::string path = "/" + (*match)[1].str();
+    for (const std::string& name : LoadedScripts(std::string(asset.body))) {
+      const std::string path = "/" + name;
       const PageAsset* module = Find(path);
       ASSERT_NE(module, nullptr) << asset.path << " loads " << path;
       EXPECT_EQ(module->contentType, "text/javascript; charset=utf-8") << path;
