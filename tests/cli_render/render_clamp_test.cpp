@@ -59,18 +59,28 @@ float Clamped(float value) {
   return value < 1.0f ? value : 1.0f;
 }
 
-TEST_F(RenderClampTest, FloatResultsStayInTheCubeAndTheRestIsUnchanged) {
+// The sample written as `path` at `depth` bits.
+void WriteSample(const std::string& path, int32_t depth) {
   OwnedWorld input = FloatSample();
   tintora::host::WriteImageOptions write;
-  write.depth = 32;
-  ASSERT_EQ(tintora::host::WriteImage(*input.record(), Path("in.exr"), write), "");
+  write.depth = depth;
+  ASSERT_EQ(tintora::host::WriteImage(*input.record(), path, write), "");
+}
+
+// A file's values as stored, alpha taken as straight whatever the header says.
+tintora::host::ImageReadResult ReadStored(const std::string& path) {
+  tintora::host::ReadImageOptions stored;
+  stored.alpha = tintora::host::AlphaMode::Straight;
+  return tintora::host::ReadImage(path, stored);
+}
+
+TEST_F(RenderClampTest, FloatResultsStayInTheCubeAndTheRestIsUnchanged) {
+  WriteSample(Path("in.exr"), 32);
   // As stored, so that what the effect made is what is compared.
   Render("in.exr", "free.exr", "--alpha straight");
   Render("in.exr", "clamped.exr", "--alpha straight --clamp");
-  tintora::host::ReadImageOptions stored;
-  stored.alpha = tintora::host::AlphaMode::Straight;
-  tintora::host::ImageReadResult free = tintora::host::ReadImage(Path("free.exr"), stored);
-  tintora::host::ImageReadResult clamped = tintora::host::ReadImage(Path("clamped.exr"), stored);
+  tintora::host::ImageReadResult free = ReadStored(Path("free.exr"));
+  tintora::host::ImageReadResult clamped = ReadStored(Path("clamped.exr"));
   ASSERT_EQ(free.error, "");
   ASSERT_EQ(clamped.error, "");
   int32_t outside = 0;
@@ -97,14 +107,9 @@ TEST_F(RenderClampTest, FloatResultsStayInTheCubeAndTheRestIsUnchanged) {
 // in range: pixels of alpha 0, which keep their stored colour, and alpha
 // above 1 included.
 TEST_F(RenderClampTest, PremultipliedFilesAreInRangeAsStored) {
-  OwnedWorld input = FloatSample();
-  tintora::host::WriteImageOptions write;
-  write.depth = 32;
-  ASSERT_EQ(tintora::host::WriteImage(*input.record(), Path("in.exr"), write), "");
+  WriteSample(Path("in.exr"), 32);
   Render("in.exr", "clamped.exr", "--alpha premultiplied --clamp");
-  tintora::host::ReadImageOptions stored;
-  stored.alpha = tintora::host::AlphaMode::Straight;
-  tintora::host::ImageReadResult clamped = tintora::host::ReadImage(Path("clamped.exr"), stored);
+  tintora::host::ImageReadResult clamped = ReadStored(Path("clamped.exr"));
   ASSERT_EQ(clamped.error, "");
   for (int32_t y = 0; y < clamped.info.height; ++y) {
     for (int32_t x = 0; x < clamped.info.width; ++x) {
@@ -120,10 +125,7 @@ TEST_F(RenderClampTest, PremultipliedFilesAreInRangeAsStored) {
 // pixels as they were, byte for byte (only the history, which names the
 // options, tells the files apart).
 TEST_F(RenderClampTest, IntegerRendersAreUnchanged) {
-  OwnedWorld input = FloatSample();
-  tintora::host::WriteImageOptions write;
-  write.depth = 8;
-  ASSERT_EQ(tintora::host::WriteImage(*input.record(), Path("in.png"), write), "");
+  WriteSample(Path("in.png"), 8);
   Render("in.png", "free.png", "");
   Render("in.png", "clamped.png", "--clamp");
   tintora::host::ImageReadResult free = tintora::host::ReadImage(Path("free.png"));

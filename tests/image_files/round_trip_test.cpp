@@ -115,7 +115,7 @@ TEST_F(ExrLayers, FileOfOnlyLayersIsRefusedNamingThem) {
 
 using Subimages = ImageFileTest;
 
-// Part 0 has colour; part 1 holds only depth and cannot be rendered.
+// Subimage 0 has colour; subimage 1 holds only depth and cannot be rendered.
 File TwoParts() {
   Level beauty = Filled(MakeSpec(20, 12, Rgba), 1);
   beauty.spec.attribute("name", "beauty");
@@ -153,7 +153,7 @@ TEST_F(Subimages, SubimageOptionChoosesThePartToRender) {
   EXPECT_NE(lines[0].find("no R, G and B channels"), std::string::npos) << lines[0];
   EXPECT_FALSE(fs::exists(Path("depth-out.exr")));
 
-  // Part 0 is the only one with colour, so rendering it alone gives what
+  // Subimage 0 is the only one with colour, so rendering it alone gives what
   // rendering every part gives.
   const ProgramRun chosen = Render(Path("parts.exr"), Path("beauty-out.exr"), "--subimage 0");
   ASSERT_EQ(chosen.status, 0) << chosen.out;
