@@ -22,7 +22,7 @@ struct BenchOptions {
   std::string mode = "both";
   int rounds = 15;
   bool json = false;
-  SessionRequest session;
+  host::SessionRequest session;
 };
 
 bool ParseSize(const std::string& text, int32_t* width, int32_t* height) {
@@ -88,7 +88,7 @@ CommandResult RunBench(const BenchOptions& options) {
   report.rounds = options.rounds;
 
   std::string error;
-  std::unique_ptr<Session> session = Session::Open(options.session, &error);
+  std::unique_ptr<host::Session> session = host::Session::Open(options.session, &error);
   if (session == nullptr) return Failed(error);
   host::Instance& instance = session->GetInstance();
   host::Host& host = session->GetHost();

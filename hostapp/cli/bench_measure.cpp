@@ -100,8 +100,8 @@ std::string TimeRenderAndCopy(host::Instance& instance, host::OwnedWorld& source
 }
 
 std::string TimeTableBuilds(host::Instance& instance, int32_t bits, int rounds, double* ms) {
-  OnePixelFrame pixel;
-  if (std::string error = MakeOnePixelFrame(bits, pixel); !error.empty()) return error;
+  host::OnePixelFrame pixel;
+  if (std::string error = host::MakeOnePixelFrame(bits, pixel); !error.empty()) return error;
   std::vector<double> times;
   for (int round = -1; round < rounds; ++round) {
     const Clock::time_point start = Clock::now();

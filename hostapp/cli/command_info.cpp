@@ -12,7 +12,7 @@ namespace tintora::cli {
 namespace {
 
 struct InfoOptions {
-  SessionRequest session;
+  host::SessionRequest session;
 };
 
 std::string Hex(uint32_t value) {
@@ -33,7 +33,7 @@ std::string SetBits(uint32_t word) {
 
 CommandResult RunInfo(const InfoOptions& options) {
   std::string error;
-  std::unique_ptr<Session> session = Session::Open(options.session, &error);
+  std::unique_ptr<host::Session> session = host::Session::Open(options.session, &error);
   if (session == nullptr) return Failed(error);
   const host::Registration& reg = session->Plugin().GetRegistration();
   const host::Outcome& setup = session->GlobalSetup();

@@ -15,7 +15,7 @@ constexpr const char* DepthHelp = "Bits per channel to render at";
 // Beside the program in the build tree, in <prefix>/lib/tintora/ when
 // installed; found from the running file, so any install prefix works.
 std::string DefaultPluginPath() {
-  const std::filesystem::path folder = ProgramFolder();
+  const std::filesystem::path folder = host::ProgramFolder();
   const std::filesystem::path beside = folder / layout::PluginFile;
   const std::filesystem::path installed =
       (folder / layout::ProgramToPlugin / layout::PluginFile).lexically_normal();
@@ -48,7 +48,7 @@ void AddPluginOption(CLI::App& command, std::string& pluginPath) {
                          layout::PluginFile + " from its folder");
 }
 
-void AddPresetOption(CLI::App& command, SessionRequest& session) {
+void AddPresetOption(CLI::App& command, host::SessionRequest& session) {
   command.add_option("--preset", session.settingsPath,
                      "A readable preset or saved settings file to start from, or the name of a "
                      "preset of the library (tintora preset list)");
@@ -128,7 +128,7 @@ void AddAlphaOption(CLI::App& command, std::string& alpha) {
                              host::AlphaModeName(host::AlphaMode::Straight)}));
 }
 
-AlphaChoice ChooseAlpha(const std::string& option, const Session& session) {
+AlphaChoice ChooseAlpha(const std::string& option, const host::Session& session) {
   AlphaChoice choice;
   if (!option.empty() && host::ParseAlphaMode(option, &choice.mode)) {
     choice.givenBy = "--alpha";

@@ -12,9 +12,11 @@
 #include "runtime/core/alpha_mode.h"
 #include "runtime/session/session.h"
 
-namespace tintora::cli {
-
+namespace tintora::host {
 class Session;
+}  // namespace tintora::host
+
+namespace tintora::cli {
 
 // --plugin, by default tintora.plugin beside the running program, else in
 // ../lib/tintora/ from its folder (the installed layout).
@@ -22,7 +24,7 @@ void AddPluginOption(CLI::App& command, std::string& pluginPath);
 
 // --preset: a readable preset or saved settings file to start from, with
 // --strict beside it.
-void AddPresetOption(CLI::App& command, SessionRequest& session);
+void AddPresetOption(CLI::App& command, host::SessionRequest& session);
 // --strict: a look holding a value outside its control's limits is refused
 // (exit status 2) rather than taken with a note.
 void AddStrictOption(CLI::App& command, bool& strict);
@@ -61,6 +63,6 @@ struct AlphaChoice {
   host::AlphaMode mode = host::AlphaMode::Auto;
   std::string givenBy;
 };
-AlphaChoice ChooseAlpha(const std::string& option, const Session& session);
+AlphaChoice ChooseAlpha(const std::string& option, const host::Session& session);
 
 }  // namespace tintora::cli

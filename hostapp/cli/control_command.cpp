@@ -11,7 +11,7 @@ namespace tintora::cli {
 namespace {
 
 struct ControlOptions {
-  SessionRequest session;
+  host::SessionRequest session;
   std::string output;
   std::string select;
   int scale = 1;
@@ -20,7 +20,7 @@ struct ControlOptions {
 CommandResult RunControl(const ControlOptions& options) {
   std::string error;
   CommandResult failure;
-  std::unique_ptr<Session> session = OpenSession(options.session, "control", &failure);
+  std::unique_ptr<host::Session> session = OpenSession(options.session, "control", &failure);
   if (session == nullptr) return failure;
   if (!options.select.empty()) {
     const host::EditStep select{"select", options.select};

@@ -22,7 +22,7 @@ namespace {
 
 struct DemoOptions {
   std::string outputFolder = "tintora-demo";
-  SessionRequest session;
+  host::SessionRequest session;
 };
 
 // Reds warmed towards orange and richer, blues nearly grey, the whole image
@@ -61,7 +61,7 @@ CommandResult RunDemo(const DemoOptions& options) {
   }
 
   std::string error;
-  std::unique_ptr<Session> session = Session::Open(options.session, &error);
+  std::unique_ptr<host::Session> session = host::Session::Open(options.session, &error);
   if (session == nullptr) return Failed(error);
   PrintDetail("demo", "plug-in " + session->Plugin().Path());
   host::Instance& instance = session->GetInstance();

@@ -13,7 +13,7 @@ namespace tintora::cli {
 namespace {
 
 struct EditOptions {
-  SessionRequest session;
+  host::SessionRequest session;
   std::string save;
   // Steps keep their command-line order; a --steps file stands for its steps.
   std::vector<host::EditStep> steps;
@@ -24,7 +24,7 @@ CommandResult RunEdit(const EditOptions& options) {
   if (!options.stepsError.empty()) return Failed(options.stepsError);
   std::string error;
   CommandResult failure;
-  std::unique_ptr<Session> session = OpenSession(options.session, "edit", &failure);
+  std::unique_ptr<host::Session> session = OpenSession(options.session, "edit", &failure);
   if (session == nullptr) return failure;
   // A step the host cannot take is a fault of the command line, found
   // before the first edit is made.

@@ -23,7 +23,7 @@ struct LutOptions {
   bool clamp = false;
   std::string format;
   int32_t time = 0;
-  SessionRequest session;
+  host::SessionRequest session;
 };
 
 struct NamedFormat {
@@ -93,7 +93,7 @@ CommandResult RunLut(const LutOptions& options) {
   }
   std::string error;
   CommandResult failure;
-  std::unique_ptr<Session> session = OpenSession(options.session, "lut", &failure);
+  std::unique_ptr<host::Session> session = OpenSession(options.session, "lut", &failure);
   if (session == nullptr) return failure;
   host::Instance& instance = session->GetInstance();
   if (error = ApplySettingOptions(instance, options.colorize, options.sets); !error.empty()) {

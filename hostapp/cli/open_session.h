@@ -14,8 +14,8 @@ namespace tintora::cli {
 
 // Null with `*failure` set when the session does not open; `rangeNotes`,
 // when given, gets the lines printed.
-std::unique_ptr<Session> OpenSession(const SessionRequest& request, const std::string& command,
-                                     CommandResult* failure,
-                                     std::vector<std::string>* rangeNotes = nullptr);
+std::unique_ptr<host::Session> OpenSession(const host::SessionRequest& request,
+                                           const std::string& command, CommandResult* failure,
+                                           std::vector<std::string>* rangeNotes = nullptr);
 
 }  // namespace tintora::cli

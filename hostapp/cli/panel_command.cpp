@@ -12,12 +12,12 @@ namespace tintora::cli {
 namespace {
 
 struct PanelOptions {
-  SessionRequest session;
+  host::SessionRequest session;
 };
 
 CommandResult RunPanel(const PanelOptions& options) {
   CommandResult failure;
-  std::unique_ptr<Session> session = OpenSession(options.session, "panel", &failure);
+  std::unique_ptr<host::Session> session = OpenSession(options.session, "panel", &failure);
   if (session == nullptr) return failure;
   std::fputs(host::FormatPanel(session->Panel()).c_str(), stdout);
   return {};

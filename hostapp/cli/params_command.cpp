@@ -14,7 +14,7 @@ namespace tintora::cli {
 namespace {
 
 struct ParamsOptions {
-  SessionRequest session;
+  host::SessionRequest session;
 };
 
 // A 16.16 value in whole units, with its fraction when it has one.
@@ -84,7 +84,7 @@ std::string FlagsOf(const ParamValue& p) {
 
 CommandResult RunParams(const ParamsOptions& options) {
   std::string error;
-  std::unique_ptr<Session> session = Session::Open(options.session, &error);
+  std::unique_ptr<host::Session> session = host::Session::Open(options.session, &error);
   if (session == nullptr) return Failed(error);
   host::Instance& instance = session->GetInstance();
   const host::Outcome& setup = session->ParamsSetup();

@@ -22,7 +22,7 @@ namespace tintora::cli {
 namespace {
 
 struct PresetOptions {
-  SessionRequest session;
+  host::SessionRequest session;
   std::string output;
   std::string hex;
   std::string to;  // "settings" or "preset"; empty: the other kind than the input
@@ -31,8 +31,8 @@ struct PresetOptions {
 };
 
 // A session whose instance holds the settings or preset of the input file.
-std::unique_ptr<Session> OpenWith(const PresetOptions& options, CommandResult* failure) {
-  std::unique_ptr<Session> session = OpenSession(options.session, "preset", failure);
+std::unique_ptr<host::Session> OpenWith(const PresetOptions& options, CommandResult* failure) {
+  std::unique_ptr<host::Session> session = OpenSession(options.session, "preset", failure);
   if (session == nullptr) return nullptr;
   // Keyframed settings are read at this moment, in the file's time units.
   if (options.time.has_value()) host::SetKeyTime(session->GetInstance(), *options.time);
@@ -50,7 +50,7 @@ CommandResult WriteOut(const std::string& text, const std::string& path) {
 
 CommandResult RunShow(const PresetOptions& options, bool hexOnly) {
   CommandResult failure;
-  std::unique_ptr<Session> session = OpenWith(options, &failure);
+  std::unique_ptr<host::Session> session = OpenWith(options, &failure);
   if (session == nullptr) return failure;
   host::Preset preset;
   const std::string error = host::CapturePreset(session->GetInstance(), &preset);
@@ -77,7 +77,7 @@ CommandResult RunFromHex(const PresetOptions& options) {
 
 CommandResult RunConvert(const PresetOptions& options) {
   CommandResult failure;
-  std::unique_ptr<Session> session = OpenWith(options, &failure);
+  std::unique_ptr<host::Session> session = OpenWith(options, &failure);
   if (session == nullptr) return failure;
   bool toSettings = session->OpenedKind() == host::SettingsKind::Preset;
   if (!options.to.empty()) toSettings = options.to == "settings";
@@ -90,7 +90,7 @@ CommandResult RunConvert(const PresetOptions& options) {
 // from, columns aligned; a preset that does not read is shown with its
 // error and fails the command.
 CommandResult RunList() {
-  const std::filesystem::path folder = PresetLibraryFolder();
+  const std::filesystem::path folder = host::PresetLibraryFolder();
   const std::vector<host::LibraryLook> looks = host::FindableLooks(folder);
   if (looks.empty()) {
     return Failed("the library (" + folder.lexically_normal().string() + ") holds no presets");

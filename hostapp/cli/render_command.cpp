@@ -50,7 +50,7 @@ struct RenderOptions {
   int32_t quality = 0;
   bool classic = false;
   bool force = false;
-  SessionRequest session;
+  host::SessionRequest session;
 };
 
 constexpr const char* CommandName = "render";
@@ -161,7 +161,7 @@ CommandResult RunRender(const RenderOptions& options, bool* reported) {
 
   std::string error;
   CommandResult failure;
-  std::unique_ptr<Session> session = OpenSession(options.session, CommandName, &failure);
+  std::unique_ptr<host::Session> session = OpenSession(options.session, CommandName, &failure);
   if (session == nullptr) return failure;
   PrintDetail(CommandName, "plug-in " + session->Plugin().Path());
   session->GetHost().SetThreadCount(options.threads);

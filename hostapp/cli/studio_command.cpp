@@ -24,7 +24,7 @@ struct StudioCommandOptions {
   std::string address = "127.0.0.1";
   int previewSide = 512;
   std::string alpha;
-  SessionRequest session;
+  host::SessionRequest session;
 };
 
 CommandResult RunStudio(const StudioCommandOptions& options) {
@@ -42,11 +42,11 @@ CommandResult RunStudio(const StudioCommandOptions& options) {
   std::string error;
   CommandResult failure;
   studio::StudioOptions studioOptions;
-  std::unique_ptr<Session> session =
+  std::unique_ptr<host::Session> session =
       OpenSession(options.session, "studio", &failure, &studioOptions.lookNotes);
   if (session == nullptr) return failure;
   studioOptions.previewSide = options.previewSide;
-  studioOptions.looks = PresetLibraryFolder();
+  studioOptions.looks = host::PresetLibraryFolder();
   studioOptions.alpha = ChooseAlpha(options.alpha, *session).mode;
   error = studio::PrepareOutputFolder(options.outputFolder, &studioOptions.outputFolder);
   if (!error.empty()) return Failed(error);

@@ -12,9 +12,9 @@ namespace tintora::python {
 
 std::unique_ptr<Effect> Effect::Open(const std::string& pluginPath, bool strict,
                                      std::string* error) {
-  cli::SessionRequest request;
+  host::SessionRequest request;
   request.pluginPath = pluginPath;
-  std::unique_ptr<cli::Session> session = cli::Session::Open(request, error);
+  std::unique_ptr<host::Session> session = host::Session::Open(request, error);
   if (session == nullptr) return nullptr;
   return std::unique_ptr<Effect>(new Effect(std::move(session), strict));
 }

@@ -1,5 +1,5 @@
 // One effect instance for the Python module: opened as every command of the
-// program opens its instance (cli::Session), and used one call at a time, so
+// program opens its instance (host::Session), and used one call at a time, so
 // that callers on several Python threads never share the instance at once.
 #pragma once
 
@@ -38,11 +38,11 @@ class Effect {
   std::string SampleLut(int32_t size, int32_t time, host::LutGrid* grid);
 
  private:
-  Effect(std::unique_ptr<cli::Session> session, bool strict)
+  Effect(std::unique_ptr<host::Session> session, bool strict)
       : session_(std::move(session)), strict_(strict) {}
 
   std::mutex mutex_;
-  std::unique_ptr<cli::Session> session_;
+  std::unique_ptr<host::Session> session_;
   const bool strict_;
 };
 

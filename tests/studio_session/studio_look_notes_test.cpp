@@ -32,11 +32,11 @@ class StudioLookNotes : public ::testing::Test {
     ASSERT_EQ(host::WriteImage(*world.record(), image_), "");
     ASSERT_EQ(PrepareOutputFolder((root / "out").string(), &options_.outputFolder), "");
 
-    cli::SessionRequest request;
+    host::SessionRequest request;
     request.pluginPath = TINTORA_PLUGIN_PATH;
     request.controls = true;
     std::string error;
-    host_ = cli::Session::Open(request, &error);
+    host_ = host::Session::Open(request, &error);
     ASSERT_NE(host_, nullptr) << error;
   }
 
@@ -54,7 +54,7 @@ class StudioLookNotes : public ::testing::Test {
 
   std::string image_;
   StudioOptions options_;
-  std::unique_ptr<cli::Session> host_;
+  std::unique_ptr<host::Session> host_;
 };
 
 using Notes = std::vector<std::string>;

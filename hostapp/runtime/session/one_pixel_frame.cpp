@@ -1,6 +1,6 @@
 #include "runtime/session/one_pixel_frame.h"
 
-namespace tintora::cli {
+namespace tintora::host {
 
 std::string MakeOnePixelFrame(int32_t bits, OnePixelFrame& made) {
   const uint32_t format = host::PixelFormatForBits(bits);
@@ -13,4 +13,4 @@ std::string MakeOnePixelFrame(int32_t bits, OnePixelFrame& made) {
   return {};
 }
 
-}  // namespace tintora::cli
+}  // namespace tintora::host

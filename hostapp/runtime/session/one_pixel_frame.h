@@ -9,7 +9,7 @@
 #include "runtime/core/frame_render.h"
 #include "runtime/core/world.h"
 
-namespace tintora::cli {
+namespace tintora::host {
 
 struct OnePixelFrame {
   host::OwnedWorld input;
@@ -20,4 +20,4 @@ struct OnePixelFrame {
 // Makes both worlds at `bits` per channel; empty text on success.
 std::string MakeOnePixelFrame(int32_t bits, OnePixelFrame& made);
 
-}  // namespace tintora::cli
+}  // namespace tintora::host

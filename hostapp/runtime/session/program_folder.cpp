@@ -4,7 +4,7 @@
 
 #include "tintora_layout.h"
 
-namespace tintora::cli {
+namespace tintora::host {
 
 std::filesystem::path ProgramFolder() {
   std::error_code failed;
@@ -17,4 +17,4 @@ std::filesystem::path PresetLibraryFolder() {
   return ProgramFolder() / layout::ProgramToLooks;
 }
 
-}  // namespace tintora::cli
+}  // namespace tintora::host

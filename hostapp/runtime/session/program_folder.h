@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-namespace tintora::cli {
+namespace tintora::host {
 
 // The folder of /proc/self/exe; empty when it cannot be read.
 std::filesystem::path ProgramFolder();
@@ -12,4 +12,4 @@ std::filesystem::path ProgramFolder();
 // The library of looks, at its place in the layout from the program's folder.
 std::filesystem::path PresetLibraryFolder();
 
-}  // namespace tintora::cli
+}  // namespace tintora::host

@@ -7,7 +7,7 @@
 #include "runtime/session/program_folder.h"
 #include "runtime/settings/preset_library.h"
 
-namespace tintora::cli {
+namespace tintora::host {
 
 namespace {
 
@@ -107,4 +107,4 @@ Session::~Session() {
   instance_->Send(CmdGlobalTeardown);
 }
 
-}  // namespace tintora::cli
+}  // namespace tintora::host

@@ -17,7 +17,7 @@
 #include "runtime/drawing/panel.h"
 #include "runtime/settings/settings_io.h"
 
-namespace tintora::cli {
+namespace tintora::host {
 
 struct SessionRequest {
   std::string pluginPath;
@@ -79,4 +79,4 @@ class Session {
   std::unique_ptr<host::ControlHost> control_;
 };
 
-}  // namespace tintora::cli
+}  // namespace tintora::host

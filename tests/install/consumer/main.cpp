@@ -8,10 +8,10 @@
 #include "runtime/session/session.h"
 
 int main() {
-  tintora::cli::SessionRequest request;
+  tintora::host::SessionRequest request;
   request.pluginPath = TINTORA_PLUGIN_PATH;
   std::string error;
-  std::unique_ptr<tintora::cli::Session> session = tintora::cli::Session::Open(request, &error);
+  std::unique_ptr<tintora::host::Session> session = tintora::host::Session::Open(request, &error);
   if (session == nullptr) {
     std::fprintf(stderr, "consumer: %s\n", error.c_str());
     return 1;
