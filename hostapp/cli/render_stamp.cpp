@@ -31,10 +31,9 @@ std::string SettingsHash(host::Instance& instance, int32_t time) {
   host::InstanceSettings settings;
   if (!host::CaptureSettings(instance, &settings).empty()) return {};
   const host::InstanceSettings defaults = host::DefaultInstanceSettings();
-  settings.channelControl = defaults.channelControl;
-  settings.masterHue = defaults.masterHue;
-  settings.masterSaturation = defaults.masterSaturation;
-  settings.masterLightness = defaults.masterLightness;
+  for (const host::EffectParam& param : host::EffectParams) {
+    if (param.showsRange) settings.Number(param.index) = defaults.Number(param.index);
+  }
   std::string text = host::SettingsToJson(settings);
   if (time != 0) text += "time " + std::to_string(time);
   char hex[17];

@@ -27,7 +27,7 @@ bool IsEndpointName(std::string_view name) {
 }
 
 host::InstanceSettings SelectedChannelAlone(host::InstanceSettings settings) {
-  const int32_t kept = settings.channelControl.value - host::PresetChannelMaster;
+  const int32_t kept = settings.Number(ParamChannelControl).value - host::PresetChannelMaster;
   const auto alone = [&](host::FlattenedRange& flat) {
     for (int i = 0; i < FlattenedMasterFields; ++i) {
       if (kept != 0) host::WriteFlattenedField(flat, i, 0);
@@ -42,8 +42,9 @@ host::InstanceSettings SelectedChannelAlone(host::InstanceSettings settings) {
   alone(settings.channelRange.value);
   for (host::Keyframe<host::FlattenedRange>& key : settings.channelRange.keyframes)
     alone(key.value);
-  settings.colorize.value = 0;
-  for (host::Keyframe<int32_t>& key : settings.colorize.keyframes) key.value = 0;
+  host::SavedParam<int32_t>& colorize = settings.Number(ParamColorize);
+  colorize.value = 0;
+  for (host::Keyframe<int32_t>& key : colorize.keyframes) key.value = 0;
   return settings;
 }
 

@@ -43,7 +43,7 @@ TEST(TintoraProgram, PresetConvertsBothWaysAndPrintsItsBytes) {
   ASSERT_EQ(run.status, 0) << run.out;
   const auto saved = tintora::host::ReadSettingsFile(settings);
   ASSERT_TRUE(saved.ok()) << saved.error;
-  EXPECT_EQ(saved.value->channelControl.value, 4);
+  EXPECT_EQ(saved.value->Number(ParamChannelControl).value, 4);
   EXPECT_EQ(tintora::host::ReadFlattenedField(saved.value->channelRange.value,
                                               tintora::host::PresetFieldIndex("greens.hue")),
             -25);

@@ -147,7 +147,7 @@ TEST_F(SettingsIoTest, LoadingHasThePluginRefreshTheControls) {
   ControlPanel panel(*instance);
   const std::string path = TempPath("colorized.json");
   InstanceSettings settings = DefaultInstanceSettings();
-  settings.colorize.value = 1;
+  settings.Number(ParamColorize).value = 1;
   WriteFile(path, SettingsToJson(settings));
   ASSERT_EQ(LoadSettings(*instance, path), "");
   // Colorize on greys the channel controls and frees the colourise ones.
@@ -159,10 +159,10 @@ TEST_F(SettingsIoTest, LoadingHasThePluginRefreshTheControls) {
 TEST_F(SettingsIoTest, PresetThroughAnInstanceComesBackTheSame) {
   Preset preset;
   preset.channel = 3;
-  preset.colorize = true;
-  preset.colorizeHue = 200;
-  preset.colorizeSaturation = 60;
-  preset.colorizeLightness = -20;
+  preset.Number(ParamColorize) = 1;
+  preset.Number(ParamColorizeHue) = 200;
+  preset.Number(ParamColorizeSaturation) = 60;
+  preset.Number(ParamColorizeLightness) = -20;
   WriteFlattenedField(preset.channelRange, PresetFieldIndex("master.hue"), -30);
   WriteFlattenedField(preset.channelRange, PresetFieldIndex("blues.rangeEnd"), 260);
   const std::string path = TempPath("warm.json");

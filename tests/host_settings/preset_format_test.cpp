@@ -45,10 +45,10 @@ TEST(PresetFormat, EmptyObjectGivesEveryDefault) {
   const Preset& preset = *parsed.value;
   EXPECT_EQ(preset.channelRange, DefaultFlattenedRange());
   EXPECT_EQ(preset.channel, 1);
-  EXPECT_FALSE(preset.colorize);
-  EXPECT_EQ(preset.colorizeHue, 0);
-  EXPECT_EQ(preset.colorizeSaturation, 25);
-  EXPECT_EQ(preset.colorizeLightness, 0);
+  EXPECT_EQ(preset.Number(ParamColorize), 0);
+  EXPECT_EQ(preset.Number(ParamColorizeHue), 0);
+  EXPECT_EQ(preset.Number(ParamColorizeSaturation), 25);
+  EXPECT_EQ(preset.Number(ParamColorizeLightness), 0);
 }
 
 TEST(PresetFormat, GivenKeysReplaceOnlyTheirFields) {
@@ -68,9 +68,9 @@ TEST(PresetFormat, GivenKeysReplaceOnlyTheirFields) {
   WriteFlattenedField(expected, RangeField(5, 5), INT32_MAX);
   EXPECT_EQ(preset.channelRange, expected);
   EXPECT_EQ(preset.channel, 5);
-  EXPECT_TRUE(preset.colorize);
-  EXPECT_EQ(preset.colorizeSaturation, 60);
-  EXPECT_EQ(preset.colorizeHue, 0);
+  EXPECT_EQ(preset.Number(ParamColorize), 1);
+  EXPECT_EQ(preset.Number(ParamColorizeSaturation), 60);
+  EXPECT_EQ(preset.Number(ParamColorizeHue), 0);
 }
 
 TEST(PresetFormat, PrintedPresetReadsBackTheSame) {
@@ -79,20 +79,20 @@ TEST(PresetFormat, PrintedPresetReadsBackTheSame) {
     WriteFlattenedField(preset.channelRange, field, field * 1000003 - 20000000);
   }
   preset.channel = 7;
-  preset.colorize = true;
-  preset.colorizeHue = -720;
-  preset.colorizeSaturation = 100;
-  preset.colorizeLightness = INT32_MIN;
+  preset.Number(ParamColorize) = 1;
+  preset.Number(ParamColorizeHue) = -720;
+  preset.Number(ParamColorizeSaturation) = 100;
+  preset.Number(ParamColorizeLightness) = INT32_MIN;
 
   const std::string text = PresetToJson(preset);
   const ParseResult<Preset> parsed = ParsePreset(text, "round.json");
   ASSERT_TRUE(parsed.ok()) << parsed.error;
   EXPECT_EQ(parsed.value->channelRange, preset.channelRange);
   EXPECT_EQ(parsed.value->channel, 7);
-  EXPECT_TRUE(parsed.value->colorize);
-  EXPECT_EQ(parsed.value->colorizeHue, -720);
-  EXPECT_EQ(parsed.value->colorizeSaturation, 100);
-  EXPECT_EQ(parsed.value->colorizeLightness, INT32_MIN);
+  EXPECT_EQ(parsed.value->Number(ParamColorize), 1);
+  EXPECT_EQ(parsed.value->Number(ParamColorizeHue), -720);
+  EXPECT_EQ(parsed.value->Number(ParamColorizeSaturation), 100);
+  EXPECT_EQ(parsed.value->Number(ParamColorizeLightness), INT32_MIN);
   EXPECT_EQ(PresetToJson(*parsed.value), text);
 }
 
@@ -197,22 +197,22 @@ TEST(PresetFormat, KeysTakeTheTopLevelsValuesForWhatTheyLeaveOut) {
   WriteFlattenedField(first.channelRange, MasterHue, 5);
   PresetValues last = preset;
   WriteFlattenedField(last.channelRange, RangeField(0, 2), 20);
-  last.colorize = true;
+  last.Number(ParamColorize) = 1;
   EXPECT_EQ(preset.keys[0].frame, -3);
   EXPECT_EQ(preset.keys[0].values, first);
   EXPECT_EQ(preset.keys[1].frame, 24);
   EXPECT_EQ(preset.keys[1].values, last);
-  EXPECT_EQ(preset.keys[1].values.colorizeHue, 40);
+  EXPECT_EQ(preset.keys[1].values.Number(ParamColorizeHue), 40);
   EXPECT_EQ(ReadFlattenedField(preset.keys[1].values.channelRange, MasterHue + 1),
             10);  // saturation
 }
 
 TEST(PresetFormat, KeyframedPresetIsWrittenWithWhatEachKeyChanges) {
   Preset preset;
-  preset.colorizeHue = 10;
+  preset.Number(ParamColorizeHue) = 10;
   PresetKey key{7, preset};
   WriteFlattenedField(key.values.channelRange, RangeField(2, 4), -30);
-  key.values.colorizeHue = 200;
+  key.values.Number(ParamColorizeHue) = 200;
   preset.keys = {{1, preset}, key};
 
   const std::string text = PresetToJson(preset);

@@ -18,16 +18,16 @@ using json = nlohmann::ordered_json;
 InstanceSettings AnimatedSettings() {
   InstanceSettings settings = DefaultInstanceSettings();
   settings.timeScale = 30;
-  settings.channelControl.value = 4;
+  settings.Number(ParamChannelControl).value = 4;
   WriteFlattenedField(settings.channelRange.value, 0, -45);
   WriteFlattenedField(settings.channelRange.value, 44, INT32_MIN);
   FlattenedRange later = settings.channelRange.value;
   WriteFlattenedField(later, 3, 300);
   settings.channelRange.keyframes = {{0, settings.channelRange.value}, {48, later}};
-  settings.masterHue.value = INT32_MIN;
-  settings.masterSaturation.keyframes = {{-10, -6553600}, {5, 32768}, {90, 6553600}};
-  settings.colorize.value = 1;
-  settings.colorizeSaturation.value = 0x00190000;
+  settings.Number(ParamMasterHue).value = INT32_MIN;
+  settings.Number(ParamMasterSaturation).keyframes = {{-10, -6553600}, {5, 32768}, {90, 6553600}};
+  settings.Number(ParamColorize).value = 1;
+  settings.Number(ParamColorizeSaturation).value = 0x00190000;
   return settings;
 }
 
@@ -55,9 +55,9 @@ void ExpectSame(const InstanceSettings& a, const InstanceSettings& b) {
 
 TEST(SettingsFile, DefaultsAreTheDeclaredOnes) {
   const InstanceSettings settings = DefaultInstanceSettings();
-  EXPECT_EQ(settings.channelControl.value, 1);
+  EXPECT_EQ(settings.Number(ParamChannelControl).value, 1);
   EXPECT_EQ(settings.channelRange.value, DefaultFlattenedRange());
-  EXPECT_EQ(settings.colorizeSaturation.value, 25 * 65536);
+  EXPECT_EQ(settings.Number(ParamColorizeSaturation).value, 25 * 65536);
   for (ParamIndex index : {ParamMasterHue, ParamMasterSaturation, ParamMasterLightness,
                            ParamColorize, ParamColorizeHue, ParamColorizeLightness}) {
     const int32_t id = ParamIdentifierOf(index);

@@ -166,10 +166,10 @@ class KeyframedPresetTest : public ::testing::Test {
     EXPECT_EQ(FlattenChannelRange(instance, ParamChannelRange, mixed, &preset.channelRange), "");
     DisposeValue(instance.Arbitrary(), ParamChannelRange, mixed);
     preset.channel = params.NumberAt(ParamChannelControl, time, scale);
-    preset.colorize = params.NumberAt(ParamColorize, time, scale) != 0;
-    preset.colorizeHue = params.NumberAt(ParamColorizeHue, time, scale) >> 16;
-    preset.colorizeSaturation = params.NumberAt(ParamColorizeSaturation, time, scale) >> 16;
-    preset.colorizeLightness = params.NumberAt(ParamColorizeLightness, time, scale) >> 16;
+    preset.Number(ParamColorize) = params.NumberAt(ParamColorize, time, scale) != 0 ? 1 : 0;
+    preset.Number(ParamColorizeHue) = params.NumberAt(ParamColorizeHue, time, scale) >> 16;
+    preset.Number(ParamColorizeSaturation) = params.NumberAt(ParamColorizeSaturation, time, scale) >> 16;
+    preset.Number(ParamColorizeLightness) = params.NumberAt(ParamColorizeLightness, time, scale) >> 16;
     return preset;
   }
 
@@ -225,8 +225,8 @@ TEST_F(KeyframedPresetTest, ValuesBetweenKeysLieBetweenThem) {
     EXPECT_EQ(ReadFlattenedField(mixed.channelRange, PresetFieldIndex("reds.rangeEnd")),
               c.redsRangeEnd)
         << c.frame;
-    EXPECT_EQ(mixed.colorize, c.colorize) << c.frame;
-    EXPECT_EQ(mixed.colorizeHue, c.colorizeHue) << c.frame;
+    EXPECT_EQ(mixed.Number(ParamColorize), c.colorize ? 1 : 0) << c.frame;
+    EXPECT_EQ(mixed.Number(ParamColorizeHue), c.colorizeHue) << c.frame;
     EXPECT_EQ(mixed.channel, 2) << c.frame;
   }
 }
@@ -380,7 +380,7 @@ TEST_F(KeyframedPresetTest, EditAtATimeSetsAKeyThere) {
     Preset expected = MixAt(*keyed, at);
     WriteFlattenedField(expected.channelRange, PresetFieldIndex("master.saturation"), 40);
     WriteFlattenedField(expected.channelRange, PresetFieldIndex("reds.lightness"), 7);
-    expected.colorizeHue = 50;
+    expected.Number(ParamColorizeHue) = 50;
     const ProgramRun shown = Tintora("preset show " + saved.string() + " --frame " + t);
     ASSERT_EQ(shown.status, 0) << shown.out;
     EXPECT_EQ(shown.out, PresetToJson(expected)) << t;

@@ -201,8 +201,8 @@ TEST_F(PanelTest, EditsOfAnimatedValuesSetKeysAtTheCurrentTime) {
   Preset preset;
   preset.keys = {{1, {}}, {24, {}}};
   WriteFlattenedField(preset.keys[1].values.channelRange, FlattenedFieldOf(1, FieldHue), 180);
-  preset.keys[0].values.colorizeHue = 10;
-  preset.keys[1].values.colorizeHue = 70;
+  preset.keys[0].values.Number(ParamColorizeHue) = 10;
+  preset.keys[1].values.Number(ParamColorizeHue) = 70;
   LoadPreset(preset);
   tintora::host::SetFrame(*instance, 12);
   ASSERT_EQ(tintora::host::RefreshPanel(*instance, *panel).error, 0);

@@ -51,6 +51,13 @@ const EffectParam* ParamOfPresetKey(std::string_view key) {
   return nullptr;
 }
 
+const EffectParam* ParamOfName(std::string_view name) {
+  for (const EffectParam& param : EffectParams) {
+    if (name == param.name) return &param;
+  }
+  return nullptr;
+}
+
 WholeLimits WholeLimitsOf(const EffectParam& param) {
   if (!InWholeUnits(param.unit)) return {param.min, param.max};
   return {param.min / FixedOne, param.max / FixedOne};

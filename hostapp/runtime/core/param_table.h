@@ -5,6 +5,8 @@
 // and the tests all look parameters up here.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -24,10 +26,16 @@ enum class ParamUnit {
 struct EffectParam {
   int32_t index;
   int32_t identifier;
+  // The word the panel's steps and hosts' own controls name it by.
+  const char* name;
   // The key a preset and SetField give this parameter; null when a preset
   // holds it only inside the flattened value (or not at all).
   const char* presetKey;
   ParamUnit unit;
+  // The control shows or selects a part of the "Channel Range" value (the
+  // channel popup, and the hue, saturation and lightness of the selected
+  // channel) instead of holding a value the picture depends on.
+  bool showsRange;
   // As the host holds the value (16.16 for degrees and percent).
   int32_t min;
   int32_t max;
@@ -38,18 +46,24 @@ constexpr int32_t FixedOne = 65536;
 
 namespace param_table {
 
-constexpr EffectParam Number(ParamIndex index, const char* presetKey, ParamUnit unit, int32_t min,
-                             int32_t max, int32_t defaultValue) {
-  return {index, ParamIdentifierOf(index), presetKey, unit, min, max, defaultValue};
+// Whether the control holds a value of its own or shows the range's.
+enum Holds : bool { OwnValue = false, RangeView = true };
+
+constexpr EffectParam Number(ParamIndex index, const char* name, const char* presetKey,
+                             ParamUnit unit, Holds holds, int32_t min, int32_t max,
+                             int32_t defaultValue) {
+  return {index, ParamIdentifierOf(index), name, presetKey, unit, holds, min, max, defaultValue};
 }
 
-constexpr EffectParam Angle(ParamIndex index, const char* presetKey) {
-  return Number(index, presetKey, ParamUnit::Degrees, INT32_MIN, INT32_MAX, 0);
+constexpr EffectParam Angle(ParamIndex index, const char* name, const char* presetKey,
+                            Holds holds) {
+  return Number(index, name, presetKey, ParamUnit::Degrees, holds, INT32_MIN, INT32_MAX, 0);
 }
 
-constexpr EffectParam Slider(ParamIndex index, const char* presetKey, SliderLimits limits) {
-  return Number(index, presetKey, ParamUnit::Percent, limits.min * FixedOne, limits.max * FixedOne,
-                limits.defaultValue * FixedOne);
+constexpr EffectParam Slider(ParamIndex index, const char* name, const char* presetKey, Holds holds,
+                             SliderLimits limits) {
+  return Number(index, name, presetKey, ParamUnit::Percent, holds, limits.min * FixedOne,
+                limits.max * FixedOne, limits.defaultValue * FixedOne);
 }
 
 }  // namespace param_table
@@ -57,16 +71,37 @@ constexpr EffectParam Slider(ParamIndex index, const char* presetKey, SliderLimi
 // Parameters 1 .. ParamCount - 1, in index order.
 constexpr int32_t EffectParamCount = ParamCount - 1;
 inline constexpr EffectParam EffectParams[EffectParamCount] = {
-    param_table::Number(ParamChannelControl, "channel", ParamUnit::Choice, 1, ChannelChoices, 1),
-    param_table::Number(ParamChannelRange, nullptr, ParamUnit::FlatValue, 0, 0, 0),
-    param_table::Angle(ParamMasterHue, nullptr),
-    param_table::Slider(ParamMasterSaturation, nullptr, MasterSaturationLimits),
-    param_table::Slider(ParamMasterLightness, nullptr, MasterLightnessLimits),
-    param_table::Number(ParamColorize, "colorize.enabled", ParamUnit::Switch, 0, 1, 0),
-    param_table::Angle(ParamColorizeHue, "colorize.hue"),
-    param_table::Slider(ParamColorizeSaturation, "colorize.saturation", ColorizeSaturationLimits),
-    param_table::Slider(ParamColorizeLightness, "colorize.lightness", ColorizeLightnessLimits),
+    param_table::Number(ParamChannelControl, "channel", "channel", ParamUnit::Choice,
+                        param_table::RangeView, 1, ChannelChoices, 1),
+    param_table::Number(ParamChannelRange, "range", nullptr, ParamUnit::FlatValue,
+                        param_table::OwnValue, 0, 0, 0),
+    param_table::Angle(ParamMasterHue, "hue", nullptr, param_table::RangeView),
+    param_table::Slider(ParamMasterSaturation, "saturation", nullptr, param_table::RangeView,
+                        MasterSaturationLimits),
+    param_table::Slider(ParamMasterLightness, "lightness", nullptr, param_table::RangeView,
+                        MasterLightnessLimits),
+    param_table::Number(ParamColorize, "colorize", "colorize.enabled", ParamUnit::Switch,
+                        param_table::OwnValue, 0, 1, 0),
+    param_table::Angle(ParamColorizeHue, "colorize-hue", "colorize.hue", param_table::OwnValue),
+    param_table::Slider(ParamColorizeSaturation, "colorize-saturation", "colorize.saturation",
+                        param_table::OwnValue, ColorizeSaturationLimits),
+    param_table::Slider(ParamColorizeLightness, "colorize-lightness", "colorize.lightness",
+                        param_table::OwnValue, ColorizeLightnessLimits),
 };
+
+// A preset gives every parameter it names by key once at the top and, when
+// it moves, in its keys; the channel popup only at the top.
+constexpr bool PresetAnimates(const EffectParam& param) {
+  return param.presetKey != nullptr && param.index != ParamChannelControl;
+}
+
+// A value of every parameter, by index (EffectParams' order); the channel
+// range's place unused where the value is a number.
+template <class V>
+using PerParam = std::array<V, EffectParamCount>;
+constexpr size_t PlaceOf(int32_t index) {
+  return size_t(index - 1);
+}
 
 // The word hosts show for a declared parameter type; "unknown" for a type the
 // effect does not declare.
@@ -76,6 +111,7 @@ const char* ParamTypeName(int32_t type);
 const EffectParam* ParamOfIndex(int32_t index);
 const EffectParam* ParamOfIdentifier(int32_t identifier);
 const EffectParam* ParamOfPresetKey(std::string_view key);
+const EffectParam* ParamOfName(std::string_view name);
 
 // Degrees and percent: a preset writes them in whole units.
 constexpr bool InWholeUnits(ParamUnit unit) {

@@ -16,18 +16,6 @@ constexpr const auto& ChannelNames = PresetChannelNames;
 // The first four keys of a range are its endpoints.
 constexpr const auto& EndpointNames = PresetRangeKeys;
 
-struct NumericOption {
-  const char* option;
-  int32_t index;
-};
-constexpr NumericOption NumericOptions[] = {
-    {"hue", ParamMasterHue},
-    {"saturation", ParamMasterSaturation},
-    {"lightness", ParamMasterLightness},
-    {"colorize-hue", ParamColorizeHue},
-    {"colorize-saturation", ParamColorizeSaturation},
-    {"colorize-lightness", ParamColorizeLightness},
-};
 
 std::string Trim(const std::string& text) {
   const size_t first = text.find_first_not_of(" \t\r");
@@ -64,11 +52,12 @@ std::string Edit(Instance& instance, ControlPanel& panel, const EditStep& step, 
   return outcome.error == 0 ? std::string() : EditError(step.option + " " + step.value, outcome);
 }
 
-const NumericOption* NumericOptionOf(const std::string& option) {
-  for (const NumericOption& numeric : NumericOptions) {
-    if (option == numeric.option) return &numeric;
-  }
-  return nullptr;
+// A step named after a parameter sets it: a number for a slider or an
+// angle, on or off for a switch.
+const EffectParam* ParamOfStep(const std::string& option) {
+  const EffectParam* param = ParamOfName(option);
+  if (param == nullptr) return nullptr;
+  return InWholeUnits(param->unit) || param->unit == ParamUnit::Switch ? param : nullptr;
 }
 
 // The step's number as the control holds it, within the control's range.
@@ -122,10 +111,14 @@ std::string ApplyDrag(Instance& instance, ControlPanel& panel, ControlHost& cont
 }  // namespace
 
 const std::vector<std::string>& EditStepOptions() {
-  static const std::vector<std::string> options = {
-      "select",   "hue",          "saturation",          "lightness",
-      "colorize", "colorize-hue", "colorize-saturation", "colorize-lightness",
-      "drag"};
+  static const std::vector<std::string> options = [] {
+    std::vector<std::string> names = {"select"};
+    for (const EffectParam& param : EffectParams) {
+      if (ParamOfStep(param.name) != nullptr) names.emplace_back(param.name);
+    }
+    names.emplace_back("drag");
+    return names;
+  }();
   return options;
 }
 
@@ -211,14 +204,14 @@ std::string CheckEditStep(Instance& instance, const EditStep& step) {
     if (ChannelOfName(step.value) != 0) return {};
     return "select: \"" + step.value + "\" is not master, reds ... magentas";
   }
-  if (step.option == "colorize") {
-    if (step.value == "on" || step.value == "off") return {};
-    return "colorize: expected on or off";
-  }
   if (step.option == "drag") return ParseDragStep(step.value).error;
-  if (const NumericOption* numeric = NumericOptionOf(step.option)) {
+  if (const EffectParam* param = ParamOfStep(step.option)) {
+    if (param->unit == ParamUnit::Switch) {
+      if (step.value == "on" || step.value == "off") return {};
+      return step.option + ": expected on or off";
+    }
     int32_t value = 0;
-    return NumericValue(instance, step, numeric->index, &value);
+    return NumericValue(instance, step, param->index, &value);
   }
   return "unknown step \"" + step.option + "\"";
 }
@@ -229,14 +222,11 @@ std::string ApplyEditStep(Instance& instance, ControlPanel& panel, ControlHost& 
   if (step.option == "select") {
     return Edit(instance, panel, step, ParamChannelControl, ChannelOfName(step.value));
   }
-  if (step.option == "colorize") {
-    return Edit(instance, panel, step, ParamColorize, step.value == "on" ? 1 : 0);
-  }
   if (step.option == "drag") return ApplyDrag(instance, panel, control, step);
-  const NumericOption& numeric = *NumericOptionOf(step.option);
-  int32_t value = 0;
-  NumericValue(instance, step, numeric.index, &value);
-  return Edit(instance, panel, step, numeric.index, value);
+  const EffectParam& param = *ParamOfStep(step.option);
+  int32_t value = step.value == "on" ? 1 : 0;
+  if (param.unit != ParamUnit::Switch) NumericValue(instance, step, param.index, &value);
+  return Edit(instance, panel, step, param.index, value);
 }
 
 }  // namespace tintora::host

@@ -1,5 +1,7 @@
 #include "runtime/settings/preset_format.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <iterator>
 
 #include "runtime/settings/look_ranges.h"
@@ -55,21 +57,60 @@ int32_t ReadChannel(const Json& value) {
       "channel: expected one of master, reds, yellows, greens, cyans, blues, magentas"};
 }
 
-void ReadColorize(const Json& section, PresetValues& values) {
-  constexpr const char* keys[] = {"enabled", "hue", "saturation", "lightness"};
-  CheckKeys(section, keys, "colorize.");
-  if (section.contains("enabled")) {
-    if (!section["enabled"].is_boolean())
-      throw JsonReadError{"colorize.enabled: expected true or false"};
-    values.colorize = section["enabled"].get<bool>();
+// A preset key such as "colorize.hue" is a section and a member.
+std::string_view SectionOf(std::string_view key) {
+  return key.substr(0, key.find('.'));
+}
+
+std::string_view MemberOf(std::string_view key) {
+  return key.substr(key.find('.') + 1);
+}
+
+// The sections a preset gives parameters in beside the channels' ("colorize").
+std::vector<std::string> ParamSections() {
+  std::vector<std::string> sections;
+  for (const EffectParam& param : EffectParams) {
+    if (!PresetAnimates(param)) continue;
+    const std::string section(SectionOf(param.presetKey));
+    if (std::find(sections.begin(), sections.end(), section) == sections.end()) {
+      sections.push_back(section);
+    }
   }
-  if (section.contains("hue")) values.colorizeHue = WholeNumber(section["hue"], "colorize.hue");
-  if (section.contains("saturation")) {
-    values.colorizeSaturation = WholeNumber(section["saturation"], "colorize.saturation");
+  return sections;
+}
+
+// The parameters' section `name` over `values`.
+void ReadParamSection(const Json& section, const std::string& name, PresetValues& values) {
+  std::vector<std::string> members;
+  for (const EffectParam& param : EffectParams) {
+    if (PresetAnimates(param) && SectionOf(param.presetKey) == name) {
+      members.emplace_back(MemberOf(param.presetKey));
+    }
   }
-  if (section.contains("lightness")) {
-    values.colorizeLightness = WholeNumber(section["lightness"], "colorize.lightness");
+  CheckKeys(section, members, name + ".");
+  for (const EffectParam& param : EffectParams) {
+    if (!PresetAnimates(param) || SectionOf(param.presetKey) != name) continue;
+    const std::string member(MemberOf(param.presetKey));
+    if (!section.contains(member)) continue;
+    const Json& value = section[member];
+    if (param.unit == ParamUnit::Switch) {
+      if (!value.is_boolean()) throw JsonReadError{std::string(param.presetKey) + ": expected true or false"};
+      values.Number(param.index) = value.get<bool>() ? 1 : 0;
+    } else {
+      values.Number(param.index) = WholeNumber(value, param.presetKey);
+    }
   }
+}
+
+// The keys a preset document or one of its keys may hold: `first`, the
+// channels' sections, the parameters' sections, then `last`.
+std::vector<std::string> DocumentKeys(std::initializer_list<const char*> first,
+                                      std::initializer_list<const char*> last) {
+  std::vector<std::string> keys(first.begin(), first.end());
+  keys.insert(keys.end(), std::begin(ChannelNames), std::end(ChannelNames));
+  for (const std::string& section : ParamSections()) keys.push_back(section);
+  keys.insert(keys.end(), last.begin(), last.end());
+  return keys;
 }
 
 // The sections "master", "reds" ... "colorize" of `document` (the preset or
@@ -85,7 +126,9 @@ void ReadValues(const Json& document, PresetValues& values, const RangeNotes& no
                  FlattenedRangeField(range, 0), notes);
     }
   }
-  if (document.contains("colorize")) ReadColorize(Section(document, "colorize"), values);
+  for (const std::string& name : ParamSections()) {
+    if (document.contains(name)) ReadParamSection(Section(document, name), name, values);
+  }
 }
 
 // One key; errors name its fields from the key (`frame: missing`).
@@ -93,9 +136,7 @@ PresetKey ReadKey(const Json& document, const PresetValues& top, const RangeNote
   if (document.contains("channel")) {
     throw JsonReadError{"channel: the channel popup is not animated; give it at the top level"};
   }
-  constexpr const char* keyKeys[] = {"frame", "master", "reds",     "yellows", "greens",
-                                     "cyans", "blues",  "magentas", "colorize"};
-  CheckKeys(document, keyKeys, "");
+  CheckKeys(document, DocumentKeys({"frame"}, {}), "");
   PresetKey key;
   key.frame = WholeNumber(Member(document, "frame", ""), "frame");
   key.values = top;
@@ -133,10 +174,7 @@ std::vector<PresetKey> ReadKeys(const Json& list, const PresetValues& top,
 
 Preset ReadPreset(const Json& document, std::vector<std::string>* notes) {
   if (!document.is_object()) throw JsonReadError{"expected a JSON object"};
-  constexpr const char* topKeys[] = {"description", "channel",  "master", "reds",
-                                     "yellows",     "greens",   "cyans",  "blues",
-                                     "magentas",    "colorize", "keys",   "alpha"};
-  CheckKeys(document, topKeys, "");
+  CheckKeys(document, DocumentKeys({"description", "channel"}, {"keys", "alpha"}), "");
   Preset preset;
   if (document.contains("description")) {
     if (!document["description"].is_string()) throw JsonReadError{"description: expected a text"};
@@ -182,12 +220,18 @@ void WriteValues(const PresetValues& values, const PresetValues* base, Json& doc
     }
     putSection(ChannelNames[range + 1], section);
   }
-  Json colorize = Json::object();
-  put(colorize, "enabled", values.colorize, old.colorize);
-  put(colorize, "hue", values.colorizeHue, old.colorizeHue);
-  put(colorize, "saturation", values.colorizeSaturation, old.colorizeSaturation);
-  put(colorize, "lightness", values.colorizeLightness, old.colorizeLightness);
-  putSection("colorize", colorize);
+  auto number = [](const EffectParam& param, int32_t value) {
+    return param.unit == ParamUnit::Switch ? Json(value != 0) : Json(value);
+  };
+  for (const std::string& name : ParamSections()) {
+    Json section = Json::object();
+    for (const EffectParam& param : EffectParams) {
+      if (!PresetAnimates(param) || SectionOf(param.presetKey) != name) continue;
+      put(section, std::string(MemberOf(param.presetKey)).c_str(),
+          number(param, values.Number(param.index)), number(param, old.Number(param.index)));
+    }
+    putSection(name.c_str(), section);
+  }
 }
 
 std::string PresetSyntaxError(std::string_view /*text*/, const std::string& source, size_t byte) {

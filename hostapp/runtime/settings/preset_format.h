@@ -12,6 +12,7 @@
 #include "host/effect_params.h"
 #include "runtime/core/alpha_mode.h"
 #include "runtime/core/flattened_range_fields.h"
+#include "runtime/core/param_table.h"
 #include "runtime/settings/json_reading.h"
 
 namespace tintora::host {
@@ -19,6 +20,19 @@ namespace tintora::host {
 // Channel popup values.
 constexpr int32_t PresetChannelMaster = 1;
 constexpr int32_t PresetChannelMagentas = ChannelChoices;
+
+// `param`'s default as a preset writes it.
+constexpr int32_t WholeDefault(const EffectParam& param) {
+  return InWholeUnits(param.unit) ? param.defaultValue / FixedOne : param.defaultValue;
+}
+
+constexpr PerParam<int32_t> PresetDefaults() {
+  PerParam<int32_t> numbers{};
+  for (const EffectParam& param : EffectParams) {
+    if (PresetAnimates(param)) numbers[PlaceOf(param.index)] = WholeDefault(param);
+  }
+  return numbers;
+}
 
 // The sections of a preset, channel by channel: "master", then the ranges.
 inline constexpr const char* PresetChannelNames[ChannelChoices] = {
@@ -29,15 +43,15 @@ inline constexpr const char* PresetRangeKeys[FlattenedFieldsPerRange] = {
     "falloffStart", "rangeStart", "rangeEnd", "falloffEnd", "hue", "saturation", "lightness"};
 
 // What a preset sets that can change from frame to frame: the "Channel
-// Range" value and the colourise parameters.
+// Range" value and every parameter it names by key (PresetAnimates).
 struct PresetValues {
   FlattenedRange channelRange = DefaultFlattenedRange();
-  bool colorize = false;
-  // Whole units (degrees, percent).
-  int32_t colorizeHue = 0;
-  int32_t colorizeSaturation = ColorizeSaturationLimits.defaultValue;
-  int32_t colorizeLightness = ColorizeLightnessLimits.defaultValue;
+  // In the parameter table's places, in whole units (degrees, percent; a
+  // switch 0 or 1); the places of parameters a preset does not animate stay 0.
+  PerParam<int32_t> numbers = PresetDefaults();
 
+  int32_t& Number(int32_t index) { return numbers[PlaceOf(index)]; }
+  int32_t Number(int32_t index) const { return numbers[PlaceOf(index)]; }
   bool operator==(const PresetValues&) const = default;
 };
 

@@ -7,33 +7,8 @@ namespace tintora::host {
 
 namespace {
 
-// A numeric parameter and the record member that holds it, in the order the
-// file is read.
-struct NumericMember {
-  ParamIndex index;
-  SavedParam<int32_t> InstanceSettings::*member;
-};
-
-constexpr NumericMember NumericMembers[] = {
-    {ParamChannelControl, &InstanceSettings::channelControl},
-    {ParamMasterHue, &InstanceSettings::masterHue},
-    {ParamMasterSaturation, &InstanceSettings::masterSaturation},
-    {ParamMasterLightness, &InstanceSettings::masterLightness},
-    {ParamColorize, &InstanceSettings::colorize},
-    {ParamColorizeHue, &InstanceSettings::colorizeHue},
-    {ParamColorizeSaturation, &InstanceSettings::colorizeSaturation},
-    {ParamColorizeLightness, &InstanceSettings::colorizeLightness},
-};
-
-const EffectParam& ParamOf(const NumericMember& numeric) {
-  return *ParamOfIndex(numeric.index);
-}
-
-const NumericMember* FindMember(int32_t identifier) {
-  for (const NumericMember& numeric : NumericMembers) {
-    if (ParamOf(numeric).identifier == identifier) return &numeric;
-  }
-  return nullptr;
+bool IsNumber(const EffectParam& param) {
+  return param.unit != ParamUnit::FlatValue;
 }
 
 // The key of a parameter in "parameters": its identifier.
@@ -112,10 +87,10 @@ InstanceSettings ReadParameters(const Json& parameters) {
   settings.channelRange =
       ReadParam<FlattenedRange>(Member(parameters, range.c_str(), "parameters."),
                                 "parameters." + range, FlattenedRangeFromHex);
-  for (const NumericMember& numeric : NumericMembers) {
-    const EffectParam& param = ParamOf(numeric);
+  for (const EffectParam& param : EffectParams) {
+    if (!IsNumber(param)) continue;
     const std::string id = KeyOf(param);
-    settings.*numeric.member =
+    settings.Number(param.index) =
         ReadParam<int32_t>(Member(parameters, id.c_str(), "parameters."), "parameters." + id,
                            [&param](const Json& value, const std::string& key) {
                              return Integer(value, key, param.min, param.max);
@@ -190,20 +165,20 @@ std::string SettingsSyntaxError(std::string_view text, const std::string& file, 
 InstanceSettings DefaultInstanceSettings() {
   InstanceSettings settings;
   settings.channelRange.value = DefaultFlattenedRange();
-  for (const NumericMember& numeric : NumericMembers) {
-    (settings.*numeric.member).value = ParamOf(numeric).defaultValue;
+  for (const EffectParam& param : EffectParams) {
+    if (IsNumber(param)) settings.Number(param.index).value = param.defaultValue;
   }
   return settings;
 }
 
 SavedParam<int32_t>* NumericParam(InstanceSettings& settings, int32_t identifier) {
-  const NumericMember* numeric = FindMember(identifier);
-  return numeric != nullptr ? &(settings.*numeric->member) : nullptr;
+  const EffectParam* param = ParamOfIdentifier(identifier);
+  return param != nullptr && IsNumber(*param) ? &settings.Number(param->index) : nullptr;
 }
 
 const SavedParam<int32_t>* NumericParam(const InstanceSettings& settings, int32_t identifier) {
-  const NumericMember* numeric = FindMember(identifier);
-  return numeric != nullptr ? &(settings.*numeric->member) : nullptr;
+  const EffectParam* param = ParamOfIdentifier(identifier);
+  return param != nullptr && IsNumber(*param) ? &settings.Number(param->index) : nullptr;
 }
 
 ParseResult<InstanceSettings> ParseSettings(std::string_view text, std::string_view fileName) {
@@ -223,7 +198,7 @@ std::string SettingsToJson(const InstanceSettings& settings) {
     if (param.index == ParamChannelRange) {
       parameters[KeyOf(param)] = WriteParam(settings.channelRange, hex);
     } else {
-      parameters[KeyOf(param)] = WriteParam(*NumericParam(settings, param.identifier), number);
+      parameters[KeyOf(param)] = WriteParam(settings.Number(param.index), number);
     }
   }
   const Json document = {{"format", SettingsFormatName},

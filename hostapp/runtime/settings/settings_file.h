@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runtime/core/flattened_range_fields.h"
+#include "runtime/core/param_table.h"
 #include "runtime/core/plugin_library.h"  // TintoraMatchName
 #include "runtime/settings/json_reading.h"
 
@@ -35,15 +36,13 @@ struct SavedParam {
 // the checkbox 0 or 1, angles and sliders as raw 16.16 integers.
 struct InstanceSettings {
   int32_t timeScale = 1;  // keyframe time units per second, above 0
-  SavedParam<int32_t> channelControl;
   SavedParam<FlattenedRange> channelRange;
-  SavedParam<int32_t> masterHue;
-  SavedParam<int32_t> masterSaturation;
-  SavedParam<int32_t> masterLightness;
-  SavedParam<int32_t> colorize;
-  SavedParam<int32_t> colorizeHue;
-  SavedParam<int32_t> colorizeSaturation;
-  SavedParam<int32_t> colorizeLightness;
+  // Every other parameter, in the parameter table's places (the channel
+  // range's place unused).
+  PerParam<SavedParam<int32_t>> numbers;
+
+  SavedParam<int32_t>& Number(int32_t index) { return numbers[PlaceOf(index)]; }
+  const SavedParam<int32_t>& Number(int32_t index) const { return numbers[PlaceOf(index)]; }
 };
 
 // The declared defaults of every parameter, none animated.

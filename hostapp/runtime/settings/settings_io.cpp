@@ -229,37 +229,33 @@ std::string LoadSettings(Instance& instance, const std::string& path) {
 namespace {
 
 // The parameters a preset animates besides the "Channel Range" value, in
-// the order of ColorizeWhole.
-constexpr ParamIndex ColorizeParams[] = {ParamColorize, ParamColorizeHue, ParamColorizeSaturation,
-                                         ParamColorizeLightness};
-
-std::array<int32_t, std::size(ColorizeParams)> ColorizeWhole(const PresetValues& values) {
-  return {values.colorize ? 1 : 0, values.colorizeHue, values.colorizeSaturation,
-          values.colorizeLightness};
+// index order.
+std::vector<EffectParam> PresetNumbers() {
+  std::vector<EffectParam> animated;
+  for (const EffectParam& param : EffectParams) {
+    if (PresetAnimates(param)) animated.push_back(param);
+  }
+  return animated;
 }
 
 // The values at time / timeScale; angles and sliders in whole units.
 std::string ValuesAt(Instance& instance, int32_t time, int32_t timeScale, PresetValues* out) {
   ParamStore& params = instance.Params();
-  std::array<int32_t, std::size(ColorizeParams)> numbers{};
-  for (size_t i = 0; i < std::size(ColorizeParams); ++i) {
+  PresetValues values;
+  for (const EffectParam& param : PresetNumbers()) {
     int32_t index = -1;
-    if (std::string error = FindNumeric(params, ParamIdentifierOf(ColorizeParams[i]), &index);
-        !error.empty()) {
+    if (std::string error = FindNumeric(params, param.identifier, &index); !error.empty()) {
       return error;
     }
     const int32_t number = params.NumberAt(index, time, timeScale);
-    numbers[i] = InWholeUnits(ParamOfIndex(ColorizeParams[i])->unit) ? number >> 16 : number;
+    values.Number(param.index) = InWholeUnits(param.unit) ? number >> 16 : number;
   }
   int32_t rangeIndex = -1;
   std::string error = FindChannelRange(params, &rangeIndex);
   if (error.empty())
-    error = ChannelRangeAt(instance, rangeIndex, time, timeScale, &out->channelRange);
+    error = ChannelRangeAt(instance, rangeIndex, time, timeScale, &values.channelRange);
   if (!error.empty()) return error;
-  out->colorize = numbers[0] != 0;
-  out->colorizeHue = numbers[1];
-  out->colorizeSaturation = numbers[2];
-  out->colorizeLightness = numbers[3];
+  *out = values;
   return {};
 }
 
@@ -272,7 +268,7 @@ std::vector<int32_t> PresetKeyTimes(ParamStore& params) {
     for (const ParamKey& key : params.Keys(index)) times.push_back(key.time);
   };
   add(params.IndexOf(ParamIdentifierOf(ParamChannelRange)));
-  for (ParamIndex param : ColorizeParams) add(params.IndexOf(ParamIdentifierOf(param)));
+  for (const EffectParam& param : PresetNumbers()) add(params.IndexOf(param.identifier));
   std::sort(times.begin(), times.end());
   times.erase(std::unique(times.begin(), times.end()), times.end());
   return times;
@@ -290,15 +286,14 @@ std::string KeyName(size_t k) {
   return "keys[" + std::to_string(k) + "].";
 }
 
-// The colourise parameters of `preset`, keys included, checked and converted;
-// a parameter whose keys all hold one value takes it unanimated.
-std::string PlanColorize(ParamStore& params, const Preset& preset,
-                         std::vector<PlannedNumber>* planned) {
-  const auto top = ColorizeWhole(preset);
-  for (size_t i = 0; i < std::size(ColorizeParams); ++i) {
-    const EffectParam& param = *ParamOfIndex(ColorizeParams[i]);
+// The parameters `preset` animates, keys included, checked and converted; a
+// parameter whose keys all hold one value takes it unanimated.
+std::string PlanNumbers(ParamStore& params, const Preset& preset,
+                        std::vector<PlannedNumber>* planned) {
+  for (const EffectParam& param : PresetNumbers()) {
     PlannedNumber plan;
-    if (std::string error = ConvertPresetValue(params, param, top[i], &plan.index, &plan.number);
+    if (std::string error = ConvertPresetValue(params, param, preset.Number(param.index),
+                                               &plan.index, &plan.number);
         !error.empty()) {
       return error;
     }
@@ -307,7 +302,7 @@ std::string PlanColorize(ParamStore& params, const Preset& preset,
     for (size_t k = 0; k < preset.keys.size(); ++k) {
       const PresetKey& key = preset.keys[k];
       ParamKey made{KeyTimeOfFrame(key.frame)};
-      if (std::string error = ConvertPresetValue(params, param, ColorizeWhole(key.values)[i],
+      if (std::string error = ConvertPresetValue(params, param, key.values.Number(param.index),
                                                  &plan.index, &made.number);
           !error.empty()) {
         return KeyName(k) + error;
@@ -382,7 +377,7 @@ std::string ApplyPreset(Instance& instance, const Preset& preset, std::string_vi
   std::vector<PlannedNumber> planned(1);  // the popup first
   std::string error = ConvertPresetValue(params, *ParamOfIndex(ParamChannelControl), preset.channel,
                                          &planned[0].index, &planned[0].number);
-  if (error.empty()) error = PlanColorize(params, preset, &planned);
+  if (error.empty()) error = PlanNumbers(params, preset, &planned);
   int32_t rangeIndex = -1;
   if (error.empty()) error = FindChannelRange(params, &rangeIndex);
   std::vector<HostHandle> range;
