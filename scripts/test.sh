@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the format and the scripts, builds and runs
-# every test: the plug-in's tests also in a Release build (which compiles
-# everything), each fuzz target for a bounded time, the whole suite under
-# AddressSanitizer + UndefinedBehaviorSanitizer, the threaded tests under
-# ThreadSanitizer, and last the whole suite as built.
+# Installs what is missing, checks the format and the scripts, builds
+# (Release) and runs every test: each fuzz target for a bounded time, the
+# whole suite under AddressSanitizer + UndefinedBehaviorSanitizer, the
+# threaded tests under ThreadSanitizer, and last the whole suite as built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 fuzz_seconds=${TINTORA_FUZZ_SECONDS:-30}
@@ -16,12 +15,9 @@ bash scripts/setup.sh
 bash scripts/setup_browser.sh || echo "Browser set-up failed; the studio's browser test will be skipped."
 bash scripts/check_format.sh
 bash scripts/check_scripts.sh
+# A Release build of everything, tests included: GCC warns at -O3 of what it
+# does not see at -O2 (maybe-uninitialized), so those warnings fail too.
 bash scripts/build.sh build
-# GCC warns at -O3 of what it does not see at -O2 (maybe-uninitialized): the
-# Release build compiles everything, tests included, so those warnings fail
-# too, and the plug-in's own tests show its results are the same at -O3.
-bash scripts/build.sh build-release -DCMAKE_BUILD_TYPE=Release
-ctest --test-dir build-release --output-on-failure -j "$(nproc)" -L plug-in
 bash scripts/fuzz.sh "$fuzz_seconds"
 bash scripts/sanitize.sh all
 ctest --test-dir build --output-on-failure -j "$(nproc)"

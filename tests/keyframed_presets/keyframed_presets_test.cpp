@@ -168,8 +168,10 @@ class KeyframedPresetTest : public ::testing::Test {
     preset.channel = params.NumberAt(ParamChannelControl, time, scale);
     preset.Number(ParamColorize) = params.NumberAt(ParamColorize, time, scale) != 0 ? 1 : 0;
     preset.Number(ParamColorizeHue) = params.NumberAt(ParamColorizeHue, time, scale) >> 16;
-    preset.Number(ParamColorizeSaturation) = params.NumberAt(ParamColorizeSaturation, time, scale) >> 16;
-    preset.Number(ParamColorizeLightness) = params.NumberAt(ParamColorizeLightness, time, scale) >> 16;
+    preset.Number(ParamColorizeSaturation) =
+        params.NumberAt(ParamColorizeSaturation, time, scale) >> 16;
+    preset.Number(ParamColorizeLightness) =
+        params.NumberAt(ParamColorizeLightness, time, scale) >> 16;
     return preset;
   }
 

@@ -16,7 +16,6 @@ constexpr const auto& ChannelNames = PresetChannelNames;
 // The first four keys of a range are its endpoints.
 constexpr const auto& EndpointNames = PresetRangeKeys;
 
-
 std::string Trim(const std::string& text) {
   const size_t first = text.find_first_not_of(" \t\r");
   if (first == std::string::npos) return {};

@@ -94,7 +94,8 @@ void ReadParamSection(const Json& section, const std::string& name, PresetValues
     if (!section.contains(member)) continue;
     const Json& value = section[member];
     if (param.unit == ParamUnit::Switch) {
-      if (!value.is_boolean()) throw JsonReadError{std::string(param.presetKey) + ": expected true or false"};
+      if (!value.is_boolean())
+        throw JsonReadError{std::string(param.presetKey) + ": expected true or false"};
       values.Number(param.index) = value.get<bool>() ? 1 : 0;
     } else {
       values.Number(param.index) = WholeNumber(value, param.presetKey);
