@@ -51,25 +51,14 @@ void AddEditCommand(CLI::App& app, CommandResult& result) {
       ->required();
   AddPluginOption(*command, options->session.pluginPath);
   AddTimeOption(*command, options->session.time);
-  const std::vector<std::pair<std::string, std::string>> steps = {
-      {"select", "pick a channel: master, reds ... magentas"},
-      {"hue", "the selected channel's hue, degrees"},
-      {"saturation", "the selected channel's saturation"},
-      {"lightness", "the selected channel's lightness"},
-      {"colorize", "on or off"},
-      {"colorize-hue", "colourise hue, degrees"},
-      {"colorize-saturation", "colourise saturation"},
-      {"colorize-lightness", "colourise lightness"},
-      {"drag", "drag a handle: <range>.<endpoint>=+Npx, -Npx or @N (bar offset)"},
-  };
-  for (const auto& [name, help] : steps) {
+  for (const std::string& name : host::EditStepOptions()) {
     command
         ->add_option_function<std::string>(
             "--" + name,
             [options, name = name](const std::string& value) {
               options->steps.push_back({name, value});
             },
-            help)
+            host::EditStepHelp(name))
         ->trigger_on_parse()
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   }

@@ -39,8 +39,7 @@ std::string CheckFlatSize(Instance& instance, int32_t index) {
 
 bool HasEffectParams(Instance& instance) {
   ParamStore& params = instance.Params();
-  return params.Count() > ParamColorizeLightness &&
-         params.Value(ParamChannelRange).type == ParamTypeArbitrary;
+  return params.Count() >= ParamCount && params.Value(ParamChannelRange).type == ParamTypeArbitrary;
 }
 
 }  // namespace

@@ -26,8 +26,10 @@ enum class ParamUnit {
 struct EffectParam {
   int32_t index;
   int32_t identifier;
-  // The word the panel's steps and hosts' own controls name it by.
+  // The word the panel's steps and hosts' own controls name it by, and what
+  // it is, for a host's help.
   const char* name;
+  const char* description;
   // The key a preset and SetField give this parameter; null when a preset
   // holds it only inside the flattened value (or not at all).
   const char* presetKey;
@@ -49,20 +51,33 @@ namespace param_table {
 // Whether the control holds a value of its own or shows the range's.
 enum Holds : bool { OwnValue = false, RangeView = true };
 
-constexpr EffectParam Number(ParamIndex index, const char* name, const char* presetKey,
-                             ParamUnit unit, Holds holds, int32_t min, int32_t max,
-                             int32_t defaultValue) {
-  return {index, ParamIdentifierOf(index), name, presetKey, unit, holds, min, max, defaultValue};
+// How a parameter is named: its name, what it is, its preset key.
+struct Names {
+  const char* name;
+  const char* description;
+  const char* presetKey;
+};
+
+constexpr EffectParam Number(ParamIndex index, Names names, ParamUnit unit, Holds holds,
+                             int32_t min, int32_t max, int32_t defaultValue) {
+  return {index,
+          ParamIdentifierOf(index),
+          names.name,
+          names.description,
+          names.presetKey,
+          unit,
+          holds,
+          min,
+          max,
+          defaultValue};
 }
 
-constexpr EffectParam Angle(ParamIndex index, const char* name, const char* presetKey,
-                            Holds holds) {
-  return Number(index, name, presetKey, ParamUnit::Degrees, holds, INT32_MIN, INT32_MAX, 0);
+constexpr EffectParam Angle(ParamIndex index, Names names, Holds holds) {
+  return Number(index, names, ParamUnit::Degrees, holds, INT32_MIN, INT32_MAX, 0);
 }
 
-constexpr EffectParam Slider(ParamIndex index, const char* name, const char* presetKey, Holds holds,
-                             SliderLimits limits) {
-  return Number(index, name, presetKey, ParamUnit::Percent, holds, limits.min * FixedOne,
+constexpr EffectParam Slider(ParamIndex index, Names names, Holds holds, SliderLimits limits) {
+  return Number(index, names, ParamUnit::Percent, holds, limits.min * FixedOne,
                 limits.max * FixedOne, limits.defaultValue * FixedOne);
 }
 
@@ -71,21 +86,27 @@ constexpr EffectParam Slider(ParamIndex index, const char* name, const char* pre
 // Parameters 1 .. ParamCount - 1, in index order.
 constexpr int32_t EffectParamCount = ParamCount - 1;
 inline constexpr EffectParam EffectParams[EffectParamCount] = {
-    param_table::Number(ParamChannelControl, "channel", "channel", ParamUnit::Choice,
-                        param_table::RangeView, 1, ChannelChoices, 1),
-    param_table::Number(ParamChannelRange, "range", nullptr, ParamUnit::FlatValue,
-                        param_table::OwnValue, 0, 0, 0),
-    param_table::Angle(ParamMasterHue, "hue", nullptr, param_table::RangeView),
-    param_table::Slider(ParamMasterSaturation, "saturation", nullptr, param_table::RangeView,
-                        MasterSaturationLimits),
-    param_table::Slider(ParamMasterLightness, "lightness", nullptr, param_table::RangeView,
-                        MasterLightnessLimits),
-    param_table::Number(ParamColorize, "colorize", "colorize.enabled", ParamUnit::Switch,
-                        param_table::OwnValue, 0, 1, 0),
-    param_table::Angle(ParamColorizeHue, "colorize-hue", "colorize.hue", param_table::OwnValue),
-    param_table::Slider(ParamColorizeSaturation, "colorize-saturation", "colorize.saturation",
+    param_table::Number(ParamChannelControl, {"channel", "the channel shown", "channel"},
+                        ParamUnit::Choice, param_table::RangeView, 1, ChannelChoices, 1),
+    param_table::Number(ParamChannelRange, {"range", "the \"Channel Range\" value", nullptr},
+                        ParamUnit::FlatValue, param_table::OwnValue, 0, 0, 0),
+    param_table::Angle(ParamMasterHue, {"hue", "the selected channel's hue", nullptr},
+                       param_table::RangeView),
+    param_table::Slider(ParamMasterSaturation,
+                        {"saturation", "the selected channel's saturation", nullptr},
+                        param_table::RangeView, MasterSaturationLimits),
+    param_table::Slider(ParamMasterLightness,
+                        {"lightness", "the selected channel's lightness", nullptr},
+                        param_table::RangeView, MasterLightnessLimits),
+    param_table::Number(ParamColorize, {"colorize", "colourise", "colorize.enabled"},
+                        ParamUnit::Switch, param_table::OwnValue, 0, 1, 0),
+    param_table::Angle(ParamColorizeHue, {"colorize-hue", "colourise hue", "colorize.hue"},
+                       param_table::OwnValue),
+    param_table::Slider(ParamColorizeSaturation,
+                        {"colorize-saturation", "colourise saturation", "colorize.saturation"},
                         param_table::OwnValue, ColorizeSaturationLimits),
-    param_table::Slider(ParamColorizeLightness, "colorize-lightness", "colorize.lightness",
+    param_table::Slider(ParamColorizeLightness,
+                        {"colorize-lightness", "colourise lightness", "colorize.lightness"},
                         param_table::OwnValue, ColorizeLightnessLimits),
 };
 

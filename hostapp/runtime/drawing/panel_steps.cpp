@@ -121,6 +121,16 @@ const std::vector<std::string>& EditStepOptions() {
   return options;
 }
 
+std::string EditStepHelp(const std::string& option) {
+  if (option == "select") return "pick a channel: master, reds ... magentas";
+  if (option == "drag") return "drag a handle: <range>.<endpoint>=+Npx, -Npx or @N (bar offset)";
+  const EffectParam* param = ParamOfStep(option);
+  if (param == nullptr) return {};
+  const std::string description = param->description;
+  if (param->unit == ParamUnit::Switch) return description + ": on or off";
+  return param->unit == ParamUnit::Degrees ? description + ", degrees" : description;
+}
+
 ParseResult<std::vector<EditStep>> ParseEditSteps(const std::string& text,
                                                   const std::string& sourceName) {
   ParseResult<std::vector<EditStep>> result;

@@ -18,8 +18,10 @@ struct EditStep {
   std::string value;
 };
 
-// The options a step may name, for help texts.
+// The options a step may name, in the order help lists them, and what each
+// does.
 const std::vector<std::string>& EditStepOptions();
+std::string EditStepHelp(const std::string& option);
 
 // Steps from a text, one per line: an option (leading "--" allowed) and its
 // value, separated by blanks or "="; blank lines and lines starting with "#"
