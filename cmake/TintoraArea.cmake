@@ -72,20 +72,28 @@ function(tintora_test_labels)
   set_property(DIRECTORY APPEND PROPERTY LABELS ${ARGN})
 endfunction()
 
-# tintora_test_folder(NAME <executable> LABELS <labels>... [DEPS <targets>...])
-# One GoogleTest executable from every .cpp file of the calling folder, its
-# tests labelled with tintora_test_labels. Tests see the whole plug-in tree:
-# they test its insides.
+# tintora_test_folder(NAME <executable> LABELS <labels>... [DEPS <targets>...]
+#                     [SUPPORT <files>...])
+# One GoogleTest executable from every .cpp file of the calling folder and
+# the named files of tests/support/, its tests labelled with
+# tintora_test_labels. Tests see the whole plug-in tree (they test its
+# insides) and the shared test helpers as "test_support/<file>.h", from a
+# folder that holds only that name, so a test's include never stands for a
+# file of src/ it does not mean.
 function(tintora_test_folder)
-  cmake_parse_arguments(A "" "NAME" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "" "NAME" "DEPS;LABELS;SUPPORT" ${ARGN})
   tintora_test_labels(${A_LABELS})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
   endif()
-  add_executable(${A_NAME} ${sources})
+  list(TRANSFORM A_SUPPORT PREPEND ${PROJECT_SOURCE_DIR}/tests/support/)
+  add_executable(${A_NAME} ${sources} ${A_SUPPORT})
   target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main)
-  target_include_directories(${A_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  set(support_root ${PROJECT_BINARY_DIR}/test_support_include)
+  file(MAKE_DIRECTORY ${support_root})
+  file(CREATE_LINK ${PROJECT_SOURCE_DIR}/tests/support ${support_root}/test_support SYMBOLIC)
+  target_include_directories(${A_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/src ${support_root})
   # Each build tree's tests keep their files in a folder of its own, so two
   # checkouts (or a build and its sanitizer build) can run their tests at once.
   file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/test-tmp)

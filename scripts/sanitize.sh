@@ -26,7 +26,7 @@ run_asan() {
 # The executables whose tests run kernels on the host's thread pool: row
 # iteration itself, renders through the plug-in at several thread counts,
 # and the program's renders.
-tsan_tests=(tintora_host_render_tests tintora_render_tests tintora_cli_render_tests
+tsan_tests=(tintora_runtime_core_tests tintora_render_tests tintora_cli_render_tests
             tintora_sequence_runs_tests)
 
 run_tsan() {

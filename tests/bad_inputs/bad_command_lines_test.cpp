@@ -1,7 +1,7 @@
 // Command lines the render command cannot act on: each is refused before
 // anything is written.
 
-#include "bad_files.h"
+#include "test_support/bad_files.h"
 
 namespace {
 

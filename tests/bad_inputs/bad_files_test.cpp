@@ -9,9 +9,9 @@
 #include <cstring>
 #include <functional>
 
-#include "bad_files.h"
 #include "runtime/images/image_file.h"
 #include "runtime/images/image_io.h"
+#include "test_support/bad_files.h"
 
 namespace {
 

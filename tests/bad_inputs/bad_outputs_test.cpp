@@ -14,8 +14,8 @@
 #include <iterator>
 #include <thread>
 
-#include "bad_files.h"
 #include "runtime/images/image_io.h"
+#include "test_support/bad_files.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "runtime/core/alpha_mode.h"
 #include "runtime/images/image_io.h"
-#include "support/run_program.h"
+#include "test_support/run_program.h"
 
 namespace {
 

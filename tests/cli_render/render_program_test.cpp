@@ -10,11 +10,10 @@
 
 #include "runtime/core/frame_render.h"
 #include "runtime/core/image_io_samples.h"
-#include "runtime/core/instance_setup.h"
-#include "runtime/core/plugin_library.h"
 #include "runtime/images/image_io.h"
 #include "runtime/settings/settings_io.h"
-#include "support/run_program.h"
+#include "test_support/plugin_instance.h"
+#include "test_support/run_program.h"
 
 namespace {
 
@@ -66,15 +65,10 @@ constexpr const char* Sets =
 
 // The same settings rendered by the plug-in in a host of the test's own.
 OwnedWorld RenderHere(OwnedWorld& input) {
-  tintora::host::Host host;
-  std::string error;
-  auto plugin = tintora::host::PluginLibrary::Load(TINTORA_PLUGIN_PATH, &error);
-  EXPECT_NE(plugin, nullptr) << error;
+  tintora::test::PluginInstance plugin{tintora::test::InstanceOptions{}};
   OwnedWorld output;
-  if (plugin == nullptr) return output;
-  tintora::host::Instance instance(host, plugin->Entry());
-  EXPECT_EQ(instance.Send(CmdGlobalSetup).error, 0);
-  EXPECT_EQ(tintora::host::SetUpInstance(instance).error, 0);
+  if (plugin.instance == nullptr) return output;
+  tintora::host::Instance& instance = *plugin.instance;
   EXPECT_EQ(tintora::host::SetField(instance, "master.hue", 30), "");
   EXPECT_EQ(tintora::host::SetField(instance, "reds.saturation", -40), "");
   EXPECT_EQ(tintora::host::SetField(instance, "master.lightness", 8), "");
@@ -84,8 +78,6 @@ OwnedWorld RenderHere(OwnedWorld& input) {
   frame.input = input.record();
   frame.output = output.record();
   EXPECT_EQ(tintora::host::RenderFrameAt(instance, frame).error, 0);
-  instance.Close();
-  instance.Send(CmdGlobalTeardown);
   return output;
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "support/run_program.h"
+#include "test_support/run_program.h"
 
 namespace {
 

@@ -15,7 +15,6 @@ using tintora::host::FaultPoint;
 using tintora::host::FrameRender;
 using tintora::host::Instance;
 using tintora::host::Outcome;
-using tintora::host::PluginLibrary;
 using tintora::host::RenderPath;
 
 namespace {
@@ -95,26 +94,22 @@ const char* NameOf(Step step) {
   return "?";
 }
 
-const PluginLibrary& Plugin() {
-  static std::unique_ptr<PluginLibrary> plugin = [] {
-    std::string error;
-    auto loaded = PluginLibrary::Load(TINTORA_PLUGIN_PATH, &error);
-    if (loaded == nullptr) std::abort();
-    return loaded;
-  }();
-  return *plugin;
-}
-
 FaultSession::FaultSession() {
+  tintora::test::InstanceOptions options;
+  options.depth = tintora::test::SetUpTo::Made;
   // One thread keeps the order of the plug-in's calls the same in every run.
-  host_.SetThreadCount(1);
-  tintora::host::RegisterControlSuites(host_.Suites());
+  options.threads = 1;
+  options.prepareHost = [](tintora::host::Host& host) {
+    tintora::host::RegisterControlSuites(host.Suites());
+  };
+  loaded_.Open(options);
+  // Without the plug-in there is nothing to sweep.
+  if (loaded_.plugin == nullptr) std::abort();
   for (int32_t bits : Depths) {
     inputs_[DepthSlot(bits)] = MakeInputFrame(bits);
     outputs_[DepthSlot(bits)] = MakeOutputFrame(bits);
   }
   tintora::host::OwnedWorld::Make(1, 1, tintora::host::PixelFormatForBits(8), drawWorld_);
-  MakeInstance();
 }
 
 FaultSession::~FaultSession() {
@@ -124,7 +119,7 @@ FaultSession::~FaultSession() {
 void FaultSession::MakeInstance() {
   control_.reset();
   panel_.reset();
-  instance_ = std::make_unique<Instance>(host_, Plugin().Entry());
+  instance_ = std::make_unique<Instance>(host_, loaded_.plugin->Entry());
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include "runtime/core/world.h"
 #include "runtime/drawing/control_host.h"
 #include "runtime/drawing/panel.h"
+#include "test_support/plugin_instance.h"
 
 enum class FaultKind { NewHandle, LockHandle, AcquireSuite, Checkout };
 constexpr FaultKind FaultKinds[] = {FaultKind::NewHandle, FaultKind::LockHandle,
@@ -58,9 +59,6 @@ struct StepResult {
   int32_t paths = 0;
 };
 
-// The plug-in, loaded once for every session.
-const tintora::host::PluginLibrary& Plugin();
-
 class FaultSession {
  public:
   FaultSession();
@@ -98,8 +96,11 @@ class FaultSession {
   int32_t RenderAt(int32_t bits, bool smart, tintora::host::Outcome* outcome);
   void MakeInstance();
 
-  tintora::host::Host host_;
-  std::unique_ptr<tintora::host::Instance> instance_;
+  // The plug-in and its host; the session makes and sets up the instance
+  // itself, step by step.
+  tintora::test::PluginInstance loaded_;
+  tintora::host::Host& host_ = loaded_.host;
+  std::unique_ptr<tintora::host::Instance>& instance_ = loaded_.instance;
   std::unique_ptr<tintora::host::ControlPanel> panel_;
   std::unique_ptr<tintora::host::ControlHost> control_;
   bool globalSetUp_ = false;

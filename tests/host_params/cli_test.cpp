@@ -9,7 +9,7 @@
 #include "runtime/settings/preset_format.h"
 #include "runtime/settings/settings_file.h"
 #include "runtime/settings/settings_io.h"
-#include "support/run_program.h"
+#include "test_support/run_program.h"
 
 namespace {
 

@@ -10,33 +10,12 @@
 
 #include "host/effect_params.h"
 #include "runtime/core/arbitrary_values.h"
-#include "runtime/core/host.h"
 #include "runtime/core/instance.h"
-#include "runtime/core/plugin_library.h"
 #include "runtime/settings/preset_format.h"
+#include "test_support/plugin_instance.h"
 
-class InstanceTest : public ::testing::Test {
+class InstanceTest : public tintora::test::PluginInstanceTest {
  protected:
-  void SetUp() override {
-    std::string error;
-    plugin = tintora::host::PluginLibrary::Load(TINTORA_PLUGIN_PATH, &error);
-    ASSERT_NE(plugin, nullptr) << error;
-    instance = std::make_unique<tintora::host::Instance>(host, plugin->Entry());
-    ASSERT_EQ(instance->Send(CmdGlobalSetup).error, 0);
-    ASSERT_EQ(instance->Send(CmdParamsSetup).error, 0);
-    ASSERT_EQ(instance->Send(CmdSequenceSetup).error, 0);
-  }
-
-  void TearDown() override {
-    if (instance == nullptr) return;
-    EXPECT_EQ(instance->Params().OutstandingCheckouts(), 0);
-    EXPECT_EQ(instance->Close().error, 0);
-    EXPECT_EQ(instance->Send(CmdGlobalTeardown).error, 0);
-    EXPECT_EQ(host.Handles().LiveHandles(), 0u);
-    EXPECT_EQ(host.Handles().OutstandingLocks(), 0);
-    EXPECT_EQ(host.Handles().Misuses(), 0u);
-  }
-
   tintora::host::ParamStore& Params() { return instance->Params(); }
 
   // The value in `handle`, flattened by the plug-in.
@@ -74,8 +53,4 @@ class InstanceTest : public ::testing::Test {
   int32_t Checkin(ParamValue* param) {
     return instance->LastInput().checkinParam(instance.get(), param);
   }
-
-  tintora::host::Host host;
-  std::unique_ptr<tintora::host::PluginLibrary> plugin;
-  std::unique_ptr<tintora::host::Instance> instance;
 };

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "support/run_program.h"
+#include "test_support/run_program.h"
 
 namespace {
 

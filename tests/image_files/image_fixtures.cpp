@@ -1,5 +1,5 @@
 #include "image_fixtures.h"
-#include "support/output_lines.h"
+#include "test_support/output_lines.h"
 
 #include <cstring>
 

@@ -13,10 +13,9 @@
 #include "runtime/core/frame_render.h"
 #include "runtime/core/host.h"
 #include "runtime/core/instance.h"
-#include "runtime/core/instance_setup.h"
-#include "runtime/core/plugin_library.h"
 #include "runtime/core/world.h"
 #include "runtime/settings/settings_io.h"
+#include "test_support/plugin_instance.h"
 
 namespace {
 
@@ -55,19 +54,16 @@ std::vector<uint8_t> Bytes(const OwnedWorld& world) {
   return std::vector<uint8_t>(data, data + size_t(w.rowBytes) * size_t(w.height));
 }
 
-class ParallelInstances : public ::testing::Test {
+class ParallelInstances : public tintora::test::PluginInstanceTest {
  protected:
+  ParallelInstances() : PluginInstanceTest(Options()) {}
+
   void SetUp() override {
-    std::string error;
-    plugin = tintora::host::PluginLibrary::Load(TINTORA_PLUGIN_PATH, &error);
-    ASSERT_NE(plugin, nullptr) << error;
-    // Rows of each render are spread over the host's threads too.
-    host.SetThreadCount(4);
-    for (auto& instance : instances) {
-      instance = std::make_unique<Instance>(host, plugin->Entry());
-    }
-    ASSERT_EQ(instances[0]->Send(CmdGlobalSetup).error, 0);
-    for (auto& instance : instances) ASSERT_EQ(tintora::host::SetUpInstance(*instance).error, 0);
+    PluginInstanceTest::SetUp();
+    if (HasFatalFailure()) return;
+    instances[0] = instance.get();
+    instances[1] = AddInstance();
+    ASSERT_FALSE(HasFatalFailure());
     // One adjusts hues and a colour range; the other colourises.
     const std::pair<const char*, int32_t> first[] = {
         {"master.hue", 40}, {"reds.saturation", -60}, {"greens.lightness", 25}};
@@ -80,14 +76,6 @@ class ParallelInstances : public ::testing::Test {
     for (const auto& [key, value] : second)
       ASSERT_EQ(tintora::host::SetField(*instances[1], key, value), "");
   }
-  void TearDown() override {
-    for (auto& instance : instances) {
-      if (instance != nullptr) instance->Close();
-    }
-    if (instances[0] != nullptr) instances[0]->Send(CmdGlobalTeardown);
-    EXPECT_EQ(host.Handles().LiveHandles(), 0u);
-  }
-
   int32_t Render(Instance& instance, const OwnedWorld& input, OwnedWorld& output) {
     FrameRender frame;
     frame.input = input.record();
@@ -95,9 +83,15 @@ class ParallelInstances : public ::testing::Test {
     return tintora::host::RenderFrameAt(instance, frame).error;
   }
 
-  tintora::host::Host host;
-  std::unique_ptr<tintora::host::PluginLibrary> plugin;
-  std::unique_ptr<Instance> instances[2];
+  Instance* instances[2] = {};
+
+ private:
+  // Rows of each render are spread over the host's threads too.
+  static tintora::test::InstanceOptions Options() {
+    tintora::test::InstanceOptions options;
+    options.threads = 4;
+    return options;
+  }
 };
 
 TEST_F(ParallelInstances, RenderTheSamePixelsAsAloneAtEveryDepth) {

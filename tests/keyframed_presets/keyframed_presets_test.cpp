@@ -19,14 +19,13 @@
 #include "runtime/core/host.h"
 #include "runtime/core/instance.h"
 #include "runtime/core/instance_range_value.h"
-#include "runtime/core/instance_setup.h"
 #include "runtime/core/param_store.h"
-#include "runtime/core/plugin_library.h"
 #include "runtime/core/world.h"
 #include "runtime/images/image_io.h"
 #include "runtime/settings/preset_format.h"
 #include "runtime/settings/settings_io.h"
-#include "support/run_program.h"
+#include "test_support/plugin_instance.h"
+#include "test_support/run_program.h"
 
 namespace tintora::host {
 namespace {
@@ -111,27 +110,14 @@ bool SameWorlds(OwnedWorld& a, OwnedWorld& b) {
   return true;
 }
 
-class KeyframedPresetTest : public ::testing::Test {
+class KeyframedPresetTest : public tintora::test::PluginInstanceTest {
  protected:
   void SetUp() override {
-    std::string error;
-    plugin = PluginLibrary::Load(TINTORA_PLUGIN_PATH, &error);
-    ASSERT_NE(plugin, nullptr) << error;
-    keyed = std::make_unique<Instance>(host, plugin->Entry());
-    ASSERT_EQ(keyed->Send(CmdGlobalSetup).error, 0);
-    ASSERT_EQ(SetUpInstance(*keyed).error, 0);
-    plain = std::make_unique<Instance>(host, plugin->Entry());
-    ASSERT_EQ(SetUpInstance(*plain).error, 0);
-  }
-
-  void TearDown() override {
-    if (plain != nullptr) {
-      EXPECT_EQ(plain->Close().error, 0);
-    }
-    if (keyed == nullptr) return;
-    EXPECT_EQ(keyed->Close().error, 0);
-    EXPECT_EQ(keyed->Send(CmdGlobalTeardown).error, 0);
-    EXPECT_EQ(host.Handles().LiveHandles(), 0u);
+    PluginInstanceTest::SetUp();
+    if (HasFatalFailure()) return;
+    keyed = instance.get();
+    plain = AddInstance();
+    ASSERT_FALSE(HasFatalFailure());
   }
 
   std::string Apply(Instance& instance, const char* text, const char* name = "look.json") {
@@ -175,10 +161,8 @@ class KeyframedPresetTest : public ::testing::Test {
     return preset;
   }
 
-  Host host;
-  std::unique_ptr<PluginLibrary> plugin;
-  std::unique_ptr<Instance> keyed;
-  std::unique_ptr<Instance> plain;
+  Instance* keyed = nullptr;
+  Instance* plain = nullptr;
 };
 
 TEST_F(KeyframedPresetTest, EveryFrameRendersAsThePluginsMixOfTheKeys) {

@@ -1,4 +1,4 @@
-#include "params/fake_host.h"
+#include "fake_host.h"
 
 #include <cstdarg>
 #include <cstdio>

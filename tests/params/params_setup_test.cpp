@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "params/fake_host.h"
+#include "fake_host.h"
 #include "params/range_settings.h"
 
 namespace {

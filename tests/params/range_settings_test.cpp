@@ -10,7 +10,7 @@
 #include <limits>
 #include <string>
 
-#include "params/fake_host.h"
+#include "fake_host.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "runtime/images/image_io.h"
 #include "runtime/settings/json_reading.h"
 #include "runtime/settings/preset_format.h"
-#include "support/run_program.h"
+#include "test_support/run_program.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "render/render_fixture.h"
+#include "render_fixture.h"
 
 #include <random>
 

@@ -8,31 +8,14 @@
 #include <memory>
 #include <string>
 
-#include "host/plugin_fixture.h"
 #include "runtime/core/frame_render.h"
 #include "runtime/core/host.h"
 #include "runtime/core/instance.h"
-#include "runtime/core/instance_setup.h"
 #include "runtime/core/world.h"
 #include "runtime/settings/settings_io.h"
+#include "test_support/plugin_instance.h"
 
-class RenderTest : public PluginTest {
- protected:
-  void SetUp() override {
-    PluginTest::SetUp();
-    ASSERT_EQ(instance->Send(CmdGlobalSetup).error, 0);
-    ASSERT_EQ(tintora::host::SetUpInstance(*instance).error, 0);
-  }
-
-  void TearDown() override {
-    if (instance == nullptr) return;
-    instance->Close();
-    instance->Send(CmdGlobalTeardown);
-    EXPECT_EQ(host.Suites().Held(), 0);
-    EXPECT_EQ(host.Handles().OutstandingLocks(), 0);
-  }
-
-  // Members are open to the helpers of the test files.
+class RenderTest : public tintora::test::PluginInstanceTest {
  public:
   tintora::host::Outcome Render(const tintora::host::OwnedWorld& input,
                                 tintora::host::OwnedWorld& output,
@@ -43,9 +26,6 @@ class RenderTest : public PluginTest {
     frame.path = path;
     return tintora::host::RenderFrameAt(*instance, frame);
   }
-
-  using PluginTest::host;
-  using PluginTest::instance;
 };
 
 // A world of `bits` per channel filled with a fixed spread of values that

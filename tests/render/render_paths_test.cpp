@@ -8,7 +8,7 @@
 #include "engine/adjust_state.h"
 #include "engine/kernels.h"
 #include "host/service_suites.h"
-#include "render/render_fixture.h"
+#include "render_fixture.h"
 
 namespace {
 

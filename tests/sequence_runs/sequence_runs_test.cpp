@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "bad_inputs/bad_files.h"
+#include "test_support/bad_files.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "bad_files.h"
-#include "support/output_lines.h"
+#include "test_support/bad_files.h"
+#include "test_support/output_lines.h"
 
 #include "runtime/core/safe_write.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "support/run_program.h"
+#include "test_support/run_program.h"
 
 class BadInputTest : public ::testing::Test {
  protected:

@@ -12,11 +12,10 @@
 #include <vector>
 
 #include "runtime/core/frame_render.h"
-#include "runtime/core/instance_setup.h"
-#include "runtime/core/plugin_library.h"
 #include "runtime/lut/lut_export.h"
 #include "runtime/settings/settings_io.h"
-#include "support/run_program.h"
+#include "test_support/plugin_instance.h"
+#include "test_support/run_program.h"
 
 namespace {
 
@@ -31,31 +30,16 @@ struct Setting {
 };
 
 // An instance of the built plug-in with the settings applied.
-class PluginInstance {
+class InstanceWith : public tintora::test::PluginInstance {
  public:
-  explicit PluginInstance(const std::vector<Setting>& settings) {
-    std::string error;
-    plugin_ = tintora::host::PluginLibrary::Load(TINTORA_PLUGIN_PATH, &error);
-    EXPECT_NE(plugin_, nullptr) << error;
-    if (plugin_ == nullptr) return;
-    instance_ = std::make_unique<tintora::host::Instance>(host_, plugin_->Entry());
-    EXPECT_EQ(instance_->Send(CmdGlobalSetup).error, 0);
-    EXPECT_EQ(tintora::host::SetUpInstance(*instance_).error, 0);
+  explicit InstanceWith(const std::vector<Setting>& settings) {
+    Open({});
+    if (instance == nullptr) return;
     for (const Setting& s : settings) {
-      EXPECT_EQ(tintora::host::SetField(*instance_, s.key, s.value), "") << s.key;
+      EXPECT_EQ(tintora::host::SetField(*instance, s.key, s.value), "") << s.key;
     }
   }
-  ~PluginInstance() {
-    if (instance_ == nullptr) return;
-    instance_->Close();
-    instance_->Send(CmdGlobalTeardown);
-  }
-  tintora::host::Instance* get() { return instance_.get(); }
-
- private:
-  tintora::host::Host host_;
-  std::unique_ptr<tintora::host::PluginLibrary> plugin_;
-  std::unique_ptr<tintora::host::Instance> instance_;
+  tintora::host::Instance* get() { return instance.get(); }
 };
 
 // The grid colours rendered again, in one row and in the reverse order, so
@@ -226,7 +210,7 @@ class LutFileTest : public ::testing::TestWithParam<ExactCase> {};
 
 TEST_P(LutFileTest, EveryGridValueIsWhatThePluginRendered) {
   const ExactCase& c = GetParam();
-  PluginInstance plugin(c.settings);
+  InstanceWith plugin(c.settings);
   ASSERT_NE(plugin.get(), nullptr);
   LutGrid grid;
   ASSERT_EQ(tintora::host::SampleLut(*plugin.get(), c.size, 0, &grid), "");
@@ -291,7 +275,7 @@ TEST(ClfReader, OpenColorIoGivesTheGridValuesAtTheGridPoints) {
   if (RunProgram("command -v", "ociochecklut >/dev/null").status != 0) {
     GTEST_SKIP() << "ociochecklut (opencolorio-tools) is not installed: no reader to check with";
   }
-  PluginInstance plugin({{"master.hue", 45}, {"yellows.saturation", 30}});
+  InstanceWith plugin({{"master.hue", 45}, {"yellows.saturation", 30}});
   ASSERT_NE(plugin.get(), nullptr);
   constexpr int32_t size = 3;
   LutGrid grid;
@@ -317,7 +301,7 @@ TEST(ClfReader, OpenColorIoGivesTheGridValuesAtTheGridPoints) {
 // --clamp holds the float LUT's values to 0..1 and moves nothing that was
 // inside: the look (saturation beyond the cube in float) puts many outside.
 TEST(LutClamp, HoldsValuesToTheCubeAndKeepsTheRest) {
-  PluginInstance plugin({{"master.saturation", 80}, {"reds.lightness", 40}, {"blues.hue", 30}});
+  InstanceWith plugin({{"master.saturation", 80}, {"reds.lightness", 40}, {"blues.hue", 30}});
   ASSERT_NE(plugin.get(), nullptr);
   tintora::host::LutSampling sampling;
   sampling.size = 17;
@@ -345,7 +329,7 @@ TEST(LutClamp, HoldsValuesToTheCubeAndKeepsTheRest) {
 }
 
 TEST(LutSize, SizesOutsideTheGridRangeAreRefusedByValue) {
-  PluginInstance plugin({});
+  InstanceWith plugin({});
   ASSERT_NE(plugin.get(), nullptr);
   for (const int32_t size : {-1, 0, 1, 130}) {
     LutGrid grid;

@@ -12,11 +12,11 @@
 #include "runtime/core/host.h"
 #include "runtime/core/instance.h"
 #include "runtime/core/instance_range_value.h"
-#include "runtime/core/plugin_library.h"
 #include "runtime/drawing/control_host.h"
 #include "runtime/drawing/panel.h"
 #include "runtime/drawing/panel_edits.h"
 #include "runtime/settings/settings_io.h"
+#include "test_support/plugin_instance.h"
 
 // Fields of the flattened "Channel Range" value.
 enum RangeField : int {
@@ -33,32 +33,22 @@ inline int FlattenedFieldOf(int32_t channel, int field) {
   return channel == 1 ? field - FieldHue : tintora::host::FlattenedRangeField(channel - 2, field);
 }
 
-class PanelTest : public ::testing::Test {
+class PanelTest : public tintora::test::PluginInstanceTest {
  protected:
+  // Tests of a first command without sequence data stop at Params.
+  explicit PanelTest(tintora::test::SetUpTo depth = tintora::test::SetUpTo::Sequence)
+      : PluginInstanceTest(Options(depth)) {}
+
   void SetUp() override {
-    std::string error;
-    plugin = tintora::host::PluginLibrary::Load(TINTORA_PLUGIN_PATH, &error);
-    ASSERT_NE(plugin, nullptr) << error;
-    tintora::host::RegisterControlSuites(host.Suites());
-    instance = std::make_unique<tintora::host::Instance>(host, plugin->Entry());
-    ASSERT_EQ(instance->Send(CmdGlobalSetup).error, 0);
-    ASSERT_EQ(instance->Send(CmdParamsSetup).error, 0);
-    if (SetUpSequence()) {
-      ASSERT_EQ(instance->Send(CmdSequenceSetup).error, 0);
-    }
+    PluginInstanceTest::SetUp();
+    if (HasFatalFailure()) return;
     panel = std::make_unique<tintora::host::ControlPanel>(*instance);
   }
 
   void TearDown() override {
     panel.reset();
-    if (instance != nullptr) {
-      instance->Close();
-      instance->Send(CmdGlobalTeardown);
-    }
+    PluginInstanceTest::TearDown();
   }
-
-  // Tests of a first command without sequence data say false.
-  virtual bool SetUpSequence() const { return true; }
 
   tintora::host::FlattenedRange Range() {
     tintora::host::FlattenedRange flat{};
@@ -79,8 +69,15 @@ class PanelTest : public ::testing::Test {
     return tintora::host::EditParam(*instance, *panel, index, value);
   }
 
-  tintora::host::Host host;
-  std::unique_ptr<tintora::host::PluginLibrary> plugin;
-  std::unique_ptr<tintora::host::Instance> instance;
   std::unique_ptr<tintora::host::ControlPanel> panel;
+
+ private:
+  static tintora::test::InstanceOptions Options(tintora::test::SetUpTo depth) {
+    tintora::test::InstanceOptions options;
+    options.depth = depth;
+    options.prepareHost = [](tintora::host::Host& host) {
+      tintora::host::RegisterControlSuites(host.Suites());
+    };
+    return options;
+  }
 };

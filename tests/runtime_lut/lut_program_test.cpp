@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "support/run_program.h"
+#include "test_support/run_program.h"
 
 namespace {
 

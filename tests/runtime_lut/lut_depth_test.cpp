@@ -13,7 +13,7 @@
 #include <string>
 
 #include "runtime/images/image_io.h"
-#include "support/run_program.h"
+#include "test_support/run_program.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // the world suite its drawing asks for the output's depth.
 #pragma once
 
-#include "panel/panel_fixture.h"
+#include "panel_fixture.h"
 #include "runtime/core/frame_render.h"
 #include "runtime/core/world.h"
 #include "runtime/core/world_suite.h"

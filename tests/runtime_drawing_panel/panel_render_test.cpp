@@ -7,7 +7,6 @@
 
 #include "panel_fixture.h"
 #include "runtime/core/frame_render.h"
-#include "runtime/core/instance_setup.h"
 #include "runtime/core/world.h"
 
 namespace {
@@ -70,10 +69,9 @@ TEST_F(PanelTest, ScriptedSessionRendersAsTheSamePreset) {
 
   // The preset goes to an instance in a host of its own, one without a panel,
   // as `tintora render --preset` has it.
-  tintora::host::Host plainHost;
-  tintora::host::Instance loaded(plainHost, plugin->Entry());
-  ASSERT_EQ(loaded.Send(CmdGlobalSetup).error, 0);
-  ASSERT_EQ(tintora::host::SetUpInstance(loaded).error, 0);
+  tintora::test::PluginInstance plain{tintora::test::InstanceOptions{}};
+  ASSERT_NE(plain.instance, nullptr);
+  tintora::host::Instance& loaded = *plain.instance;
   tintora::host::Preset preset;
   tintora::host::WriteFlattenedField(preset.channelRange, FlattenedFieldOf(Reds, FieldHue), 30);
   tintora::host::WriteFlattenedField(preset.channelRange, FlattenedFieldOf(Blues, FieldSaturation),
@@ -88,8 +86,6 @@ TEST_F(PanelTest, ScriptedSessionRendersAsTheSamePreset) {
     OwnedWorld source = VariedFrame(bits);
     EXPECT_NE(edited, PixelsOf(source)) << bits << " bits";
   }
-  loaded.Close();
-  loaded.Send(CmdGlobalTeardown);
 }
 
 }  // namespace

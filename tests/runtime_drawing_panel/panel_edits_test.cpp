@@ -270,7 +270,7 @@ TEST_F(PanelTest, EditsOfAnimatedValuesSetKeysAtTheCurrentTime) {
 
 class PanelWithoutSequenceTest : public PanelTest {
  protected:
-  bool SetUpSequence() const override { return false; }
+  PanelWithoutSequenceTest() : PanelTest(tintora::test::SetUpTo::Params) {}
 };
 
 TEST_F(PanelWithoutSequenceTest, FirstChangeSetsUpTheSequenceData) {
