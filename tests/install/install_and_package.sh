@@ -75,7 +75,7 @@ fi
 filter="$prefix/lib/frei0r-1/tintora.so"
 if [ -e "$filter" ]; then
   ffmpeg -v error -f lavfi -i testsrc2=size=64x32 -frames:v 1 -y "$work/frame.png"
-  FREI0R_PATH="$prefix/lib/frei0r-1" TINTORA_PLUGIN= ffmpeg -v error -i "$work/frame.png" \
+  FREI0R_PATH="$prefix/lib/frei0r-1" TINTORA_PLUGIN="" ffmpeg -v error -i "$work/frame.png" \
     -vf frei0r=filter_name=tintora:filter_params=vivid -y "$work/filtered.png" 2>"$work/frei0r.err" ||
     fail "ffmpeg with $filter: $(cat "$work/frei0r.err")"
   [ ! -s "$work/frei0r.err" ] || fail "ffmpeg with $filter: $(cat "$work/frei0r.err")"
