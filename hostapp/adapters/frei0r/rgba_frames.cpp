@@ -1,5 +1,6 @@
 #include "rgba_frames.h"
 
+#include <bit>
 #include <cstddef>
 
 #include "runtime/core/image_io_samples.h"
@@ -12,44 +13,48 @@ namespace {
 // Rows are converted in bands on every core, as the program converts a file's.
 constexpr int64_t RowsPerBand = 32;
 
-struct Rgba {
-  uint8_t red, green, blue, alpha;
-};
-static_assert(sizeof(Rgba) == sizeof(uint32_t));
+// An 8-bit file's samples are the world's as they are, so a pixel only moves
+// its alpha byte: R, G, B, A in memory is a little-endian word that turns by
+// one byte into the world's A, R, G, B. A whole word at a time lets the
+// compiler work on many pixels at once.
+static_assert(std::endian::native == std::endian::little);
+static_assert(host::Host8FromFile8(200) == 200 && host::File8FromHost8(200) == 200);
+static_assert(sizeof(Pixel8) == sizeof(uint32_t) && offsetof(Pixel8, alpha) == 0 &&
+              offsetof(Pixel8, red) == 1 && offsetof(Pixel8, green) == 2 &&
+              offsetof(Pixel8, blue) == 3);
 
-const Pixel8* WorldRow(const EffectWorld& world, int64_t y) {
-  return reinterpret_cast<const Pixel8*>(static_cast<const uint8_t*>(world.data) +
-                                         ptrdiff_t(y) * world.rowBytes);
+uint32_t* WorldRow(const EffectWorld& world, int64_t y) {
+  return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(world.data) +
+                                     ptrdiff_t(y) * world.rowBytes);
+}
+
+// One row, in a loop of its own so that nothing the loop writes can change
+// its bounds.
+void ToWorldOrder(const uint32_t* __restrict in, uint32_t* __restrict out, int32_t count) {
+  for (int32_t x = 0; x < count; ++x) out[x] = std::rotl(in[x], 8);
+}
+void ToFrameOrder(const uint32_t* __restrict in, uint32_t* __restrict out, int32_t count) {
+  for (int32_t x = 0; x < count; ++x) out[x] = std::rotr(in[x], 8);
 }
 
 }  // namespace
 
 void FrameToWorld(const uint32_t* frame, host::OwnedWorld& world) {
-  EffectWorld& held = *world.record();
+  const EffectWorld& held = *world.record();
+  const int32_t width = held.width;
   host::ForEachRowBand(held.height, RowsPerBand, [&](int64_t begin, int64_t end) {
     for (int64_t y = begin; y < end; ++y) {
-      const auto* in = reinterpret_cast<const Rgba*>(frame + ptrdiff_t(y) * held.width);
-      Pixel8* row = world.Row<Pixel8>(int32_t(y));
-      for (int32_t x = 0; x < held.width; ++x) {
-        row[x].alpha = host::Host8FromFile8(in[x].alpha);
-        row[x].red = host::Host8FromFile8(in[x].red);
-        row[x].green = host::Host8FromFile8(in[x].green);
-        row[x].blue = host::Host8FromFile8(in[x].blue);
-      }
+      ToWorldOrder(frame + ptrdiff_t(y) * width, WorldRow(held, y), width);
     }
   });
 }
 
 void WorldToFrame(const host::OwnedWorld& world, uint32_t* frame) {
   const EffectWorld& held = *world.record();
+  const int32_t width = held.width;
   host::ForEachRowBand(held.height, RowsPerBand, [&](int64_t begin, int64_t end) {
     for (int64_t y = begin; y < end; ++y) {
-      auto* out = reinterpret_cast<Rgba*>(frame + ptrdiff_t(y) * held.width);
-      const Pixel8* row = WorldRow(held, y);
-      for (int32_t x = 0; x < held.width; ++x) {
-        out[x] = {host::File8FromHost8(row[x].red), host::File8FromHost8(row[x].green),
-                  host::File8FromHost8(row[x].blue), host::File8FromHost8(row[x].alpha)};
-      }
+      ToFrameOrder(WorldRow(held, y), frame + ptrdiff_t(y) * width, width);
     }
   });
 }
