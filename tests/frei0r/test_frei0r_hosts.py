@@ -21,9 +21,12 @@ FREI0R_DIR = ""
 WIDTH, HEIGHT = 48, 32
 
 
-def run(args, **kwargs):
-    return subprocess.run([str(a) for a in args], capture_output=True, text=True, env=host_env(),
-                          timeout=120, **kwargs)
+def run(args, plugin=None):
+    env = host_env()
+    if plugin is not None:
+        env["TINTORA_PLUGIN"] = str(plugin)
+    return subprocess.run([str(a) for a in args], capture_output=True, text=True, env=env,
+                          timeout=120)
 
 
 def host_env():
@@ -31,7 +34,6 @@ def host_env():
     env["FREI0R_PATH"] = FREI0R_DIR
     env.pop("TINTORA_PLUGIN", None)
     env["GST_REGISTRY"] = str(Path(WORK.name) / "gst-registry.bin")
-    env["GST_PLUGIN_FEATURE_RANK"] = ""
     return env
 
 
@@ -80,10 +82,10 @@ class Frei0rHosts(unittest.TestCase):
     def path(self, name):
         return self.dir / name
 
-    def ffmpeg_filter(self, source, params, out):
+    def ffmpeg_filter(self, source, params, out, plugin=None):
         return run(["ffmpeg", "-v", "error", "-i", source, "-vf",
                     f"frei0r=filter_name=tintora:filter_params={params}", "-f", "rawvideo",
-                    "-pix_fmt", "rgba", "-y", out])
+                    "-pix_fmt", "rgba", "-y", out], plugin)
 
     # frei0r's parameters in index order: look, then hue, saturation and
     # lightness of master, reds ... magentas, then colourise.
@@ -159,6 +161,20 @@ class Frei0rHosts(unittest.TestCase):
                 self.assertIn(said, lines[0])
                 got = np.fromfile(self.path("out.rgba"), np.uint8).reshape(HEIGHT, WIDTH, 4)
                 np.testing.assert_array_equal(got, reference(frame, self.path("want.png")))
+
+    def test_without_the_plug_in_frames_pass_and_it_says_why(self):
+        frame = self.path("frame.png")
+        write_png(chart(4), frame)
+        missing = self.path("nowhere/tintora.plugin")
+        result = self.ffmpeg_filter(frame, self.params("teal-orange"), self.path("out.rgba"),
+                                    plugin=missing)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        lines = result.stderr.splitlines()
+        self.assertEqual(len(lines), 1, result.stderr)
+        self.assertTrue(lines[0].startswith("tintora frei0r: "), lines[0])
+        self.assertIn(str(missing), lines[0])
+        got = np.fromfile(self.path("out.rgba"), np.uint8).reshape(HEIGHT, WIDTH, 4)
+        np.testing.assert_array_equal(got, raw_frames(frame)[0])
 
     def frames_and_video(self, count):
         """`count` frames as PNG files and as one lossless RGBA video."""

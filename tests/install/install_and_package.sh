@@ -71,9 +71,10 @@ fi
 
 # The frei0r filter, once an install holds it, in ffmpeg as the README says:
 # it finds the installed plug-in and the looks (a missing one says so on
-# stderr), and the look changes the frame.
+# stderr), and the look changes the frame. A sanitizer build's filter loads
+# only into a sanitized program, which ffmpeg is not.
 filter="$prefix/lib/frei0r-1/tintora.so"
-if [ -e "$filter" ]; then
+if [ -e "$filter" ] && ! ldd "$filter" | grep -q 'lib[at]san'; then
   ffmpeg -v error -f lavfi -i testsrc2=size=64x32 -frames:v 1 -y "$work/frame.png"
   FREI0R_PATH="$prefix/lib/frei0r-1" TINTORA_PLUGIN="" ffmpeg -v error -i "$work/frame.png" \
     -vf frei0r=filter_name=tintora:filter_params=vivid -y "$work/filtered.png" 2>"$work/frei0r.err" ||

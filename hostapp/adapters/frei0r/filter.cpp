@@ -34,17 +34,14 @@ Filter::Filter(unsigned int width, unsigned int height) : pixels_(size_t(width) 
     passThrough_ = true;
     return;
   }
-  const int32_t format = int32_t(host::PixelFormatForBits(8));
-  const int32_t madeIn =
-      width <= uint32_t(INT32_MAX) && height <= uint32_t(INT32_MAX)
-          ? host::OwnedWorld::Make(int32_t(width), int32_t(height), uint32_t(format), input_)
-          : ErrParameter;
-  const int32_t madeOut = madeIn == 0 ? host::OwnedWorld::Make(int32_t(width), int32_t(height),
-                                                               uint32_t(format), output_)
-                                      : madeIn;
-  if (madeOut != 0) {
+  const uint32_t format = host::PixelFormatForBits(8);
+  const bool fits = width <= uint32_t(INT32_MAX) && height <= uint32_t(INT32_MAX);
+  int32_t made =
+      fits ? host::OwnedWorld::Make(int32_t(width), int32_t(height), format, input_) : ErrParameter;
+  if (made == 0) made = host::OwnedWorld::Make(int32_t(width), int32_t(height), format, output_);
+  if (made != 0) {
     Say("no world for a frame of " + std::to_string(width) + "x" + std::to_string(height) +
-        " pixels (error " + std::to_string(madeOut) + "); frames pass unchanged");
+        " pixels (error " + std::to_string(made) + "); frames pass unchanged");
     passThrough_ = true;
   }
 }
