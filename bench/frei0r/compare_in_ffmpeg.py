@@ -60,7 +60,7 @@ def main():
         lut = Path(work) / "look.cube"
         # Uncompressed, so that decoding costs next to nothing.
         subprocess.run(["ffmpeg", "-v", "error", "-f", "lavfi", "-i",
-                        f"testsrc2=size=1920x1080:rate=25,format=yuv420p", "-frames:v",
+                        "testsrc2=size=1920x1080:rate=25,format=yuv420p", "-frames:v",
                         str(options.frames), "-c:v", "rawvideo", "-y", str(clip)], check=True)
         subprocess.run([str(build / "bin" / "tintora"), "lut", "--preset", options.look,
                         "--depth", "8", "-o", str(lut)], check=True)
