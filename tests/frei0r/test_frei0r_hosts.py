@@ -162,6 +162,20 @@ class Frei0rHosts(unittest.TestCase):
                 got = np.fromfile(self.path("out.rgba"), np.uint8).reshape(HEIGHT, WIDTH, 4)
                 np.testing.assert_array_equal(got, reference(frame, self.path("want.png")))
 
+    def test_a_keyframed_look_renders_its_first_frame_with_a_note(self):
+        # frei0r gives a filter seconds, never frames, so keys cannot be met.
+        frame = self.path("frame.png")
+        write_png(chart(5), frame)
+        look = Path(__file__).resolve().parents[2] / "docs/presets/hue_sweep.json"
+        result = self.ffmpeg_filter(frame, self.params(str(look)), self.path("out.rgba"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stderr.splitlines(), [
+            f"tintora frei0r: note: {look} is keyframed; the filter renders its values at "
+            "frame 0 (animate the filter's parameters in the host instead)"])
+        got = np.fromfile(self.path("out.rgba"), np.uint8).reshape(HEIGHT, WIDTH, 4)
+        want = reference(frame, self.path("want.png"), "--preset", look, "--time", "0")
+        np.testing.assert_array_equal(got, want)
+
     def test_without_the_plug_in_frames_pass_and_it_says_why(self):
         frame = self.path("frame.png")
         write_png(chart(4), frame)
