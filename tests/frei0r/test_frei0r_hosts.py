@@ -218,23 +218,27 @@ class Frei0rHosts(unittest.TestCase):
     def test_melt_keyframed_parameter_equals_the_program_frame_by_frame(self):
         count = 6
         pngs, video = self.frames_and_video(count)
-        out = self.path("melt.%04d.png")
-        # reds.saturation from 0.5 to 1 over frames 0..5 (+0, +20 ... +100
-        # on the look's 15, held at 100), master hue -180..180 from frame 5.
-        result = run(["melt", "-silent", "-quiet", video, "in=0", f"out={count - 1}",
-                      "-filter", "frei0r.tintora", "look=teal-orange",
-                      "reds.saturation=0=0.5;5=1", "master.hue=0=0.5;5=0.25",
-                      "-consumer", f"avformat:{out}", "vcodec=png", "pix_fmt=rgba",
-                      "real_time=0"])
-        self.assertEqual(result.returncode, 0, result.stderr)
-        written = sorted(self.dir.glob("melt.*.png"))
-        self.assertEqual(len(written), count, result.stderr)
-        for i, (png, done) in enumerate(zip(pngs, written)):
-            saturation = min(15 + 20 * i, 100)
-            hue = -18 * i
-            want = reference(png, self.path("want.png"), "--preset", "teal-orange", "--set",
-                             f"reds.saturation={saturation}", "--set", f"master.hue={hue}")
-            np.testing.assert_array_equal(raw_frames(done)[0], want, f"frame {i}")
+        wanted = []
+        for i, png in enumerate(pngs):
+            # reds.saturation from 0.5 to 1 over frames 0..5 (+0, +20 ... +100
+            # on the look's 15, held at 100), master hue from 0 to -90.
+            wanted.append(reference(png, self.path("want.png"), "--preset", "teal-orange",
+                                    "--set", f"reds.saturation={min(15 + 20 * i, 100)}",
+                                    "--set", f"master.hue={-18 * i}"))
+        # One thread, then four rendering frames at once (each its own instance).
+        for real_time in ["0", "-4"]:
+            with self.subTest(real_time=real_time):
+                out = self.path(f"melt{real_time}.%04d.png")
+                result = run(["melt", "-silent", "-quiet", video, "in=0", f"out={count - 1}",
+                              "-filter", "frei0r.tintora", "look=teal-orange",
+                              "reds.saturation=0=0.5;5=1", "master.hue=0=0.5;5=0.25",
+                              "-consumer", f"avformat:{out}", "vcodec=png", "pix_fmt=rgba",
+                              f"real_time={real_time}"])
+                self.assertEqual(result.returncode, 0, result.stderr)
+                written = sorted(self.dir.glob(f"melt{real_time}.*.png"))
+                self.assertEqual(len(written), count, result.stderr)
+                for i, done in enumerate(written):
+                    np.testing.assert_array_equal(raw_frames(done)[0], wanted[i], f"frame {i}")
 
     def test_gstreamer_stream_equals_the_program(self):
         pngs, _ = self.frames_and_video(3)
