@@ -8,6 +8,8 @@ set(TINTORA_PROGRAM_DIR bin)
 set(TINTORA_PLUGIN_DIR lib/tintora)
 set(TINTORA_LOOKS_DIR share/tintora/presets)
 set(TINTORA_PYTHON_DIR lib/python3/dist-packages)
+# frei0r hosts look for filters in lib/frei0r-1 (and FREI0R_PATH).
+set(TINTORA_FREI0R_DIR lib/frei0r-1)
 # For another CMake project building a host: the headers, included as
 # "host/..." and "runtime/<folder>/...", the static libraries and TintoraConfig.cmake.
 set(TINTORA_INCLUDE_DIR include/tintora)
@@ -17,6 +19,8 @@ set(TINTORA_CMAKE_DIR lib/cmake/Tintora)
 # install puts them; the module is built into its own folder, so that
 # PYTHONPATH=build/python imports it.
 set(TINTORA_BUILD_PYTHON_DIR python)
+# The frei0r filter alone in its folder, so that FREI0R_PATH=build/frei0r-1 finds it.
+set(TINTORA_BUILD_FREI0R_DIR frei0r-1)
 
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/${TINTORA_PROGRAM_DIR})
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/${TINTORA_PROGRAM_DIR})
@@ -27,6 +31,8 @@ file(RELATIVE_PATH TINTORA_PROGRAM_TO_LOOKS /p/${TINTORA_PROGRAM_DIR} /p/${TINTO
 file(RELATIVE_PATH TINTORA_PROGRAM_TO_PYTHON /p/${TINTORA_PROGRAM_DIR} /p/${TINTORA_PYTHON_DIR})
 file(RELATIVE_PATH TINTORA_PYTHON_TO_PROGRAM /p/${TINTORA_PYTHON_DIR} /p/${TINTORA_PROGRAM_DIR})
 file(RELATIVE_PATH TINTORA_BUILD_PYTHON_TO_PROGRAM /p/${TINTORA_BUILD_PYTHON_DIR} /p/${TINTORA_PROGRAM_DIR})
+file(RELATIVE_PATH TINTORA_FREI0R_TO_PROGRAM /p/${TINTORA_FREI0R_DIR} /p/${TINTORA_PROGRAM_DIR})
+file(RELATIVE_PATH TINTORA_BUILD_FREI0R_TO_PROGRAM /p/${TINTORA_BUILD_FREI0R_DIR} /p/${TINTORA_PROGRAM_DIR})
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/tintora_layout.h.in ${PROJECT_BINARY_DIR}/include/tintora_layout.h
                @ONLY)

@@ -7,7 +7,8 @@ packages=(build-essential cmake ninja-build pkg-config libopenimageio-dev libcai
           libcpp-httplib-dev clang-format python3-distributed ffmpeg opencolorio-tools
           pybind11-dev python3-numpy python3-dev
           shellcheck pyflakes3 nodejs  # scripts/check_scripts.sh
-          dpkg-dev file)  # dpkg-dev, file: the .deb's dependencies (dpkg-shlibdeps)
+          dpkg-dev file  # dpkg-dev, file: the .deb's dependencies (dpkg-shlibdeps)
+          frei0r-plugins-dev melt gstreamer1.0-tools gstreamer1.0-plugins-bad)  # the frei0r filter and its hosts
 # The fuzzers (scripts/fuzz.sh) also need clang and its libFuzzer runtime.
 if [ "${1:-}" = "fuzz" ]; then
   packages+=(clang-14 libclang-rt-14-dev)

@@ -69,6 +69,22 @@ if [ -e "${modules[0]}" ]; then
     fail "import tintora from $prefix"
 fi
 
+# The frei0r filter, once an install holds it, in ffmpeg as the README says:
+# it finds the installed plug-in and the looks (a missing one says so on
+# stderr), and the look changes the frame. A sanitizer build's filter loads
+# only into a sanitized program, which ffmpeg is not.
+filter="$prefix/lib/frei0r-1/tintora.so"
+if [ -e "$filter" ] && ! ldd "$filter" | grep -q 'lib[at]san'; then
+  ffmpeg -v error -f lavfi -i testsrc2=size=64x32 -frames:v 1 -y "$work/frame.png"
+  FREI0R_PATH="$prefix/lib/frei0r-1" TINTORA_PLUGIN="" ffmpeg -v error -i "$work/frame.png" \
+    -vf frei0r=filter_name=tintora:filter_params=vivid -y "$work/filtered.png" 2>"$work/frei0r.err" ||
+    fail "ffmpeg with $filter: $(cat "$work/frei0r.err")"
+  [ ! -s "$work/frei0r.err" ] || fail "ffmpeg with $filter: $(cat "$work/frei0r.err")"
+  pixels() { ffmpeg -v error -i "$1" -pix_fmt rgb24 -f md5 -; }
+  [ "$(pixels "$work/frame.png")" != "$(pixels "$work/filtered.png")" ] ||
+    fail "$filter left the frame as it was"
+fi
+
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/deb" >"$work/cpack.log" 2>&1 ||
   fail "cpack: $(cat "$work/cpack.log")"
 deb=$(ls "$work"/deb/tintora_*.deb)
@@ -76,7 +92,8 @@ contents=$(dpkg-deb -c "$deb")
 for path in ./usr/bin/tintora ./usr/bin/tintora-dask ./usr/lib/tintora/tintora.plugin \
   ./usr/share/man/man1/tintora.1.gz ./usr/share/bash-completion/completions/tintora \
   ./usr/share/zsh/vendor-completions/_tintora ./usr/share/doc/tintora/copyright \
-  ./usr/share/doc/tintora/farm/README.md ./usr/share/doc/tintora/docs/presets/hue_sweep.json; do
+  ./usr/share/doc/tintora/farm/README.md ./usr/share/doc/tintora/docs/presets/hue_sweep.json \
+  ./usr/lib/frei0r-1/tintora.so; do
   grep -q " $path\$" <<<"$contents" || fail "$deb holds no $path"
 done
 [ "$(dpkg-deb -f "$deb" Package)" = tintora ] || fail "package name"
