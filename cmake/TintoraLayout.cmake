@@ -17,6 +17,10 @@ set(TINTORA_CMAKE_DIR lib/cmake/Tintora)
 # install puts them; the module is built into its own folder, so that
 # PYTHONPATH=build/python imports it.
 set(TINTORA_BUILD_PYTHON_DIR python)
+# The GIMP plug-in: a folder of its name holding the program of its name, in
+# GIMP's plug-in folder; the build tree holds it at the same place, so that
+# from it the program's folder is the same way off in both.
+set(TINTORA_GIMP_PLUGIN_DIR lib/gimp/2.0/plug-ins/tintora)
 
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/${TINTORA_PROGRAM_DIR})
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/${TINTORA_PROGRAM_DIR})
@@ -27,6 +31,7 @@ file(RELATIVE_PATH TINTORA_PROGRAM_TO_LOOKS /p/${TINTORA_PROGRAM_DIR} /p/${TINTO
 file(RELATIVE_PATH TINTORA_PROGRAM_TO_PYTHON /p/${TINTORA_PROGRAM_DIR} /p/${TINTORA_PYTHON_DIR})
 file(RELATIVE_PATH TINTORA_PYTHON_TO_PROGRAM /p/${TINTORA_PYTHON_DIR} /p/${TINTORA_PROGRAM_DIR})
 file(RELATIVE_PATH TINTORA_BUILD_PYTHON_TO_PROGRAM /p/${TINTORA_BUILD_PYTHON_DIR} /p/${TINTORA_PROGRAM_DIR})
+file(RELATIVE_PATH TINTORA_GIMP_TO_PROGRAM /p/${TINTORA_GIMP_PLUGIN_DIR} /p/${TINTORA_PROGRAM_DIR})
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/tintora_layout.h.in ${PROJECT_BINARY_DIR}/include/tintora_layout.h
                @ONLY)

@@ -30,7 +30,7 @@ HOST_LAYERS = [
     ["runtime/settings", "runtime/images", "runtime/lut", "runtime/drawing"],
     ["runtime/session"],
     # The front ends; a later host of the effect is one more folder here.
-    ["cli", "studio", "python"],
+    ["cli", "studio", "python", "adapters"],
 ]
 # Includes within a layer, each allowed on purpose: the panel's steps apply a
 # preset; the program starts the studio.
