@@ -101,18 +101,28 @@ void Run(const gchar* /*name*/, gint count, const GimpParam* params, gint* resul
   last.look[sizeof last.look - 1] = '\0';
   gimp::LookChoice choice = {last.look, last.shift};
   std::string error;
+  gimp::LookChoice given;
+  if (count == Arguments) {
+    const gchar* look = params[LookArgument].data.d_string;
+    given = {look != nullptr ? look : "",
+             {params[HueArgument].data.d_int32, params[SaturationArgument].data.d_int32,
+              params[LightnessArgument].data.d_int32}};
+  }
   if (mode == GIMP_RUN_NONINTERACTIVE) {
+    choice = given;
     if (count != Arguments) {
       values[0].data.d_status = GIMP_PDB_CALLING_ERROR;
       error = "takes " + std::to_string(Arguments) + " arguments, not " + std::to_string(count);
-    } else {
-      const gchar* look = params[LookArgument].data.d_string;
-      choice = {look != nullptr ? look : "",
-                {params[HueArgument].data.d_int32, params[SaturationArgument].data.d_int32,
-                 params[LightnessArgument].data.d_int32}};
     }
   } else if (mode == GIMP_RUN_INTERACTIVE &&
-             !gimp::RunLookDialog(image, drawable, gimp::FindTintoraFiles(), &choice)) {
+             (!given.look.empty() || given.shift.hue != 0 || given.shift.saturation != 0 ||
+              given.shift.lightness != 0)) {
+    // A script that names a look starts the dialog from it; the menu gives
+    // none, and the dialog starts from the last run.
+    choice = given;
+  }
+  if (mode == GIMP_RUN_INTERACTIVE &&
+      !gimp::RunLookDialog(image, drawable, gimp::FindTintoraFiles(), &choice)) {
     values[0].data.d_status = GIMP_PDB_CANCEL;
     return;
   }
