@@ -69,6 +69,28 @@ if [ -e "${modules[0]}" ]; then
     fail "import tintora from $prefix"
 fi
 
+# The GIMP plug-in, once an install holds it, run by GIMP from there: it finds
+# the installed plug-in and looks, and filters as the installed program renders.
+# With no plug-in folder given, GIMP looks in its own (the package's place).
+gimp_filters() {
+  local plug_ins=$1 out=$2 config
+  config=$(mktemp -d "$work/gimp-config.XXXX")
+  [ -z "$plug_ins" ] || echo "(plug-in-path \"$plug_ins:\${gimp_plug_in_dir}/plug-ins\")" >"$config/gimprc"
+  GIMP2_DIRECTORY=$config gimp -i -d -f -b "(let* ((image (car (gimp-file-load RUN-NONINTERACTIVE \"$work/demo/chart.png\" \"\")))
+      (drawable (car (gimp-image-get-active-drawable image))))
+    (plug-in-tintora RUN-NONINTERACTIVE image drawable \"sepia\" 0 0 0)
+    (gimp-file-save RUN-NONINTERACTIVE image drawable \"$out\" \"$out\"))" -b "(gimp-quit 0)" \
+    >"$work/gimp.log" 2>&1 || true
+  [ -s "$out" ] || fail "GIMP did not filter with the plug-in: $(cat "$work/gimp.log")"
+  idiff -fail 0 -warn 0 "$out" "$work/program-sepia.png" >/dev/null || fail "$out differs from tintora render"
+}
+gimp_plug_in="$prefix/lib/gimp/2.0/plug-ins/tintora/tintora"
+if [ -e "$gimp_plug_in" ]; then
+  [ -x "$gimp_plug_in" ] || fail "$gimp_plug_in is not a program"
+  "$prefix/bin/tintora" render --preset sepia "$work/demo/chart.png" "$work/program-sepia.png" >/dev/null
+  gimp_filters "$prefix/lib/gimp/2.0/plug-ins" "$work/gimp-sepia.png"
+fi
+
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/deb" >"$work/cpack.log" 2>&1 ||
   fail "cpack: $(cat "$work/cpack.log")"
 deb=$(ls "$work"/deb/tintora_*.deb)
@@ -79,6 +101,9 @@ for path in ./usr/bin/tintora ./usr/bin/tintora-dask ./usr/lib/tintora/tintora.p
   ./usr/share/doc/tintora/farm/README.md ./usr/share/doc/tintora/docs/presets/hue_sweep.json; do
   grep -q " $path\$" <<<"$contents" || fail "$deb holds no $path"
 done
+if [ -e "$gimp_plug_in" ]; then
+  grep -q " ./usr/lib/gimp/2.0/plug-ins/tintora/tintora\$" <<<"$contents" || fail "$deb holds no GIMP plug-in"
+fi
 [ "$(dpkg-deb -f "$deb" Package)" = tintora ] || fail "package name"
 [ -n "$(dpkg-deb -f "$deb" Depends)" ] || fail "no Depends in $deb"
 [ "$(dpkg-deb -f "$deb" Suggests)" = python3-distributed ] || fail "$deb does not suggest python3-distributed"
@@ -95,6 +120,9 @@ if [ -n "${CI:-}" ]; then
   # virtual environment, pyenv) does not read /usr/lib/python3/dist-packages.
   if grep -q 'dist-packages/tintora.*\.so$' <<<"$contents"; then
     /usr/bin/python3 -c "import tintora; tintora.Effect()"
+  fi
+  if [ -e "$gimp_plug_in" ]; then
+    gimp_filters "" "$work/gimp-sepia-from-package.png"
   fi
 fi
 echo "installed program and package checked"
