@@ -103,6 +103,8 @@ class GimpPluginTest(unittest.TestCase):
             "rgb16.png": (random_image(rng, np.uint16, 3), "cooler-shadows", (-30, 15, 0),
                           ["master.hue=-30", "master.saturation=15"]),
             "rgb-float.exr": (random_image(rng, np.float32, 3), "vivid", (0, 0, 0), []),
+            # Rendered in two bands of rows (128 and 22).
+            "wide.png": (random_image(rng, np.uint8, 3, (150, 8192)), "pastel", (0, 0, 0), []),
         }
         cls.selection = (5, 3, 17, 11)
         cls.selected = random_image(rng, np.uint8, 4)
