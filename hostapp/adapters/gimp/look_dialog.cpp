@@ -10,6 +10,7 @@
 
 #include "drawable_render.h"
 #include "runtime/settings/preset_library.h"
+#include "studio_launch.h"
 
 namespace tintora::gimp {
 
@@ -19,6 +20,7 @@ namespace {
 // show the master amounts the effect will use (the look's own moved by the
 // shift the procedure is given).
 struct Dialog {
+  int32_t image = 0;
   int32_t drawable = 0;
   const TintoraFiles* files = nullptr;
   LookChoice choice;
@@ -32,6 +34,8 @@ struct Dialog {
   GtkAdjustment* saturation = nullptr;
   GtkAdjustment* lightness = nullptr;
   bool settingSliders = false;
+  std::unique_ptr<StudioLaunch> studio;
+  GtkWidget* studioMessage = nullptr;  // the studio's address, or why there is none
 };
 
 void ShowMessage(Dialog& dialog, const std::string& text) {
@@ -117,6 +121,46 @@ void DrawPreview(GimpPreview* preview, Dialog* dialog) {
   gimp_preview_draw_buffer(preview, pixels.data(), area.width * (alpha ? 4 : 3));
 }
 
+// The image's file, empty when it has none.
+std::string ImageFile(int32_t image) {
+  gchar* file = gimp_image_get_filename(image);
+  std::string path = file != nullptr ? file : "";
+  g_free(file);
+  return path;
+}
+
+void OpenStudio(GtkButton*, Dialog* dialog) {
+  const std::string error =
+      dialog->studio->Start(*dialog->files, ImageFile(dialog->image), dialog->choice.look);
+  gtk_label_set_text(GTK_LABEL(dialog->studioMessage),
+                     error.empty() ? "Starting the studio..." : error.c_str());
+}
+
+// The button, and beside it what the studio said.
+GtkWidget* StudioButton(Dialog& dialog) {
+  GtkWidget* button = gtk_button_new_with_mnemonic("Open in the s_tudio");
+  gtk_widget_set_tooltip_text(button,
+                              "Opens the image's file in tintora studio in the browser, for work "
+                              "on the colour ranges; a preset saved there (into the image's "
+                              "folder) is chosen here with \"Or a file\"");
+  gtk_widget_set_sensitive(button, !ImageFile(dialog.image).empty());
+  dialog.studioMessage = gtk_label_new("");
+  gtk_label_set_selectable(GTK_LABEL(dialog.studioMessage), TRUE);
+  gtk_label_set_line_wrap(GTK_LABEL(dialog.studioMessage), TRUE);
+  dialog.studio = std::make_unique<StudioLaunch>(
+      [&dialog](const std::string& address, const std::string& error) {
+        const std::string text =
+            address.empty() ? error
+                            : "The studio: " + address + (error.empty() ? "" : " (" + error + ")");
+        gtk_label_set_text(GTK_LABEL(dialog.studioMessage), text.c_str());
+      });
+  g_signal_connect(button, "clicked", G_CALLBACK(OpenStudio), &dialog);
+  GtkWidget* row = gtk_hbox_new(FALSE, 6);
+  gtk_box_pack_start(GTK_BOX(row), button, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(row), dialog.studioMessage, TRUE, TRUE, 0);
+  return row;
+}
+
 GtkAdjustment* AddSlider(GtkWidget* table, int row, const char* label, int32_t lower, int32_t upper,
                          Dialog* dialog) {
   GtkObject* adjustment = gimp_scale_entry_new(GTK_TABLE(table), 0, row, label, 200, 5, 0, lower,
@@ -155,10 +199,10 @@ GtkWidget* FileChooser(const Dialog& dialog) {
 
 }  // namespace
 
-bool RunLookDialog(int32_t /*image*/, int32_t drawable, const TintoraFiles& files,
-                   LookChoice* choice) {
+bool RunLookDialog(int32_t image, int32_t drawable, const TintoraFiles& files, LookChoice* choice) {
   gimp_ui_init("tintora", FALSE);
   Dialog dialog;
+  dialog.image = image;
   dialog.drawable = drawable;
   dialog.files = &files;
   dialog.choice = *choice;
@@ -177,7 +221,7 @@ bool RunLookDialog(int32_t /*image*/, int32_t drawable, const TintoraFiles& file
   dialog.preview = gimp_drawable_preview_new_from_drawable_id(drawable);
   gtk_box_pack_start(GTK_BOX(box), dialog.preview, TRUE, TRUE, 0);
 
-  GtkWidget* table = gtk_table_new(5, 3, FALSE);
+  GtkWidget* table = gtk_table_new(6, 3, FALSE);
   gtk_table_set_col_spacings(GTK_TABLE(table), 6);
   gtk_table_set_row_spacings(GTK_TABLE(table), 6);
   gtk_box_pack_start(GTK_BOX(box), table, FALSE, FALSE, 0);
@@ -191,6 +235,7 @@ bool RunLookDialog(int32_t /*image*/, int32_t drawable, const TintoraFiles& file
   dialog.hue = AddSlider(table, 2, "_Hue:", HueShiftLimits.min, HueShiftLimits.max, &dialog);
   dialog.saturation = AddSlider(table, 3, "_Saturation:", saturation.min, saturation.max, &dialog);
   dialog.lightness = AddSlider(table, 4, "L_ightness:", lightness.min, lightness.max, &dialog);
+  gtk_table_attach(GTK_TABLE(table), StudioButton(dialog), 1, 3, 5, 6, GTK_FILL, GTK_FILL, 0, 0);
 
   dialog.message = gtk_label_new("");
   gtk_label_set_line_wrap(GTK_LABEL(dialog.message), TRUE);
@@ -204,6 +249,7 @@ bool RunLookDialog(int32_t /*image*/, int32_t drawable, const TintoraFiles& file
   gtk_widget_show_all(window);
   const bool applied = gimp_dialog_run(GIMP_DIALOG(window)) == GTK_RESPONSE_OK;
   gtk_widget_destroy(window);
+  dialog.studio.reset();
   if (applied) *choice = dialog.choice;
   return applied;
 }
