@@ -56,12 +56,12 @@ def scheme_string(text):
     return '"' + str(text).replace("\\", "\\\\").replace('"', '\\"') + '"'
 
 
-def filter_command(source, output, look, shift, selection=None):
-    """One batch command: load, select, filter, save, close."""
-    select = ""
+def filter_command(source, output, look, shift, selection=None, prepare=""):
+    """One batch command: load, prepare, select, filter, save, close."""
+    select = prepare
     if selection:
         x, y, width, height = selection
-        select = f"(gimp-image-select-rectangle image CHANNEL-OP-REPLACE {x} {y} {width} {height})"
+        select += f"(gimp-image-select-rectangle image CHANNEL-OP-REPLACE {x} {y} {width} {height})"
     hue, saturation, lightness = shift
     return (f"(let* ((image (car (gimp-file-load RUN-NONINTERACTIVE {scheme_string(source)} "
             f"{scheme_string(source)})))"
@@ -113,6 +113,8 @@ class GimpPluginTest(unittest.TestCase):
             filter_command(cls.tmp / "rgb8.png", cls.tmp / "bad-look.png", "no-such-look",
                            (0, 0, 0)),
             filter_command(cls.tmp / "rgb8.png", cls.tmp / "bad-shift.png", "faded", (0, -80, 0)),
+            filter_command(cls.tmp / "rgb8.png", cls.tmp / "grey.png", "vivid", (0, 0, 0),
+                           prepare="(gimp-image-convert-grayscale image)"),
         ]
         for name, (image, look, shift, _) in cls.cases.items():
             write_image(image, cls.tmp / name)
@@ -169,7 +171,8 @@ class GimpPluginTest(unittest.TestCase):
     def test_failures_are_named_and_gimp_goes_on(self):
         for output, words in [("bad-look.png", ["tintora gimp:", "no-such-look"]),
                               ("bad-shift.png", ["tintora gimp:", "master.saturation -30",
-                                                 "-110", "-100..100"])]:
+                                                 "-110", "-100..100"]),
+                              ("grey.png", ["rgb8.png: the drawable is not RGB"])]:
             with self.subTest(output=output):
                 self.assertFalse((self.tmp / output).exists())
                 for word in words:
