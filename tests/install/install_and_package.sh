@@ -69,14 +69,13 @@ if [ -e "${modules[0]}" ]; then
     fail "import tintora from $prefix"
 fi
 
-# The GIMP plug-in, once an install holds it, run by GIMP from there: it finds
-# the installed plug-in and looks, and filters as the installed program renders.
-# With no plug-in folder given, GIMP looks in its own (the package's place).
+# The GIMP plug-in, once an install holds it, run by GIMP: linked into the
+# user's plug-in folder as the README says, it finds the installed plug-in and
+# looks and filters as the installed program renders. `gimp_filters CONFIG OUT`
+# runs GIMP with CONFIG as its folder (empty: the user's own).
 gimp_filters() {
-  local plug_ins=$1 out=$2 config
-  config=$(mktemp -d "$work/gimp-config.XXXX")
-  [ -z "$plug_ins" ] || echo "(plug-in-path \"$plug_ins:\${gimp_plug_in_dir}/plug-ins\")" >"$config/gimprc"
-  GIMP2_DIRECTORY=$config gimp -i -d -f -b "(let* ((image (car (gimp-file-load RUN-NONINTERACTIVE \"$work/demo/chart.png\" \"\")))
+  local config=$1 out=$2
+  env -u XDG_CONFIG_HOME ${config:+GIMP2_DIRECTORY="$config"} gimp -i -d -f -b "(let* ((image (car (gimp-file-load RUN-NONINTERACTIVE \"$work/demo/chart.png\" \"\")))
       (drawable (car (gimp-image-get-active-drawable image))))
     (plug-in-tintora RUN-NONINTERACTIVE image drawable \"sepia\" 0 0 0)
     (gimp-file-save RUN-NONINTERACTIVE image drawable \"$out\" \"$out\"))" -b "(gimp-quit 0)" \
@@ -88,7 +87,8 @@ gimp_plug_in="$prefix/lib/gimp/2.0/plug-ins/tintora/tintora"
 if [ -e "$gimp_plug_in" ]; then
   [ -x "$gimp_plug_in" ] || fail "$gimp_plug_in is not a program"
   "$prefix/bin/tintora" render --preset sepia "$work/demo/chart.png" "$work/program-sepia.png" >/dev/null
-  gimp_filters "$prefix/lib/gimp/2.0/plug-ins" "$work/gimp-sepia.png"
+  mkdir -p ~/.config/GIMP/2.10/plug-ins && ln -s ~/.local/lib/gimp/2.0/plug-ins/tintora ~/.config/GIMP/2.10/plug-ins/
+  gimp_filters "" "$work/gimp-sepia.png"
 fi
 
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/deb" >"$work/cpack.log" 2>&1 ||
@@ -122,7 +122,8 @@ if [ -n "${CI:-}" ]; then
     /usr/bin/python3 -c "import tintora; tintora.Effect()"
   fi
   if [ -e "$gimp_plug_in" ]; then
-    gimp_filters "" "$work/gimp-sepia-from-package.png"
+    # A fresh GIMP folder: only the package's plug-in, in GIMP's own folder.
+    gimp_filters "$(mktemp -d "$work/gimp-config.XXXX")" "$work/gimp-sepia-from-package.png"
   fi
 fi
 echo "installed program and package checked"
