@@ -43,6 +43,8 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${tintora_doc_dir}/doc
         FILES_MATCHING PATTERN "*.md" PATTERN "*.png" PATTERN "*.json")
 install(FILES ${PROJECT_SOURCE_DIR}/farm/README.md DESTINATION ${tintora_doc_dir}/farm)
 install(FILES ${PROJECT_SOURCE_DIR}/hostapp/python/README.md DESTINATION ${tintora_doc_dir}/hostapp/python)
+install(FILES ${PROJECT_SOURCE_DIR}/hostapp/adapters/gimp/README.md
+        DESTINATION ${tintora_doc_dir}/hostapp/adapters/gimp)
 
 set(CPACK_PACKAGE_NAME tintora)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

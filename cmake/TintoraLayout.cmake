@@ -21,6 +21,10 @@ set(TINTORA_CMAKE_DIR lib/cmake/Tintora)
 set(TINTORA_BUILD_PYTHON_DIR python)
 # The frei0r filter alone in its folder, so that FREI0R_PATH=build/frei0r-1 finds it.
 set(TINTORA_BUILD_FREI0R_DIR frei0r-1)
+# The GIMP plug-in: a folder of its name holding the program of its name, in
+# GIMP's plug-in folder; the build tree holds it at the same place, so that
+# from it the program's folder is the same way off in both.
+set(TINTORA_GIMP_PLUGIN_DIR lib/gimp/2.0/plug-ins/tintora)
 
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/${TINTORA_PROGRAM_DIR})
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/${TINTORA_PROGRAM_DIR})
@@ -33,6 +37,7 @@ file(RELATIVE_PATH TINTORA_PYTHON_TO_PROGRAM /p/${TINTORA_PYTHON_DIR} /p/${TINTO
 file(RELATIVE_PATH TINTORA_BUILD_PYTHON_TO_PROGRAM /p/${TINTORA_BUILD_PYTHON_DIR} /p/${TINTORA_PROGRAM_DIR})
 file(RELATIVE_PATH TINTORA_FREI0R_TO_PROGRAM /p/${TINTORA_FREI0R_DIR} /p/${TINTORA_PROGRAM_DIR})
 file(RELATIVE_PATH TINTORA_BUILD_FREI0R_TO_PROGRAM /p/${TINTORA_BUILD_FREI0R_DIR} /p/${TINTORA_PROGRAM_DIR})
+file(RELATIVE_PATH TINTORA_GIMP_TO_PROGRAM /p/${TINTORA_GIMP_PLUGIN_DIR} /p/${TINTORA_PROGRAM_DIR})
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/tintora_layout.h.in ${PROJECT_BINARY_DIR}/include/tintora_layout.h
                @ONLY)

@@ -85,6 +85,28 @@ if [ -e "$filter" ] && ! ldd "$filter" | grep -q 'lib[at]san'; then
     fail "$filter left the frame as it was"
 fi
 
+# The GIMP plug-in, once an install holds it, run by GIMP: linked into the
+# user's plug-in folder as the README says, it finds the installed plug-in and
+# looks and filters as the installed program renders. `gimp_filters CONFIG OUT`
+# runs GIMP with CONFIG as its folder (empty: the user's own).
+gimp_filters() {
+  local config=$1 out=$2
+  env -u XDG_CONFIG_HOME ${config:+GIMP2_DIRECTORY="$config"} gimp -i -d -f -b "(let* ((image (car (gimp-file-load RUN-NONINTERACTIVE \"$work/demo/chart.png\" \"\")))
+      (drawable (car (gimp-image-get-active-drawable image))))
+    (plug-in-tintora RUN-NONINTERACTIVE image drawable \"sepia\" 0 0 0)
+    (gimp-file-save RUN-NONINTERACTIVE image drawable \"$out\" \"$out\"))" -b "(gimp-quit 0)" \
+    >"$work/gimp.log" 2>&1 || true
+  [ -s "$out" ] || fail "GIMP did not filter with the plug-in: $(cat "$work/gimp.log")"
+  idiff -fail 0 -warn 0 "$out" "$work/program-sepia.png" >/dev/null || fail "$out differs from tintora render"
+}
+gimp_plug_in="$prefix/lib/gimp/2.0/plug-ins/tintora/tintora"
+if [ -e "$gimp_plug_in" ]; then
+  [ -x "$gimp_plug_in" ] || fail "$gimp_plug_in is not a program"
+  "$prefix/bin/tintora" render --preset sepia "$work/demo/chart.png" "$work/program-sepia.png" >/dev/null
+  mkdir -p ~/.config/GIMP/2.10/plug-ins && ln -s ~/.local/lib/gimp/2.0/plug-ins/tintora ~/.config/GIMP/2.10/plug-ins/
+  gimp_filters "" "$work/gimp-sepia.png"
+fi
+
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/deb" >"$work/cpack.log" 2>&1 ||
   fail "cpack: $(cat "$work/cpack.log")"
 deb=$(ls "$work"/deb/tintora_*.deb)
@@ -96,6 +118,9 @@ for path in ./usr/bin/tintora ./usr/bin/tintora-dask ./usr/lib/tintora/tintora.p
   ./usr/lib/frei0r-1/tintora.so; do
   grep -q " $path\$" <<<"$contents" || fail "$deb holds no $path"
 done
+if [ -e "$gimp_plug_in" ]; then
+  grep -q " ./usr/lib/gimp/2.0/plug-ins/tintora/tintora\$" <<<"$contents" || fail "$deb holds no GIMP plug-in"
+fi
 [ "$(dpkg-deb -f "$deb" Package)" = tintora ] || fail "package name"
 [ -n "$(dpkg-deb -f "$deb" Depends)" ] || fail "no Depends in $deb"
 [ "$(dpkg-deb -f "$deb" Suggests)" = python3-distributed ] || fail "$deb does not suggest python3-distributed"
@@ -112,6 +137,10 @@ if [ -n "${CI:-}" ]; then
   # virtual environment, pyenv) does not read /usr/lib/python3/dist-packages.
   if grep -q 'dist-packages/tintora.*\.so$' <<<"$contents"; then
     /usr/bin/python3 -c "import tintora; tintora.Effect()"
+  fi
+  if [ -e "$gimp_plug_in" ]; then
+    # A fresh GIMP folder: only the package's plug-in, in GIMP's own folder.
+    gimp_filters "$(mktemp -d "$work/gimp-config.XXXX")" "$work/gimp-sepia-from-package.png"
   fi
 fi
 echo "installed program and package checked"
