@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "filter_files.h"
 #include "filter_params.h"
@@ -113,7 +115,8 @@ void Filter::ApplyValues() {
   host::Preset preset = base_;
   const std::vector<FilterParam>& params = FilterParams();
   bool colorize = false;
-  host::PresetValues colorized;
+  // The colourise values the parameters give, by parameter index.
+  std::vector<std::pair<int32_t, int32_t>> colorized;
   for (size_t i = 0; i < params.size(); ++i) {
     const FilterParam& param = params[i];
     const int32_t whole = WholeOf(param, values_[i]);
@@ -132,19 +135,13 @@ void Filter::ApplyValues() {
         colorize = values_[i] >= 0.5;
         break;
       case FilterParamKind::Colorize:
-        if (param.effectParam->index == ParamColorizeHue) colorized.colorizeHue = whole;
-        if (param.effectParam->index == ParamColorizeSaturation) {
-          colorized.colorizeSaturation = whole;
-        }
-        if (param.effectParam->index == ParamColorizeLightness) colorized.colorizeLightness = whole;
+        colorized.emplace_back(param.effectParam->index, whole);
         break;
     }
   }
   if (colorize) {
-    preset.colorize = true;
-    preset.colorizeHue = colorized.colorizeHue;
-    preset.colorizeSaturation = colorized.colorizeSaturation;
-    preset.colorizeLightness = colorized.colorizeLightness;
+    preset.Number(ParamColorize) = 1;
+    for (const auto& [index, whole] : colorized) preset.Number(index) = whole;
   }
   const std::string error =
       host::ApplyPreset(session_->GetInstance(), preset, "the filter's parameters");
