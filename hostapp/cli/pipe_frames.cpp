@@ -44,28 +44,42 @@ RowChannels<Value> ChannelsOf(const RawFrame& frame, int32_t y) {
   return row;
 }
 
-template <class Value, class Pixel>
+// `Step` is the frame's step from pixel to pixel, known to the compiler so
+// that the plain cases' loops are vectorised.
+template <class Value, class Pixel, int Step>
 void FillRows(const RawFrame& frame, int32_t firstRow, int32_t rows, host::OwnedWorld& world) {
   const bool hasAlpha = frame.format->channels == 4;
   const bool premultiplied = hasAlpha && frame.premultiplied;
+  const int32_t width = frame.size.width;
   host::ForEachRowBand(rows, RowsPerBand, [&](int64_t begin, int64_t end) {
     for (int64_t y = begin; y < end; ++y) {
       const RowChannels<Value> in = ChannelsOf<Value>(frame, firstRow + int32_t(y));
+      const Value* const red = in.channel[0];
+      const Value* const green = in.channel[1];
+      const Value* const blue = in.channel[2];
+      const Value* const alpha = in.channel[3];
       Pixel* row = world.Row<Pixel>(int32_t(y));
-      for (int32_t x = 0; x < frame.size.width; ++x) {
-        const ptrdiff_t at = x * in.step;
-        if (premultiplied) {
-          const Value stored[4] = {in.channel[0][at], in.channel[1][at], in.channel[2][at],
-                                   in.channel[3][at]};
+      if (premultiplied) {
+        for (int32_t x = 0; x < width; ++x) {
+          const ptrdiff_t at = ptrdiff_t{x} * Step;
+          const Value stored[4] = {red[at], green[at], blue[at], alpha[at]};
           host::StraightFromPremultiplied(stored, row[x]);
-        } else {
-          host::ToHost(in.channel[0][at], row[x].red);
-          host::ToHost(in.channel[1][at], row[x].green);
-          host::ToHost(in.channel[2][at], row[x].blue);
+          host::ToHost(alpha[at], row[x].alpha);
         }
-        if (hasAlpha) {
-          host::ToHost(in.channel[3][at], row[x].alpha);
-        } else {
+      } else if (hasAlpha) {
+        for (int32_t x = 0; x < width; ++x) {
+          const ptrdiff_t at = ptrdiff_t{x} * Step;
+          host::ToHost(red[at], row[x].red);
+          host::ToHost(green[at], row[x].green);
+          host::ToHost(blue[at], row[x].blue);
+          host::ToHost(alpha[at], row[x].alpha);
+        }
+      } else {
+        for (int32_t x = 0; x < width; ++x) {
+          const ptrdiff_t at = ptrdiff_t{x} * Step;
+          host::ToHost(red[at], row[x].red);
+          host::ToHost(green[at], row[x].green);
+          host::ToHost(blue[at], row[x].blue);
           row[x].alpha = host::OpaqueOf(row[x]);
         }
       }
@@ -73,49 +87,75 @@ void FillRows(const RawFrame& frame, int32_t firstRow, int32_t rows, host::Owned
   });
 }
 
-template <class Value, class Pixel>
+template <class Value, class Pixel, int Step>
 void StoreRows(const EffectWorld& world, RawFrame& frame, int32_t firstRow) {
   const bool hasAlpha = frame.format->channels == 4;
   const bool premultiplied = hasAlpha && frame.premultiplied;
+  const int32_t width = frame.size.width;
   host::ForEachRowBand(world.height, RowsPerBand, [&](int64_t begin, int64_t end) {
     for (int64_t y = begin; y < end; ++y) {
       const RowChannels<Value> out = ChannelsOf<Value>(frame, firstRow + int32_t(y));
+      Value* const red = out.channel[0];
+      Value* const green = out.channel[1];
+      Value* const blue = out.channel[2];
+      Value* const alpha = out.channel[3];
       const Pixel* row = reinterpret_cast<const Pixel*>(static_cast<const uint8_t*>(world.data) +
                                                         ptrdiff_t(y) * world.rowBytes);
-      for (int32_t x = 0; x < frame.size.width; ++x) {
-        const ptrdiff_t at = x * out.step;
-        if (premultiplied) {
+      if (premultiplied) {
+        for (int32_t x = 0; x < width; ++x) {
+          const ptrdiff_t at = ptrdiff_t{x} * Step;
           // Left as read where alpha is 0: the frame is rendered in place.
-          Value stored[4] = {out.channel[0][at], out.channel[1][at], out.channel[2][at],
-                             out.channel[3][at]};
+          Value stored[4] = {red[at], green[at], blue[at], alpha[at]};
           host::PremultipliedFromStraight(row[x], stored);
-          for (int c = 0; c < 3; ++c) out.channel[c][at] = stored[c];
-        } else {
-          host::ToFile(row[x].red, out.channel[0][at]);
-          host::ToFile(row[x].green, out.channel[1][at]);
-          host::ToFile(row[x].blue, out.channel[2][at]);
+          red[at] = stored[0];
+          green[at] = stored[1];
+          blue[at] = stored[2];
+          host::ToFile(row[x].alpha, alpha[at]);
         }
-        if (hasAlpha) host::ToFile(row[x].alpha, out.channel[3][at]);
+      } else {
+        for (int32_t x = 0; x < width; ++x) {
+          const ptrdiff_t at = ptrdiff_t{x} * Step;
+          host::ToFile(row[x].red, red[at]);
+          host::ToFile(row[x].green, green[at]);
+          host::ToFile(row[x].blue, blue[at]);
+          if (hasAlpha) host::ToFile(row[x].alpha, alpha[at]);
+        }
       }
     }
   });
+}
+
+// The rows with the frame's step from pixel to pixel: 1 in planes, else its
+// channel count.
+template <class Value, class Pixel>
+void FillStepped(const RawFrame& frame, int32_t firstRow, int32_t rows, host::OwnedWorld& world) {
+  if (frame.format->planar) return FillRows<Value, Pixel, 1>(frame, firstRow, rows, world);
+  if (frame.format->channels == 3) return FillRows<Value, Pixel, 3>(frame, firstRow, rows, world);
+  FillRows<Value, Pixel, 4>(frame, firstRow, rows, world);
+}
+
+template <class Value, class Pixel>
+void StoreStepped(const EffectWorld& world, RawFrame& frame, int32_t firstRow) {
+  if (frame.format->planar) return StoreRows<Value, Pixel, 1>(world, frame, firstRow);
+  if (frame.format->channels == 3) return StoreRows<Value, Pixel, 3>(world, frame, firstRow);
+  StoreRows<Value, Pixel, 4>(world, frame, firstRow);
 }
 
 // The rows at the world's depth.
 template <class Value>
 void FillAs(const RawFrame& frame, int32_t depth, int32_t firstRow, int32_t rows,
             host::OwnedWorld& world) {
-  if (depth == 8) return FillRows<Value, Pixel8>(frame, firstRow, rows, world);
-  if (depth == 16) return FillRows<Value, Pixel16>(frame, firstRow, rows, world);
-  FillRows<Value, PixelFloat>(frame, firstRow, rows, world);
+  if (depth == 8) return FillStepped<Value, Pixel8>(frame, firstRow, rows, world);
+  if (depth == 16) return FillStepped<Value, Pixel16>(frame, firstRow, rows, world);
+  FillStepped<Value, PixelFloat>(frame, firstRow, rows, world);
 }
 
 template <class Value>
 void StoreAs(const EffectWorld& world, RawFrame& frame, int32_t firstRow) {
   const int32_t depth = host::BitsPerChannelOf(world.pixelFormat);
-  if (depth == 8) return StoreRows<Value, Pixel8>(world, frame, firstRow);
-  if (depth == 16) return StoreRows<Value, Pixel16>(world, frame, firstRow);
-  StoreRows<Value, PixelFloat>(world, frame, firstRow);
+  if (depth == 8) return StoreStepped<Value, Pixel8>(world, frame, firstRow);
+  if (depth == 16) return StoreStepped<Value, Pixel16>(world, frame, firstRow);
+  StoreStepped<Value, PixelFloat>(world, frame, firstRow);
 }
 
 }  // namespace
