@@ -34,7 +34,7 @@ std::string Quoted(const fs::path& path) {
 // A shell pipeline, run by bash from a script of its own so that its quotes
 // stay as written; it fails when any of its programs fails.
 ProgramRun RunPipeline(const fs::path& dir, const std::string& pipeline) {
-  WriteBytes(dir / "pipeline.sh", pipeline + "\n");
+  WriteBytes(dir / "pipeline.sh", "#!/bin/bash\n" + pipeline + "\n");
   return RunProgram("bash -o pipefail", Quoted(dir / "pipeline.sh"));
 }
 

@@ -1,1 +1,0 @@
-ffmpeg -nostdin -loglevel error -y -i './pipe/ffmpeg/clip.mkv' -f rawvideo -pix_fmt rgb48le - | /work/wt/pipe/build/bin/tintora pipe --size 64x48 --pix-fmt rgb48le --start-frame 1 --preset './pipe/ffmpeg/look.json' | ffmpeg -nostdin -loglevel error -y  -f rawvideo -pix_fmt rgb48le -s 64x48 -i - -start_number 1 './pipe/ffmpeg/piped.%04d.png'
