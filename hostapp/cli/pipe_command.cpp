@@ -1,10 +1,4 @@
-#include <unistd.h>
-
-#include <algorithm>
-#include <atomic>
 #include <cstdint>
-#include <future>
-#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,14 +6,12 @@
 #include "command_options.h"
 #include "commands.h"
 #include "open_session.h"
+#include "pipe_flight.h"
 #include "pipe_formats.h"
-#include "pipe_frames.h"
-#include "pipe_stream.h"
-#include "render_interrupt.h"
+#include "pipe_render.h"
 #include "render_settings.h"
-#include "runtime/core/clamp_world.h"
-#include "runtime/core/frame_render.h"
 #include "runtime/core/render_bands.h"
+#include "runtime/core/world.h"
 #include "runtime/images/image_file.h"
 #include "runtime/session/session.h"
 
@@ -41,9 +33,6 @@ struct PipeOptions {
 
 constexpr const char* CommandName = "pipe";
 
-// One frame is read while one renders and one is written.
-constexpr int FramesInFlight = 3;
-
 std::string Megabytes(int64_t bytes) {
   return std::to_string((bytes + (int64_t{1} << 20) - 1) >> 20) + " MB";
 }
@@ -60,53 +49,13 @@ std::string CheckFrames(const PipeFormat& format, FrameSize size, int32_t depth,
   const int64_t budget = host::DefaultMemoryBudget();
   const int64_t worlds = 2 * rowBytes * host::BandRows(size.width, size.height);
   const int64_t pixels = int64_t{size.width} * size.height;
-  if (worlds >= budget || pixels > (budget - worlds) / (FramesInFlight * PixelBytesOf(format))) {
-    return "--size " + sizeText + ": " + std::to_string(FramesInFlight) + " frames of " +
+  if (worlds >= budget ||
+      pixels > (budget - worlds) / (PipeFramesInFlight * PixelBytesOf(format))) {
+    return "--size " + sizeText + ": " + std::to_string(PipeFramesInFlight) + " frames of " +
            format.name + " in flight would take more than the memory budget of " +
            Megabytes(budget) + " (half the physical memory)";
   }
   return "";
-}
-
-struct FrameRenderer {
-  host::Instance& instance;
-  int32_t depth = 0;
-  bool clamp = false;
-  host::OwnedWorld source;
-  host::OwnedWorld result;
-
-  // Band by band in place, as a file is rendered: each band's pixels are in
-  // the worlds before its rows are written back.
-  std::string Render(RawFrame& frame, int32_t time) {
-    const int32_t height = frame.size.height;
-    const int32_t bandRows = host::BandRows(frame.size.width, height);
-    for (int32_t first = 0; first < height; first += bandRows) {
-      const int32_t rows = std::min(bandRows, height - first);
-      int32_t error = FillWorld(frame, depth, first, rows, source);
-      const EffectWorld& in = *source.record();
-      if (error == 0 && result.record()->height != rows) {
-        error = host::OwnedWorld::Make(in.width, in.height, in.pixelFormat, result);
-      }
-      if (error != 0) return "no world for its pixels (error " + std::to_string(error) + ")";
-      host::FrameRender render;
-      render.input = &in;
-      render.output = result.record();
-      render.time = time;
-      const host::Outcome outcome = host::RenderFrameAt(instance, render);
-      if (outcome.error != 0) {
-        return "the effect failed with error " + std::to_string(outcome.error) +
-               (outcome.ShowsMessage() ? ": " + outcome.message : "");
-      }
-      if (clamp) host::ClampFloatColours(*result.record());
-      StoreWorld(*result.record(), frame, first);
-    }
-    return "";
-  }
-};
-
-std::string FramesBefore(int64_t written) {
-  return written == 1 ? "the frame before it is written"
-                      : "the " + std::to_string(written) + " frames before it are written";
 }
 
 CommandResult RunPipe(const PipeOptions& options) {
@@ -134,92 +83,13 @@ CommandResult RunPipe(const PipeOptions& options) {
       !error.empty()) {
     return Failed(error, StatusBadCommandLine);
   }
-  const bool premultiplied = ChooseAlpha("", *session).mode == host::AlphaMode::Premultiplied;
-
-  const int64_t frameBytes = FrameBytesOf(*format, size);
-  std::unique_ptr<uint8_t[]> buffers[FramesInFlight];
-  for (auto& buffer : buffers) buffer.reset(new uint8_t[size_t(frameBytes)]);
-  const auto frameOf = [&](int64_t index) {
-    return RawFrame{format, size, buffers[index % FramesInFlight].get(), premultiplied};
-  };
-
-  WidenPipe(STDIN_FILENO);
-  WidenPipe(STDOUT_FILENO);
-  IgnoreBrokenPipe brokenPipe;
-  InterruptWatch interrupt;
-  std::atomic<bool> stopReading = false;
-  const auto readInto = [&](int64_t index) {
-    return std::async(std::launch::async, [&, data = frameOf(index).data] {
-      return ReadFrame(STDIN_FILENO, data, frameBytes,
-                       [&] { return stopReading.load() || interrupt.Requested(); });
-    });
-  };
-
-  FrameRenderer renderer{session->GetInstance(), depth, options.clamp, {}, {}};
-  std::future<FrameRead> reading = readInto(0);
-  std::future<FrameWrite> writing;
-  int64_t written = 0;
-  const auto frameName = [&](int64_t index) {
-    return "frame " + std::to_string(int64_t{options.startFrame} + index);
-  };
-  // Frames are written in order, so the one whose write failed is the one
-  // after those written.
-  const auto finishWriting = [&]() -> std::string {
-    if (!writing.valid()) return "";
-    const FrameWrite write = writing.get();
-    if (write.closed) {
-      return "standard output was closed by its reader at " + frameName(written) + "; " +
-             FramesBefore(written);
-    }
-    if (!write.error.empty()) {
-      return "cannot write " + frameName(written) + " to standard output: " + write.error;
-    }
-    ++written;
-    return "";
-  };
-  const auto stop = [&](const std::string& message) {
-    stopReading = true;
-    if (reading.valid()) reading.wait();
-    return Failed(message);
-  };
-
-  for (int64_t index = 0;; ++index) {
-    const FrameRead read = reading.get();
-    // A frame read but not yet rendered when a signal comes is dropped, as
-    // render drops it.
-    if (read.end != ReadEnd::Frame || interrupt.Requested()) {
-      if (std::string error = finishWriting(); !error.empty()) return Failed(error);
-      switch (read.end) {
-        case ReadEnd::End:
-          PrintDetail(CommandName, std::to_string(written) + " frames");
-          return {};
-        case ReadEnd::Short:
-          return Failed("standard input ended " + std::to_string(read.bytes) + " bytes into " +
-                        frameName(index) + " (a " + options.size + " " + format->name +
-                        " frame is " + std::to_string(frameBytes) + " bytes); " +
-                        FramesBefore(written));
-        case ReadEnd::Failed:
-          return Failed("cannot read " + frameName(index) + " from standard input: " + read.error);
-        default:
-          return Failed(std::string(interrupt.Reason()) + " before " + frameName(index) + "; " +
-                            FramesBefore(written),
-                        interrupt.ExitCode());
-      }
-    }
-    const int64_t time = int64_t{options.startFrame} + index;
-    if (time > std::numeric_limits<int32_t>::max()) {
-      const std::string error = finishWriting();
-      return stop(!error.empty() ? error : frameName(index) + ": frame numbers end at 2147483647");
-    }
-    reading = readInto(index + 1);
-    RawFrame frame = frameOf(index);
-    const std::string renderError = renderer.Render(frame, int32_t(time));
-    if (std::string error = finishWriting(); !error.empty()) return stop(error);
-    if (!renderError.empty()) return stop("cannot render " + frameName(index) + ": " + renderError);
-    writing = std::async(std::launch::async, [&, data = frame.data] {
-      return WriteFrame(STDOUT_FILENO, data, frameBytes);
-    });
-  }
+  PipeFrameRenderer renderer(session->GetInstance(), depth, options.clamp);
+  PipeStream stream;
+  stream.format = format;
+  stream.size = size;
+  stream.premultiplied = ChooseAlpha("", *session).mode == host::AlphaMode::Premultiplied;
+  stream.startFrame = options.startFrame;
+  return PipeFrames(renderer, stream);
 }
 
 }  // namespace
