@@ -117,6 +117,8 @@ struct FormatCase {
   OIIO::TypeDesc type;
   bool planar;
   const char* extension;
+  // The look says its colour is premultiplied; else the pipe's own straight.
+  bool premultiplied = false;
 };
 
 // Values over the whole range, and for float beyond it, which go through
@@ -156,8 +158,11 @@ void PipeAsRender(const FormatCase& format) {
   constexpr int Width = 40;
   constexpr int Height = 24;
   constexpr int Frames = 3;
-  const fs::path dir = PipeTempDir(format.pixelFormat);
-  WriteBytes(dir / "look.json", KeyedLook);
+  const fs::path dir =
+      PipeTempDir(format.pixelFormat + std::string(format.premultiplied ? "-premultiplied" : ""));
+  std::string look = KeyedLook;
+  if (format.premultiplied) look.insert(1, R"("alpha": "premultiplied",)");
+  WriteBytes(dir / "look.json", look);
   std::string input;
   std::string expected;
   for (int frame = 0; frame < Frames; ++frame) {
@@ -169,7 +174,8 @@ void PipeAsRender(const FormatCase& format) {
                format.type, pixels.data());
   }
   const ProgramRun rendered =
-      RunProgram(Tintora, "render -q --alpha straight --frames 3-5 " +
+      RunProgram(Tintora, std::string("render -q --frames 3-5 ") +
+                              (format.premultiplied ? "" : "--alpha straight ") +
                               Quoted(dir / ("in.%d." + std::string(format.extension))) + " " +
                               Quoted(dir / ("out.%d." + std::string(format.extension))) +
                               " --preset " + Quoted(dir / "look.json"));
@@ -196,8 +202,10 @@ void PipeAsRender(const FormatCase& format) {
 }
 
 // Each format's frames come out bit for bit as the same pixels in a file do
-// through `tintora render` at the format's own depth: 8- and 16-bit PNG,
-// float OpenEXR (whose values below 0 and above 1 the pipe takes as they are).
+// through `tintora render` at the format's own depth: 8- and 16-bit PNG (TIFF
+// for premultiplied colour, which PNG cannot hold), float OpenEXR (whose values below 0 and above 1
+// the pipe takes as they are); alpha straight, or premultiplied where the look says so (pixels of
+// alpha 0 among them, whose colour stays as it came).
 TEST(PipeProgram, EveryPixelFormatAsRenderRendersTheSameFrames) {
   const FormatCase cases[] = {
       {"rgb24", 3, OIIO::TypeUInt8, false, "png"},
@@ -206,6 +214,9 @@ TEST(PipeProgram, EveryPixelFormatAsRenderRendersTheSameFrames) {
       {"rgba64le", 4, OIIO::TypeUInt16, false, "png"},
       {"gbrpf32le", 3, OIIO::TypeFloat, true, "exr"},
       {"gbrapf32le", 4, OIIO::TypeFloat, true, "exr"},
+      {"rgba", 4, OIIO::TypeUInt8, false, "tif", true},
+      {"rgba64le", 4, OIIO::TypeUInt16, false, "tif", true},
+      {"gbrapf32le", 4, OIIO::TypeFloat, true, "exr", true},
   };
   for (const FormatCase& format : cases) {
     SCOPED_TRACE(format.pixelFormat);
