@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -59,6 +61,10 @@ std::string CheckFrames(const PipeFormat& format, FrameSize size, int32_t depth,
 }
 
 CommandResult RunPipe(const PipeOptions& options) {
+  if (isatty(STDOUT_FILENO)) {
+    return Failed("standard output is a terminal; send the frames into a program or a file",
+                  StatusBadCommandLine);
+  }
   const PipeFormat* format = FindPipeFormat(options.pixelFormat);
   if (format == nullptr) {
     return Failed("--pix-fmt " + options.pixelFormat + ": expected one of " + PipeFormatNames(),

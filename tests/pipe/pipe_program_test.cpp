@@ -240,6 +240,8 @@ TEST(PipeProgram, RefusedCommandLinesAndShortFramesSayWhy) {
   const ErrorCase cases[] = {
       {"--size 4x2 --pix-fmt rgb24", 0, 0, "", 0},
       {"--size 4x2 --pix-fmt rgb24", 24 * 3, 0, "", 24 * 3},
+      {"--size 4x2 --pix-fmt rgb24 --start-frame 2147483647", 24 * 2, 1,
+       "tintora pipe: frame 2147483648: frame numbers end at 2147483647\n", 24},
       {"--size 4x2 --pix-fmt rgb24 --start-frame 9", 24 * 2 + 5, 1,
        "tintora pipe: standard input ended 5 bytes into frame 11 (a 4x2 rgb24 frame is 24 bytes); "
        "the 2 frames before it are written\n",
@@ -289,6 +291,19 @@ TEST(PipeProgram, RefusedCommandLinesAndShortFramesSayWhy) {
     }
     EXPECT_EQ(int64_t(FileBytes(dir / "out.raw").size()), error.outputBytes);
   }
+}
+
+// Frames are never written onto a terminal, where they would only garble it.
+TEST(PipeProgram, ATerminalOnStandardOutputIsRefused) {
+  if (!Installed("script")) GTEST_SKIP() << "script is not installed";
+  const ProgramRun run =
+      RunProgram("script -qec",
+                 Quoted(Tintora + " pipe --size 4x2 --pix-fmt rgb24 < /dev/null") + " /dev/null");
+  EXPECT_EQ(WEXITSTATUS(run.status), 2) << run.out;
+  EXPECT_NE(run.out.find("tintora pipe: standard output is a terminal; send the frames into a "
+                         "program or a file\r\n"),
+            std::string::npos)
+      << run.out;
 }
 
 // A reader that goes away ends the run with a message and exit 1, not SIGPIPE.
