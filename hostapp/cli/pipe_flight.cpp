@@ -96,7 +96,9 @@ CommandResult PipeFrames(PipeFrameRenderer& renderer, const PipeStream& stream) 
     const int64_t time = int64_t{stream.startFrame} + index;
     if (time > std::numeric_limits<int32_t>::max()) {
       const std::string error = finishWriting();
-      return stop(!error.empty() ? error : frameName(index) + ": frame numbers end at 2147483647");
+      return stop(!error.empty() ? error
+                                 : frameName(index) + ": frame numbers end at " +
+                                       std::to_string(std::numeric_limits<int32_t>::max()));
     }
     reading = readInto(index + 1);
     RawFrame frame = frameOf(index);
