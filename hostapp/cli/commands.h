@@ -19,6 +19,7 @@ void AddControlCommand(CLI::App& app, CommandResult& result);
 void AddStudioCommand(CLI::App& app, CommandResult& result);
 void AddBenchCommand(CLI::App& app, CommandResult& result);
 void AddLutCommand(CLI::App& app, CommandResult& result);
+void AddPipeCommand(CLI::App& app, CommandResult& result);
 // help-man and help-completion, hidden: the man page and completion scripts.
 void AddHelpFileCommands(CLI::App& app, CommandResult& result);
 

@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
   tintora::cli::AddStudioCommand(app, result);
   tintora::cli::AddBenchCommand(app, result);
   tintora::cli::AddLutCommand(app, result);
+  tintora::cli::AddPipeCommand(app, result);
   tintora::cli::AddHelpFileCommands(app, result);
   try {
     app.parse(argc, argv);

@@ -1,5 +1,6 @@
 #include "render_interrupt.h"
 
+#include <atomic>
 #include <csignal>
 
 namespace tintora::cli {
@@ -8,11 +9,15 @@ namespace {
 
 constexpr int WatchedSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-volatile std::sig_atomic_t received = 0;
+// Read by the threads that read frames as well as by the main one; a
+// lock-free atomic is safe to set from a signal handler.
+std::atomic<int> received = 0;
+static_assert(std::atomic<int>::is_always_lock_free);
 struct sigaction previous[3]{};
 
 void OnSignal(int number) {
-  if (received == 0) received = number;
+  int none = 0;
+  received.compare_exchange_strong(none, number);
 }
 
 }  // namespace

@@ -91,6 +91,7 @@ TEST(TintoraProgram, EveryCommandSaysOnceThatThePluginIsMissing) {
       {"control", Temp("missing_plugin_control.png")},
       {"studio", image},
       {"bench", ""},
+      {"pipe", "--size 4x2 --pix-fmt rgb24 < /dev/null"},
   };
   for (const auto& c : cases) {
     const ProgramRun run =

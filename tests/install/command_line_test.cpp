@@ -69,7 +69,7 @@ TEST_F(CommandLineTest, ExitStatusesAndMessagesAreTheSameInEveryCommand) {
       {"no-such-command", 2,
        "tintora: no-such-command is not a command; the commands of tintora "
        "are info, render, demo, params, preset, panel, edit, control, "
-       "studio, bench, lut\n"},
+       "studio, bench, lut, pipe\n"},
       {"-v bogus", 2, "tintora: bogus is not a command; "},
       {"preset", 2,
        "tintora preset: a command is needed; the commands of tintora preset are "

@@ -24,6 +24,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "host/effect_interface.h"
+
 namespace tintora::host {
 
 constexpr uint32_t Host16Max = 32768;
@@ -92,6 +94,74 @@ constexpr uint16_t File16FromHostFloat(float x) {
 }
 constexpr float FileFloatFromHostFloat(float x) {
   return x;
+}
+
+// The conversions above chosen by the types of a value and of where it goes,
+// for code generic over both, and the value of full opacity in a host world.
+inline void ToHost(uint8_t v, uint8_t& h) {
+  h = Host8FromFile8(v);
+}
+inline void ToHost(uint16_t v, uint8_t& h) {
+  h = Host8FromFile16(v);
+}
+inline void ToHost(float v, uint8_t& h) {
+  h = Host8FromFileFloat(v);
+}
+inline void ToHost(uint8_t v, uint16_t& h) {
+  h = Host16FromFile8(v);
+}
+inline void ToHost(uint16_t v, uint16_t& h) {
+  h = Host16FromFile16(v);
+}
+inline void ToHost(float v, uint16_t& h) {
+  h = Host16FromFileFloat(v);
+}
+inline void ToHost(uint8_t v, float& h) {
+  h = HostFloatFromFile8(v);
+}
+inline void ToHost(uint16_t v, float& h) {
+  h = HostFloatFromFile16(v);
+}
+inline void ToHost(float v, float& h) {
+  h = HostFloatFromFileFloat(v);
+}
+
+inline void ToFile(uint8_t h, uint8_t& v) {
+  v = File8FromHost8(h);
+}
+inline void ToFile(uint8_t h, uint16_t& v) {
+  v = File16FromHost8(h);
+}
+inline void ToFile(uint8_t h, float& v) {
+  v = FileFloatFromHost8(h);
+}
+inline void ToFile(uint16_t h, uint8_t& v) {
+  v = File8FromHost16(h);
+}
+inline void ToFile(uint16_t h, uint16_t& v) {
+  v = File16FromHost16(h);
+}
+inline void ToFile(uint16_t h, float& v) {
+  v = FileFloatFromHost16(h);
+}
+inline void ToFile(float h, uint8_t& v) {
+  v = File8FromHostFloat(h);
+}
+inline void ToFile(float h, uint16_t& v) {
+  v = File16FromHostFloat(h);
+}
+inline void ToFile(float h, float& v) {
+  v = FileFloatFromHostFloat(h);
+}
+
+constexpr uint8_t OpaqueOf(const Pixel8&) {
+  return 255;
+}
+constexpr uint16_t OpaqueOf(const Pixel16&) {
+  return Host16Max;
+}
+constexpr float OpaqueOf(const PixelFloat&) {
+  return 1.0f;
 }
 
 }  // namespace tintora::host
