@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "pipe_test_support.h"
-#include "support/run_program.h"
+#include "test_support/run_program.h"
 
 namespace {
 
