@@ -48,8 +48,7 @@ FilterParam ColorizeParam(const std::string& key) {
     param.explanation =
         "when colorize.enabled is on: 0..1 is " + Range(param.span) + (degrees ? " degrees" : "");
   }
-  const int32_t whole =
-      host::InWholeUnits(effect.unit) ? effect.defaultValue / host::FixedOne : effect.defaultValue;
+  const int32_t whole = host::WholeDefault(effect);
   param.defaultValue = double(whole - param.span.min) / double(param.span.max - param.span.min);
   return param;
 }
@@ -69,9 +68,9 @@ std::vector<FilterParam> MakeParams() {
       params.push_back(AmountParam(std::string(channel) + "." + host::PresetRangeKeys[part]));
     }
   }
+  // Then every parameter a preset keys beside the range (colourise's).
   for (const host::EffectParam& effect : host::EffectParams) {
-    const std::string key = effect.presetKey != nullptr ? effect.presetKey : "";
-    if (key.rfind("colorize.", 0) == 0) params.push_back(ColorizeParam(key));
+    if (host::PresetAnimates(effect)) params.push_back(ColorizeParam(effect.presetKey));
   }
   return params;
 }
