@@ -1,0 +1,78 @@
+#include "runtime/colour/colour_spaces.h"
+
+namespace tintora::host {
+
+namespace {
+
+// The names the image library gives every file of a kind when the file
+// itself says nothing (every OpenEXR file reads as "Linear"): they tell of
+// no primaries, so the rule decides.
+bool SaysNothing(const std::string& attribute) {
+  return attribute.empty() || attribute == "Linear" || attribute == "linear";
+}
+
+std::string NeedRole(const ColourConfig& config, const std::string& role, const std::string& why,
+                     std::string* space) {
+  *space = config.RoleSpace(role);
+  if (!space->empty()) return "";
+  return config.Path() + " has no " + role + " role, which " + why;
+}
+
+}  // namespace
+
+std::string ChooseColourSpaces(const ColourConfig& config, const ColourRequest& request,
+                               const ImageColourFacts& facts, ColourSpaces* spaces) {
+  std::string error;
+  if (!request.input.empty()) {
+    if (error = config.Resolve(request.input, &spaces->input); !error.empty()) return error;
+    spaces->inputFrom = "--colorspace";
+  } else if (!SaysNothing(facts.attribute) && !config.SpaceNamed(facts.attribute).empty()) {
+    spaces->input = config.SpaceNamed(facts.attribute);
+    spaces->inputFrom = "its oiio:ColorSpace";
+  } else if (facts.floatSamples) {
+    error = NeedRole(config, "scene_linear", "a float file is read in (--colorspace sets it)",
+                     &spaces->input);
+    if (!error.empty()) return error;
+    spaces->inputFrom = "float samples";
+  } else {
+    if (error = config.Resolve("sRGB", &spaces->input); !error.empty()) return error;
+    spaces->inputFrom = "integer samples";
+  }
+
+  if (!request.working.empty()) {
+    if (error = config.Resolve(request.working, &spaces->working); !error.empty()) return error;
+  } else if (config.IsDisplayReferred(spaces->input) || config.IsData(spaces->input)) {
+    spaces->working = spaces->input;
+  } else {
+    error = NeedRole(config, "color_timing",
+                     "scene-referred images are graded in (--working sets the space)",
+                     &spaces->working);
+    if (!error.empty()) return error;
+  }
+
+  if (!request.output.empty()) {
+    if (error = config.Resolve(request.output, &spaces->output); !error.empty()) return error;
+  } else {
+    spaces->output = spaces->input;
+  }
+  return "";
+}
+
+std::string ColourConversion::Description() const {
+  return spaces.input + " (by " + spaces.inputFrom + "), graded in " + spaces.working +
+         ", written in " + spaces.output;
+}
+
+std::string PlanColourConversion(const ColourConfig& config, const ColourRequest& request,
+                                 const ImageColourFacts& facts, ColourConversion* conversion) {
+  *conversion = {};
+  std::string error = ChooseColourSpaces(config, request, facts, &conversion->spaces);
+  if (!error.empty()) return error;
+  if (!conversion->spaces.Converts()) return "";
+  const ColourSpaces& spaces = conversion->spaces;
+  error = config.Processor(spaces.input, spaces.working, &conversion->toWorking);
+  if (error.empty()) error = config.Processor(spaces.working, spaces.output, &conversion->fromWorking);
+  return error;
+}
+
+}  // namespace tintora::host
