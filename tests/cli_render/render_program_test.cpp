@@ -126,7 +126,8 @@ TEST_P(FileKindTest, WritesExactlyWhatThePluginRendered) {
   OwnedWorld written = WriteSample(input, c.bits, c.width, c.height);
 
   ProgramRun run =
-      Tintora("render " + input + " " + output + " " + Sets + " --alpha straight " + c.extra);
+      Tintora("render " + input + " " + output + " " + Sets + " --alpha straight --working raw " +
+              c.extra);
   ASSERT_EQ(run.status, 0) << run.out;
   // An OpenEXR file's header says premultiplied: the note says it is overruled.
   const std::string overruled =

@@ -99,8 +99,9 @@ class ModuleTest(unittest.TestCase):
         for preset_name, preset in [("adjust", ADJUST), ("colorize", COLORIZE)]:
             preset_file = self.write_json(preset_name + ".json", preset)
             out = self.tmp / preset_name
+            # Arrays are rendered as given: the files' values graded as stored.
             run(TINTORA, "render", *[self.tmp / name for name in names], "-o", f"{out}/",
-                "--preset", preset_file)
+                "--preset", preset_file, "--working", "raw")
             expected = read_images([out / name for name in names])
             effect = tintora.Effect()
             effect.load(preset_file)
