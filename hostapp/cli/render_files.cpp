@@ -59,10 +59,9 @@ std::string RenderSubimage(host::Instance& instance, const std::string& input, i
            ", which renders at 32 (float); leave --depth out, or give --working " +
            colour.spaces.input + " to grade it as stored";
   }
-  const int32_t depth = converts ? 32
-                        : options.depth != 0
-                            ? options.depth
-                            : host::DepthOf(host::SamplesOf(top.spec, channels));
+  const int32_t depth = converts             ? 32
+                        : options.depth != 0 ? options.depth
+                                             : host::DepthOf(host::SamplesOf(top.spec, channels));
   const int32_t width = top.spec.width;
   const int32_t height = top.spec.height;
   const int32_t bandRows = host::BandRows(width, height);

@@ -39,8 +39,8 @@ host::ColourConversion PlanColour(const std::optional<std::string>& colorspace,
     }
     return {};
   }
-  const std::string path = host::ChooseColourConfigPath(
-      config.has_value() ? config->string() : "", FindShippedColourConfig(ModuleDirectory()));
+  const std::string path = host::ChooseColourConfigPath(config.has_value() ? config->string() : "",
+                                                        FindShippedColourConfig(ModuleDirectory()));
   const host::ColourConfig::Opened opened = host::ColourConfig::Open(path);
   if (opened.config == nullptr) throw std::runtime_error(opened.error);
   host::ColourRequest request;
@@ -54,8 +54,8 @@ host::ColourConversion PlanColour(const std::optional<std::string>& colorspace,
   return conversion;
 }
 
-std::unique_ptr<Effect> OpenEffect(const std::optional<std::filesystem::path>& plugin,
-                                   bool strict, const std::optional<std::string>& colorspace,
+std::unique_ptr<Effect> OpenEffect(const std::optional<std::filesystem::path>& plugin, bool strict,
+                                   const std::optional<std::string>& colorspace,
                                    const std::optional<std::string>& working,
                                    const std::optional<std::string>& outColorspace,
                                    const std::optional<std::filesystem::path>& config) {

@@ -43,9 +43,9 @@ std::string FindPresetLibrary(const std::string& moduleDir) {
 
 std::string FindShippedColourConfig(const std::string& moduleDir) {
   const std::filesystem::path dir(moduleDir);
-  const std::filesystem::path built = (dir / layout::BuiltModuleToProgram /
-                                       layout::ProgramToColour / layout::ColourConfigFile)
-                                          .lexically_normal();
+  const std::filesystem::path built =
+      (dir / layout::BuiltModuleToProgram / layout::ProgramToColour / layout::ColourConfigFile)
+          .lexically_normal();
   const std::filesystem::path installed =
       (dir / layout::ModuleToProgram / layout::ProgramToColour / layout::ColourConfigFile)
           .lexically_normal();

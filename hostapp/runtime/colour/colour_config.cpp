@@ -48,8 +48,8 @@ std::vector<std::string> ColourConfig::Spaces() const {
   const int count =
       config->getNumColorSpaces(OCIO::SEARCH_REFERENCE_SPACE_ALL, OCIO::COLORSPACE_ALL);
   for (int i = 0; i < count; ++i) {
-    spaces.emplace_back(
-        config->getColorSpaceNameByIndex(OCIO::SEARCH_REFERENCE_SPACE_ALL, OCIO::COLORSPACE_ALL, i));
+    spaces.emplace_back(config->getColorSpaceNameByIndex(OCIO::SEARCH_REFERENCE_SPACE_ALL,
+                                                         OCIO::COLORSPACE_ALL, i));
   }
   return spaces;
 }
@@ -90,8 +90,7 @@ std::string ColourConfig::SpaceNamed(const std::string& name) const {
 std::string ColourConfig::Resolve(const std::string& name, std::string* space) const {
   *space = SpaceNamed(name);
   if (!space->empty()) return "";
-  return "no colour space " + Quoted(name) + " in " + path_ + " (it has " + Listed(Spaces()) +
-         ")";
+  return "no colour space " + Quoted(name) + " in " + path_ + " (it has " + Listed(Spaces()) + ")";
 }
 
 std::string ColourConfig::RoleSpace(const std::string& role) const {

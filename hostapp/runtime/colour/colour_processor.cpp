@@ -33,8 +33,8 @@ void ColourProcessor::ApplyToWorld(EffectWorld& world) const {
   const int64_t rowsPerBand = std::max<int64_t>(1, ConvertedPixelsPerBand / world.width);
   ForEachRowBand(world.height, rowsPerBand, [this, &world](int64_t begin, int64_t end) {
     for (int64_t y = begin; y < end; ++y) {
-      auto* row = reinterpret_cast<PixelFloat*>(static_cast<uint8_t*>(world.data) +
-                                                y * world.rowBytes);
+      auto* row =
+          reinterpret_cast<PixelFloat*>(static_cast<uint8_t*>(world.data) + y * world.rowBytes);
       ApplyRgb(&row->red, world.width, sizeof(PixelFloat));
     }
   });

@@ -4,11 +4,12 @@ namespace tintora::host {
 
 namespace {
 
-// The names the image library gives every file of a kind when the file
-// itself says nothing (every OpenEXR file reads as "Linear"): they tell of
-// no primaries, so the rule decides.
-bool SaysNothing(const std::string& attribute) {
-  return attribute.empty() || attribute == "Linear" || attribute == "linear";
+// The image library calls every float file "Linear" (every OpenEXR file
+// reads so) when the file itself says nothing: that tells of no primaries,
+// so the rule decides. On an 8- or 16-bit file (a PNG of gamma 1) it is the
+// file's own word.
+bool SaysNothing(const std::string& attribute, bool floatSamples) {
+  return attribute.empty() || (floatSamples && (attribute == "Linear" || attribute == "linear"));
 }
 
 std::string NeedRole(const ColourConfig& config, const std::string& role, const std::string& why,
@@ -26,17 +27,18 @@ std::string ChooseColourSpaces(const ColourConfig& config, const ColourRequest& 
   if (!request.input.empty()) {
     if (error = config.Resolve(request.input, &spaces->input); !error.empty()) return error;
     spaces->inputFrom = "--colorspace";
-  } else if (!SaysNothing(facts.attribute) && !config.SpaceNamed(facts.attribute).empty()) {
+  } else if (!SaysNothing(facts.attribute, facts.floatSamples) &&
+             !config.SpaceNamed(facts.attribute).empty()) {
     spaces->input = config.SpaceNamed(facts.attribute);
     spaces->inputFrom = "its oiio:ColorSpace";
   } else if (facts.floatSamples) {
     error = NeedRole(config, "scene_linear", "a float file is read in (--colorspace sets it)",
                      &spaces->input);
     if (!error.empty()) return error;
-    spaces->inputFrom = "float samples";
+    spaces->inputFrom = "scene_linear, as for float samples";
   } else {
     if (error = config.Resolve("sRGB", &spaces->input); !error.empty()) return error;
-    spaces->inputFrom = "integer samples";
+    spaces->inputFrom = "as for 8- and 16-bit samples";
   }
 
   if (!request.working.empty()) {
@@ -59,7 +61,7 @@ std::string ChooseColourSpaces(const ColourConfig& config, const ColourRequest& 
 }
 
 std::string ColourConversion::Description() const {
-  return spaces.input + " (by " + spaces.inputFrom + "), graded in " + spaces.working +
+  return "read as " + spaces.input + " (" + spaces.inputFrom + "), graded in " + spaces.working +
          ", written in " + spaces.output;
 }
 
@@ -71,7 +73,8 @@ std::string PlanColourConversion(const ColourConfig& config, const ColourRequest
   if (!conversion->spaces.Converts()) return "";
   const ColourSpaces& spaces = conversion->spaces;
   error = config.Processor(spaces.input, spaces.working, &conversion->toWorking);
-  if (error.empty()) error = config.Processor(spaces.working, spaces.output, &conversion->fromWorking);
+  if (error.empty())
+    error = config.Processor(spaces.working, spaces.output, &conversion->fromWorking);
   return error;
 }
 

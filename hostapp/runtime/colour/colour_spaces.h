@@ -23,10 +23,10 @@ namespace tintora::host {
 
 // What the user asked for; empty chooses by the rule above.
 struct ColourRequest {
-  std::string config;      // the config's file (--ocio)
-  std::string input;       // --colorspace
-  std::string working;     // --working
-  std::string output;      // --out-colorspace
+  std::string config;   // the config's file (--ocio)
+  std::string input;    // --colorspace
+  std::string working;  // --working
+  std::string output;   // --out-colorspace
 };
 
 // What an image says of itself.
@@ -59,7 +59,7 @@ struct ColourConversion {
     return toWorking != nullptr && fromWorking != nullptr &&
            !(toWorking->IsNoOp() && fromWorking->IsNoOp());
   }
-  // "ACEScg, graded in ACEScct, written in ACEScg".
+  // "read as ACEScg (--colorspace), graded in ACEScct, written in ACEScg".
   std::string Description() const;
 };
 
