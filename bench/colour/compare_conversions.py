@@ -9,8 +9,14 @@ that a machine busy with other work slows each alike:
   oiiotool oiiotool --colorconvert ACEScg ACEScct, tintora render --working raw,
            oiiotool --colorconvert ACEScct ACEScg (the same config)
 
-The conversions cost (convert - plain) inside tintora and (oiiotool - plain) done
-by oiiotool around it; the goal is that tintora's is no more than oiiotool's.
+and two runs of oiiotool alone, to tell its conversions from its file work:
+
+  copy     oiiotool IN -o OUT
+  there    oiiotool IN --colorconvert ACEScg ACEScct --colorconvert ACEScct ACEScg -o OUT
+
+The conversions cost (convert - plain) inside tintora, (there - copy) inside
+oiiotool, and (oiiotool - plain) done by oiiotool around a render with files in
+between; the goal is that tintora's is no more than oiiotool's own (there - copy).
 """
 
 import argparse
@@ -73,6 +79,9 @@ def main():
                  *look],
                 [*oiio, seq("graded"), "--colorconvert:unpremult=1", "ACEScct", "ACEScg", "-o",
                  seq("out")]],
+            "copy": [[*oiio, seq("in"), "-o", seq("out")]],
+            "there": [[*oiio, seq("in"), "--colorconvert:unpremult=1", "ACEScg", "ACEScct",
+                       "--colorconvert:unpremult=1", "ACEScct", "ACEScg", "-o", seq("out")]],
         }
         times = {name: [] for name in ways}
         for _ in range(args.rounds):
@@ -83,7 +92,8 @@ def main():
             "frames": args.frames, "size": size, "rounds": args.rounds,
             "seconds": times, "median_seconds": median,
             "tintora_conversion_seconds": median["convert"] - median["plain"],
-            "oiiotool_conversion_seconds": median["oiiotool"] - median["plain"],
+            "oiiotool_conversion_seconds": median["there"] - median["copy"],
+            "oiiotool_around_render_seconds": median["oiiotool"] - median["plain"],
         }
         results["goal_met"] = (results["tintora_conversion_seconds"]
                                <= results["oiiotool_conversion_seconds"])
@@ -91,7 +101,8 @@ def main():
             print(f"{name:9s} median {median[name]:.3f} s  "
                   f"({', '.join(f'{t:.3f}' for t in times[name])})")
         print(f"conversions: {results['tintora_conversion_seconds']:.3f} s in tintora, "
-              f"{results['oiiotool_conversion_seconds']:.3f} s by oiiotool "
+              f"{results['oiiotool_conversion_seconds']:.3f} s in oiiotool, "
+              f"{results['oiiotool_around_render_seconds']:.3f} s by oiiotool around a render "
               f"({'goal met' if results['goal_met'] else 'goal missed'})")
         if args.json:
             with open(args.json, "w") as out:

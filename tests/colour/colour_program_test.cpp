@@ -154,6 +154,30 @@ TEST_F(ColourTest, GradingInAcescctEqualsTheThreeStepsByHand) {
   EXPECT_FALSE(SameBits(graded, Pixels(Path("raw.exr"))));
 }
 
+// Each frame of a sequence converts as a single file does; the spaces are
+// said once for the run.
+TEST_F(ColourTest, SequenceFramesConvertAsSingleFiles) {
+  const std::string plate = Plate(true);
+  for (int frame : {1, 2}) {
+    std::filesystem::copy_file(plate, Path("shot." + std::to_string(frame) + ".exr"));
+  }
+  ProgramRun run = Tintora("render " + Path("shot.%d.exr") + " " + Path("graded.%d.exr") + Look);
+  ASSERT_EQ(run.status, 0) << run.out;
+  size_t notes = 0;
+  for (size_t at = run.out.find("graded in ACEScct"); at != std::string::npos;
+       at = run.out.find("graded in ACEScct", at + 1)) {
+    ++notes;
+  }
+  EXPECT_EQ(notes, 1u) << run.out;
+  run = Tintora("render " + plate + " " + Path("single.exr") + Look);
+  ASSERT_EQ(run.status, 0) << run.out;
+  for (int frame : {1, 2}) {
+    EXPECT_TRUE(SameBits(Pixels(Path("graded." + std::to_string(frame) + ".exr")),
+                         Pixels(Path("single.exr"))))
+        << "frame " << frame;
+  }
+}
+
 // Neutral settings give the plate back within the float rounding of the two
 // conversions (and of dividing by alpha and multiplying again); alpha
 // exactly.
