@@ -16,7 +16,7 @@ and two runs of oiiotool alone, to tell its conversions from its file work:
 
 The conversions cost (convert - plain) inside tintora, (there - copy) inside
 oiiotool, and (oiiotool - plain) done by oiiotool around a render with files in
-between; the goal is that tintora's is no more than oiiotool's own (there - copy).
+between, each the median of the rounds' differences; the goal is that tintora's is no more than oiiotool's own (there - copy).
 """
 
 import argparse
@@ -88,12 +88,17 @@ def main():
             for name, commands in ways.items():
                 times[name].append(timed(commands))
         median = {name: statistics.median(values) for name, values in times.items()}
+
+        # Each round's difference, so that the machine's drift between rounds cancels.
+        def paired(a, b):
+            return statistics.median(x - y for x, y in zip(times[a], times[b]))
+
         results = {
             "frames": args.frames, "size": size, "rounds": args.rounds,
             "seconds": times, "median_seconds": median,
-            "tintora_conversion_seconds": median["convert"] - median["plain"],
-            "oiiotool_conversion_seconds": median["there"] - median["copy"],
-            "oiiotool_around_render_seconds": median["oiiotool"] - median["plain"],
+            "tintora_conversion_seconds": paired("convert", "plain"),
+            "oiiotool_conversion_seconds": paired("there", "copy"),
+            "oiiotool_around_render_seconds": paired("oiiotool", "plain"),
         }
         results["goal_met"] = (results["tintora_conversion_seconds"]
                                <= results["oiiotool_conversion_seconds"])
