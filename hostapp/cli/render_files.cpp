@@ -65,7 +65,11 @@ std::string RenderSubimage(host::Instance& instance, const std::string& input, i
   const int32_t width = top.spec.width;
   const int32_t height = top.spec.height;
   const int32_t bandRows = host::BandRows(width, height);
-  host::SubimageStore store = host::BeginSubimageStore(subimage, channels, update);
+  // --clamp holds the effect's results to 0..1 where the effect works, in
+  // the working space; converted back they are what the conversion gives.
+  host::ColourChannels stored = channels;
+  if (converts) stored.clampColour = false;
+  host::SubimageStore store = host::BeginSubimageStore(subimage, stored, update);
   host::OwnedWorld source;
   host::OwnedWorld result;
   for (int32_t first = 0; first < height; first += bandRows) {

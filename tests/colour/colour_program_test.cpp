@@ -178,6 +178,32 @@ TEST_F(ColourTest, SequenceFramesConvertAsSingleFiles) {
   }
 }
 
+// --clamp holds the effect's results to 0..1 in the working space, not in
+// the output's: converted back to ACEScct the output is within 0..1, and
+// highlights above 1 survive in ACEScg.
+TEST_F(ColourTest, ClampHoldsTheWorkingSpacesRange) {
+  const std::string plate = Plate(true);
+  const ProgramRun run = Tintora("render " + plate + " " + Path("out.exr") + " --clamp" + Look);
+  ASSERT_EQ(run.status, 0) << run.out;
+  const tintora::host::ColourConfig::Opened opened = tintora::host::ColourConfig::Open(Config);
+  ASSERT_NE(opened.config, nullptr) << opened.error;
+  std::shared_ptr<const tintora::host::ColourProcessor> toCct;
+  ASSERT_EQ(opened.config->Processor("ACEScg", "ACEScct", &toCct), "");
+  std::vector<float> out = Pixels(Path("out.exr"));
+  EXPECT_GT(*std::max_element(out.begin(), out.end()), 1.5f);
+  // Straight colour, as it was clamped.
+  for (size_t i = 0; i < out.size(); i += 4) {
+    if (out[i + 3] == 0) continue;
+    for (int c = 0; c < 3; ++c) out[i + c] /= out[i + 3];
+  }
+  toCct->ApplyRgb(out.data(), int64_t(out.size() / 4), 4 * sizeof(float));
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (i % 4 == 3 || out[i - i % 4 + 3] == 0) continue;
+    ASSERT_GE(out[i], -1e-5f) << "value " << i;
+    ASSERT_LE(out[i], 1 + 1e-5f) << "value " << i;
+  }
+}
+
 // Neutral settings give the plate back within the float rounding of the two
 // conversions (and of dividing by alpha and multiplying again); alpha
 // exactly.
