@@ -40,6 +40,11 @@ std::string ChooseColourSpaces(const ColourConfig& config, const ColourRequest& 
     if (error = config.Resolve("sRGB", &spaces->input); !error.empty()) return error;
     spaces->inputFrom = "as for 8- and 16-bit samples";
   }
+  if (request.input.empty() && !SaysNothing(facts.attribute, facts.floatSamples) &&
+      config.SpaceNamed(facts.attribute).empty()) {
+    spaces->inputFrom += "; the config has no space \"" + facts.attribute +
+                         "\", which its oiio:ColorSpace names";
+  }
 
   if (!request.working.empty()) {
     if (error = config.Resolve(request.working, &spaces->working); !error.empty()) return error;
