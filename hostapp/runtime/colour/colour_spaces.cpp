@@ -42,8 +42,8 @@ std::string ChooseColourSpaces(const ColourConfig& config, const ColourRequest& 
   }
   if (request.input.empty() && !SaysNothing(facts.attribute, facts.floatSamples) &&
       config.SpaceNamed(facts.attribute).empty()) {
-    spaces->inputFrom += "; the config has no space \"" + facts.attribute +
-                         "\", which its oiio:ColorSpace names";
+    spaces->inputFrom +=
+        "; the config has no space \"" + facts.attribute + "\", which its oiio:ColorSpace names";
   }
 
   if (!request.working.empty()) {
