@@ -25,9 +25,9 @@ run_asan() {
 
 # The executables whose tests run kernels on the host's thread pool: row
 # iteration itself, renders through the plug-in at several thread counts,
-# and the program's renders.
+# the program's renders, and its colour conversions.
 tsan_tests=(tintora_host_render_tests tintora_render_tests tintora_cli_render_tests
-            tintora_sequence_runs_tests)
+            tintora_sequence_runs_tests tintora_colour_tests)
 
 run_tsan() {
   cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
