@@ -31,6 +31,14 @@ std::string PlanSubimageColour(const FileRenderOptions& options, const OIIO::Ima
   return host::PlanColourConversion(*options.colourConfig, options.colour, facts, colour);
 }
 
+// OpenImageIO 2.4 writes no oiio:ColorSpace into OpenEXR files, and reads
+// every one back as "Linear".
+bool KeepsColourSpaceLabel(const std::string& output) {
+  auto writer = OIIO::ImageOutput::create(output);
+  OIIO::geterror();
+  return writer == nullptr || std::string(writer->format_name()) != "openexr";
+}
+
 // A converted output says the space it now holds.
 void LabelColourSpace(const host::ColourConversion& colour, host::ImageSubimage& subimage) {
   for (host::ImageLevel& level : subimage.levels) {
@@ -41,7 +49,8 @@ void LabelColourSpace(const host::ColourConversion& colour, host::ImageSubimage&
 // Renders the subimage's top level into its colour channels, band by band:
 // the effect works on each pixel alone, so a band renders as it would within
 // the whole image, and the worlds stay small.
-std::string RenderSubimage(host::Instance& instance, const std::string& input, int32_t index,
+std::string RenderSubimage(host::Instance& instance, const std::string& input,
+                           const std::string& output, int32_t index,
                            const host::ColourChannels& channels, const FileRenderOptions& options,
                            const host::SubimageUpdate& update, host::ImageSubimage& subimage,
                            std::vector<std::string>* notes) {
@@ -103,6 +112,13 @@ std::string RenderSubimage(host::Instance& instance, const std::string& input, i
   if (converts) {
     notes->push_back(where + ": colour " + colour.Description());
     LabelColourSpace(colour, subimage);
+    if (!KeepsColourSpaceLabel(output) &&
+        colour.spaces.output != options.colourConfig->RoleSpace("scene_linear")) {
+      notes->push_back(Quoted(output) + ": holds " + colour.spaces.output +
+                       ", which the file cannot say (OpenEXR through this image library); read "
+                       "it back with --colorspace \"" +
+                       colour.spaces.output + "\"");
+    }
   }
   return "";
 }
@@ -184,8 +200,8 @@ FileRenderResult RenderFrameFile(host::Instance& instance, const std::string& in
           (premultiplied || subimage.premultiplied)) {
         alphaNote = AlphaNote(input, premultiplied, options);
       }
-      result.error = RenderSubimage(instance, input, s, found.channels, options, update, subimage,
-                                    &result.notes);
+      result.error = RenderSubimage(instance, input, output, s, found.channels, options, update,
+                                    subimage, &result.notes);
       if (!result.error.empty()) return result;
       rendered[l] = any = true;
     }

@@ -143,6 +143,7 @@ TEST_F(ColourTest, GradingInAcescctEqualsTheThreeStepsByHand) {
   ASSERT_EQ(run.status, 0) << run.out;
   ASSERT_EQ(Ocioconvert(Path("cct-graded.exr"), "ACEScct", Path("by-hand.exr"), "ACEScg").status,
             0);
+  EXPECT_EQ(run.out.find("cannot say"), std::string::npos) << run.out;
   const std::vector<float> graded = Pixels(Path("graded.exr"));
   EXPECT_TRUE(SameBits(graded, Pixels(Path("by-hand.exr"))));
 
@@ -202,6 +203,18 @@ TEST_F(ColourTest, ClampHoldsTheWorkingSpacesRange) {
     ASSERT_GE(out[i], -1e-5f) << "value " << i;
     ASSERT_LE(out[i], 1 + 1e-5f) << "value " << i;
   }
+}
+
+// An OpenEXR output holding other than scene_linear is said to be unable
+// to say so, with the option that reads it back.
+TEST_F(ColourTest, AnExrOfAnotherSpaceSaysHowToReadItBack) {
+  const ProgramRun run = Tintora("render " + Plate(false) + " " + Path("cct.exr") +
+                                 " --out-colorspace ACEScct" + Look);
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("holds ACEScct, which the file cannot say (OpenEXR through this image "
+                         "library); read it back with --colorspace \"ACEScct\""),
+            std::string::npos)
+      << run.out;
 }
 
 // Neutral settings give the plate back within the float rounding of the two
