@@ -7,6 +7,7 @@ set(tintora_exported
     tintora_host host                 # runtime/core: loading and hosting the plug-in
     tintora_host_settings settings    # runtime/settings: settings files and looks
     tintora_host_images images        # runtime/images: image files (OpenImageIO)
+    tintora_host_colour colour        # runtime/colour: colour spaces (OpenColorIO)
     tintora_host_lut lut              # runtime/lut: LUT files
     tintora_host_drawing drawing      # runtime/drawing: the panel and the control (Cairo)
     tintora_session session           # runtime/session: an instance opened as the program opens it
@@ -27,7 +28,7 @@ endwhile()
 # The program and the plug-in are installed in cmake/TintoraInstall.cmake, in
 # the same export set.
 install(TARGETS tintora_host_interface tintora_host tintora_host_settings tintora_host_images
-                tintora_host_lut tintora_host_drawing tintora_session tintora_layout
+                tintora_host_colour tintora_host_lut tintora_host_drawing tintora_session tintora_layout
         EXPORT TintoraTargets ARCHIVE DESTINATION ${TINTORA_LIBRARY_DIR})
 install(EXPORT TintoraTargets NAMESPACE Tintora:: DESTINATION ${TINTORA_CMAKE_DIR})
 

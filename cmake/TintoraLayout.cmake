@@ -1,4 +1,4 @@
-# Where the program, the plug-in, the looks and the Python module live, under
+# Where the program, the plug-in, the looks, the colour config and the Python module live, under
 # the install prefix and in the build tree. The install rules, the build
 # tree's output folders and tintora_layout.h (how the program and the module
 # find the others at run time) all take them from here. The layout is fixed
@@ -7,6 +7,7 @@
 set(TINTORA_PROGRAM_DIR bin)
 set(TINTORA_PLUGIN_DIR lib/tintora)
 set(TINTORA_LOOKS_DIR share/tintora/presets)
+set(TINTORA_COLOUR_DIR share/tintora/ocio)
 set(TINTORA_PYTHON_DIR lib/python3/dist-packages)
 # frei0r hosts look for filters in lib/frei0r-1 (and FREI0R_PATH).
 set(TINTORA_FREI0R_DIR lib/frei0r-1)
@@ -15,8 +16,8 @@ set(TINTORA_FREI0R_DIR lib/frei0r-1)
 set(TINTORA_INCLUDE_DIR include/tintora)
 set(TINTORA_LIBRARY_DIR lib)
 set(TINTORA_CMAKE_DIR lib/cmake/Tintora)
-# The build tree holds the plug-in beside the program and the looks where an
-# install puts them; the module is built into its own folder, so that
+# The build tree holds the plug-in beside the program and the looks and the
+# colour config where an install puts them; the module is built into its own folder, so that
 # PYTHONPATH=build/python imports it.
 set(TINTORA_BUILD_PYTHON_DIR python)
 # The frei0r filter alone in its folder, so that FREI0R_PATH=build/frei0r-1 finds it.
@@ -32,6 +33,7 @@ set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/${TINTORA_PROGRAM_DIR})
 # The same places as paths relative to the program's and the module's folder.
 file(RELATIVE_PATH TINTORA_PROGRAM_TO_PLUGIN /p/${TINTORA_PROGRAM_DIR} /p/${TINTORA_PLUGIN_DIR})
 file(RELATIVE_PATH TINTORA_PROGRAM_TO_LOOKS /p/${TINTORA_PROGRAM_DIR} /p/${TINTORA_LOOKS_DIR})
+file(RELATIVE_PATH TINTORA_PROGRAM_TO_COLOUR /p/${TINTORA_PROGRAM_DIR} /p/${TINTORA_COLOUR_DIR})
 file(RELATIVE_PATH TINTORA_PROGRAM_TO_PYTHON /p/${TINTORA_PROGRAM_DIR} /p/${TINTORA_PYTHON_DIR})
 file(RELATIVE_PATH TINTORA_PYTHON_TO_PROGRAM /p/${TINTORA_PYTHON_DIR} /p/${TINTORA_PROGRAM_DIR})
 file(RELATIVE_PATH TINTORA_BUILD_PYTHON_TO_PROGRAM /p/${TINTORA_BUILD_PYTHON_DIR} /p/${TINTORA_PROGRAM_DIR})

@@ -27,7 +27,7 @@ HOST_AREA = "host"
 # folder and of the layers below it. The runtime never includes a front end.
 HOST_LAYERS = [
     ["runtime/core"],
-    ["runtime/settings", "runtime/images", "runtime/lut", "runtime/drawing"],
+    ["runtime/settings", "runtime/images", "runtime/colour", "runtime/lut", "runtime/drawing"],
     ["runtime/session"],
     # The front ends; a later host of the effect is one more folder here.
     ["cli", "studio", "python", "adapters"],

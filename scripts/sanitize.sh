@@ -25,10 +25,11 @@ run_asan() {
 
 # The executables whose tests run kernels on the host's thread pool: row
 # iteration itself, renders through the plug-in at several thread counts,
-# and the program's renders; frei0r instances rendering on several threads;
-# raw frames through a pipe.
+# and the program's renders and colour conversions; frei0r instances
+# rendering on several threads; raw frames through a pipe.
 tsan_tests=(tintora_runtime_core_tests tintora_render_tests tintora_cli_render_tests
-            tintora_sequence_runs_tests tintora_frei0r_tests tintora_pipe_tests)
+            tintora_sequence_runs_tests tintora_colour_tests tintora_frei0r_tests
+            tintora_pipe_tests)
 
 run_tsan() {
   cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -140,4 +140,32 @@ AlphaChoice ChooseAlpha(const std::string& option, const host::Session& session)
   return choice;
 }
 
+void AddColourOptions(CLI::App& command, host::ColourRequest& colour) {
+  command.add_option("--ocio", colour.config,
+                     std::string("The OpenColorIO config of the colour spaces; by default the "
+                                 "OCIO environment variable's, else the one Tintora ships (") +
+                         layout::ProgramToColour + "/" + layout::ColourConfigFile +
+                         " from the program's folder)");
+  command.add_option("--colorspace", colour.input,
+                     "The colour space the input holds (a space, alias or role of the config); "
+                     "by default the file's oiio:ColorSpace when the config has it, else "
+                     "scene_linear for half and float files and sRGB for 8- and 16-bit files");
+  command.add_option("--working", colour.working,
+                     "The colour space the effect grades in; by default the input's own when it "
+                     "is display-referred (sRGB) or data, else the config's color_timing role "
+                     "(ACEScct). The input's space, or data, grades the stored values as they "
+                     "are");
+  command.add_option("--out-colorspace", colour.output,
+                     "The colour space to write; by default the input's");
+}
+
+std::shared_ptr<const host::ColourConfig> OpenColourConfig(const host::ColourRequest& colour,
+                                                           std::string* error) {
+  const std::string path =
+      host::ChooseColourConfigPath(colour.config, host::ShippedColourConfig().string());
+  host::ColourConfig::Opened opened = host::ColourConfig::Open(path);
+  *error = opened.error;
+  return opened.config;
+}
+
 }  // namespace tintora::cli

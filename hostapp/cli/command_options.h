@@ -5,10 +5,13 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "runtime/colour/colour_config.h"
+#include "runtime/colour/colour_spaces.h"
 #include "runtime/core/alpha_mode.h"
 #include "runtime/session/session.h"
 
@@ -64,5 +67,16 @@ struct AlphaChoice {
   std::string givenBy;
 };
 AlphaChoice ChooseAlpha(const std::string& option, const host::Session& session);
+
+// --ocio CONFIG, --colorspace IN, --working SPACE, --out-colorspace OUT: the
+// spaces an image is read, graded and written in (runtime/colour/colour_spaces.h
+// holds the rule for each left out).
+void AddColourOptions(CLI::App& command, host::ColourRequest& colour);
+
+// The config the colour options name: --ocio, else $OCIO, else the one
+// installed with Tintora. Null with `error` set (naming the file) when it
+// cannot be read.
+std::shared_ptr<const host::ColourConfig> OpenColourConfig(const host::ColourRequest& colour,
+                                                           std::string* error);
 
 }  // namespace tintora::cli

@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "command_options.h"
@@ -50,6 +51,7 @@ struct RenderOptions {
   int32_t quality = 0;
   bool classic = false;
   bool force = false;
+  host::ColourRequest colour;
   host::SessionRequest session;
 };
 
@@ -119,6 +121,21 @@ std::string MissingOutputFolder(const RenderPlan& plan) {
   return "";
 }
 
+// The config opened, and every space the options name found in it, before
+// any file is read: a space the config lacks would fail every frame alike.
+std::string CheckColourOptions(const host::ColourRequest& colour,
+                               std::shared_ptr<const host::ColourConfig>* config) {
+  std::string error;
+  *config = OpenColourConfig(colour, &error);
+  if (*config == nullptr) return error;
+  for (const std::string* name : {&colour.input, &colour.working, &colour.output}) {
+    std::string space;
+    if (!name->empty()) error = (*config)->Resolve(*name, &space);
+    if (!error.empty()) return error;
+  }
+  return "";
+}
+
 // The options that choose the settings and how they are rendered, as given,
 // for the output's history.
 std::vector<std::string> SettingOptions(const RenderOptions& options) {
@@ -131,6 +148,14 @@ std::vector<std::string> SettingOptions(const RenderOptions& options) {
   for (const std::string& layer : options.layers) given.insert(given.end(), {"--layer", layer});
   if (!options.alpha.empty()) given.insert(given.end(), {"--alpha", options.alpha});
   if (options.subimage != "all") given.insert(given.end(), {"--subimage", options.subimage});
+  const std::pair<const char*, const std::string*> colour[] = {
+      {"--ocio", &options.colour.config},
+      {"--colorspace", &options.colour.input},
+      {"--working", &options.colour.working},
+      {"--out-colorspace", &options.colour.output}};
+  for (const auto& [name, value] : colour) {
+    if (!value->empty()) given.insert(given.end(), {name, *value});
+  }
   return given;
 }
 
@@ -147,6 +172,11 @@ CommandResult RunRender(const RenderOptions& options, bool* reported) {
   }
   FileRenderOptions fileOptions;
   if (std::string error = ParseSubimage(options.subimage, &fileOptions.subimage); !error.empty()) {
+    return Failed(error, StatusBadCommandLine);
+  }
+  fileOptions.colour = options.colour;
+  if (std::string error = CheckColourOptions(options.colour, &fileOptions.colourConfig);
+      !error.empty()) {
     return Failed(error, StatusBadCommandLine);
   }
   if (!plan.outputFolder.empty()) {
@@ -299,6 +329,7 @@ void AddRenderCommand(CLI::App& app, CommandResult& result) {
                    "layer with the same settings")
       ->delimiter(',');
   AddAlphaOption(*render, options->alpha);
+  AddColourOptions(*render, options->colour);
   render
       ->add_option("--subimage", options->subimage,
                    "Render only subimage (part, page) N, from 0; other subimages are copied "

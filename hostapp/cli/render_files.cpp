@@ -18,26 +18,73 @@ std::string Quoted(const std::string& text) {
   return "\"" + text + "\"";
 }
 
+// The spaces the subimage is read, graded and written in, and the
+// conversions between them; none without a config.
+std::string PlanSubimageColour(const FileRenderOptions& options, const OIIO::ImageSpec& spec,
+                               const host::ColourChannels& channels,
+                               host::ColourConversion* colour) {
+  if (options.colourConfig == nullptr) return "";
+  host::ImageColourFacts facts;
+  facts.attribute = spec.get_string_attribute("oiio:ColorSpace");
+  const host::FileSamples samples = host::SamplesOf(spec, channels);
+  facts.floatSamples = samples == host::FileSamples::Half || samples == host::FileSamples::Float;
+  return host::PlanColourConversion(*options.colourConfig, options.colour, facts, colour);
+}
+
+// OpenImageIO 2.4 writes no oiio:ColorSpace into OpenEXR files, and reads
+// every one back as "Linear".
+bool KeepsColourSpaceLabel(const std::string& output) {
+  auto writer = OIIO::ImageOutput::create(output);
+  OIIO::geterror();
+  return writer == nullptr || std::string(writer->format_name()) != "openexr";
+}
+
+// A converted output says the space it now holds.
+void LabelColourSpace(const host::ColourConversion& colour, host::ImageSubimage& subimage) {
+  for (host::ImageLevel& level : subimage.levels) {
+    level.spec.attribute("oiio:ColorSpace", colour.spaces.output);
+  }
+}
+
 // Renders the subimage's top level into its colour channels, band by band:
 // the effect works on each pixel alone, so a band renders as it would within
 // the whole image, and the worlds stay small.
-std::string RenderSubimage(host::Instance& instance, const std::string& input, int32_t index,
+std::string RenderSubimage(host::Instance& instance, const std::string& input,
+                           const std::string& output, int32_t index,
                            const host::ColourChannels& channels, const FileRenderOptions& options,
                            const host::SubimageUpdate& update, host::ImageSubimage& subimage,
                            std::vector<std::string>* notes) {
   const std::string where = Quoted(input) + (index > 0 ? " subimage " + std::to_string(index) : "");
   const host::ImageLevel& top = subimage.levels.front();
-  const int32_t depth =
-      options.depth != 0 ? options.depth : host::DepthOf(host::SamplesOf(top.spec, channels));
+  host::ColourConversion colour;
+  if (std::string error = PlanSubimageColour(options, top.spec, channels, &colour);
+      !error.empty()) {
+    return "cannot render " + where + ": " + error;
+  }
+  const bool converts = colour.Converts();
+  if (converts && options.depth != 0 && options.depth != 32) {
+    return "cannot render " + where + " at --depth " + std::to_string(options.depth) +
+           ": it is converted from " + colour.spaces.input + " to " + colour.spaces.working +
+           ", which renders at 32 (float); leave --depth out, or give --working " +
+           colour.spaces.input + " to grade it as stored";
+  }
+  const int32_t depth = converts             ? 32
+                        : options.depth != 0 ? options.depth
+                                             : host::DepthOf(host::SamplesOf(top.spec, channels));
   const int32_t width = top.spec.width;
   const int32_t height = top.spec.height;
   const int32_t bandRows = host::BandRows(width, height);
-  host::SubimageStore store = host::BeginSubimageStore(subimage, channels, update);
+  // --clamp holds the effect's results to 0..1 where the effect works, in
+  // the working space; converted back they are what the conversion gives.
+  host::ColourChannels stored = channels;
+  if (converts) stored.clampColour = false;
+  host::SubimageStore store = host::BeginSubimageStore(subimage, stored, update);
   host::OwnedWorld source;
   host::OwnedWorld result;
   for (int32_t first = 0; first < height; first += bandRows) {
     const int32_t rows = std::min(bandRows, height - first);
     int32_t error = host::ExtractWorld(top, channels, depth, source, first, rows);
+    if (error == 0 && converts) colour.toWorking->ApplyToWorld(*source.record());
     const EffectWorld& in = *source.record();
     if (error == 0 && result.record()->height != rows) {
       error = host::OwnedWorld::Make(in.width, in.height, in.pixelFormat, result);
@@ -57,10 +104,22 @@ std::string RenderSubimage(host::Instance& instance, const std::string& input, i
              std::to_string(outcome.error) + (outcome.ShowsMessage() ? ": " + outcome.message : "");
     }
     if (options.clamp) host::ClampFloatColours(*result.record());
+    if (converts) colour.fromWorking->ApplyToWorld(*result.record());
     host::StoreWorld(*result.record(), store.channels, host::StoreTopLevel(store, subimage), first);
   }
   host::FinishSubimageStore(store, subimage);
   if (!store.note.empty()) notes->push_back(Quoted(input) + ": " + store.note);
+  if (converts) {
+    notes->push_back(where + ": colour " + colour.Description());
+    LabelColourSpace(colour, subimage);
+    if (!KeepsColourSpaceLabel(output) &&
+        colour.spaces.output != options.colourConfig->RoleSpace("scene_linear")) {
+      notes->push_back(Quoted(output) + ": holds " + colour.spaces.output +
+                       ", which the file cannot say (OpenEXR through this image library); read "
+                       "it back with --colorspace \"" +
+                       colour.spaces.output + "\"");
+    }
+  }
   return "";
 }
 
@@ -141,8 +200,8 @@ FileRenderResult RenderFrameFile(host::Instance& instance, const std::string& in
           (premultiplied || subimage.premultiplied)) {
         alphaNote = AlphaNote(input, premultiplied, options);
       }
-      result.error = RenderSubimage(instance, input, s, found.channels, options, update, subimage,
-                                    &result.notes);
+      result.error = RenderSubimage(instance, input, output, s, found.channels, options, update,
+                                    subimage, &result.notes);
       if (!result.error.empty()) return result;
       rendered[l] = any = true;
     }

@@ -4,9 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "runtime/colour/colour_config.h"
+#include "runtime/colour/colour_spaces.h"
 #include "runtime/core/alpha_mode.h"
 #include "runtime/core/frame_render.h"
 #include "runtime/core/instance.h"
@@ -32,6 +35,9 @@ struct FileRenderOptions {
   int32_t subimage = AllSubimages;  // or the one subimage to render
   host::ImageReadLimits limits;
   host::ImageEncoding encoding;
+  // The spaces are named in this config; without one nothing converts.
+  std::shared_ptr<const host::ColourConfig> colourConfig;
+  host::ColourRequest colour;
 };
 
 // True when both names lead to one file (an output that does not exist yet

@@ -125,4 +125,36 @@ void ReadWorld(const EffectWorld& world, const ArrayImage& image, int32_t firstR
   }
 }
 
+void FloatValues(const ArrayImage& image, float* values) {
+  const size_t count = RowStart(image, image.height);
+  for (size_t i = 0; i < count; ++i) {
+    switch (image.samples) {
+      case ArraySamples::UInt8:
+        values[i] = host::UnitFromFile(static_cast<const uint8_t*>(image.data)[i]);
+        break;
+      case ArraySamples::UInt16:
+        values[i] = host::UnitFromFile(static_cast<const uint16_t*>(image.data)[i]);
+        break;
+      default:
+        values[i] = static_cast<const float*>(image.data)[i];
+    }
+  }
+}
+
+void StoreFloatValues(const float* values, const ArrayImage& image) {
+  const size_t count = RowStart(image, image.height);
+  for (size_t i = 0; i < count; ++i) {
+    switch (image.samples) {
+      case ArraySamples::UInt8:
+        static_cast<uint8_t*>(image.data)[i] = host::FileFromUnit<uint8_t>(values[i]);
+        break;
+      case ArraySamples::UInt16:
+        static_cast<uint16_t*>(image.data)[i] = host::FileFromUnit<uint16_t>(values[i]);
+        break;
+      default:
+        static_cast<float*>(image.data)[i] = values[i];
+    }
+  }
+}
+
 }  // namespace tintora::python

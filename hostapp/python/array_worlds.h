@@ -36,4 +36,10 @@ int32_t FillWorld(const ArrayImage& image, int32_t firstRow, int32_t rows, host:
 // holds its input's values already (where alpha is 0 they stay).
 void ReadWorld(const EffectWorld& world, const ArrayImage& image, int32_t firstRow);
 
+// An image's values as float32 (1.0 full intensity), converted as a file of
+// its samples is read at 32 bits, and back, rounded as such a file is
+// written: colour conversions work in float whatever the array holds.
+void FloatValues(const ArrayImage& image, float* values);
+void StoreFloatValues(const float* values, const ArrayImage& image);
+
 }  // namespace tintora::python

@@ -1,6 +1,7 @@
 #include "effect.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "plugin_lookup.h"
 #include "runtime/core/frame_render.h"
@@ -40,15 +41,36 @@ std::string Effect::ApplyPreset(const host::Preset& preset) {
   return host::ApplyPreset(session_->GetInstance(), preset, "preset");
 }
 
-// Band by band through two worlds, as the program renders a file.
 std::string Effect::Render(const ArrayImage& input, const ArrayImage& output, int32_t time) {
   const std::lock_guard<std::mutex> lock(mutex_);
+  if (!colour_.Converts()) return RenderBands(input, output, time);
+  // Converted in float whatever the samples, as the program converts a file.
+  if (input.samples == ArraySamples::Float) return RenderBands(input, output, time);
+  const size_t count = size_t(input.height) * size_t(input.width) * size_t(input.channels);
+  std::vector<float> in(count);
+  std::vector<float> out(count);
+  FloatValues(input, in.data());
+  ArrayImage floatIn = input;
+  floatIn.samples = ArraySamples::Float;
+  floatIn.data = in.data();
+  ArrayImage floatOut = floatIn;
+  floatOut.data = out.data();
+  if (input.premultiplied) out = in;
+  std::string error = RenderBands(floatIn, floatOut, time);
+  if (error.empty()) StoreFloatValues(out.data(), output);
+  return error;
+}
+
+// Band by band through two worlds, as the program renders a file.
+std::string Effect::RenderBands(const ArrayImage& input, const ArrayImage& output, int32_t time) {
+  const bool converts = colour_.Converts();
   const int32_t bandRows = host::BandRows(input.width, input.height);
   host::OwnedWorld source;
   host::OwnedWorld result;
   for (int32_t first = 0; first < input.height; first += bandRows) {
     const int32_t rows = std::min(bandRows, input.height - first);
     int32_t error = FillWorld(input, first, rows, source);
+    if (error == 0 && converts) colour_.toWorking->ApplyToWorld(*source.record());
     const EffectWorld& in = *source.record();
     if (error == 0 && result.record()->height != rows) {
       error = host::OwnedWorld::Make(in.width, in.height, in.pixelFormat, result);
@@ -66,6 +88,7 @@ std::string Effect::Render(const ArrayImage& input, const ArrayImage& output, in
       return "the effect failed with error " + std::to_string(outcome.error) +
              (outcome.ShowsMessage() ? ": " + outcome.message : "");
     }
+    if (converts) colour_.fromWorking->ApplyToWorld(*result.record());
     ReadWorld(*result.record(), output, first);
   }
   return "";

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "array_worlds.h"
+#include "runtime/colour/colour_spaces.h"
 #include "runtime/lut/lut_export.h"
 #include "runtime/session/session.h"
 #include "runtime/settings/preset_format.h"
@@ -22,6 +23,10 @@ class Effect {
   // settings holding a value outside its control's limits.
   static std::unique_ptr<Effect> Open(const std::string& pluginPath, bool strict,
                                       std::string* error);
+  // Renders convert from `colour`'s input space to its working space and
+  // back to its output space; without it they render the values as given.
+  void SetColour(host::ColourConversion colour) { colour_ = std::move(colour); }
+  const host::ColourConversion& Colour() const { return colour_; }
 
   const std::string& PluginPath() const;
   bool Strict() const { return strict_; }
@@ -42,8 +47,12 @@ class Effect {
       : session_(std::move(session)), strict_(strict) {}
 
   std::mutex mutex_;
+  // The render of an image already in float, converted or not.
+  std::string RenderBands(const ArrayImage& input, const ArrayImage& output, int32_t time);
+
   std::unique_ptr<host::Session> session_;
   const bool strict_;
+  host::ColourConversion colour_;
 };
 
 }  // namespace tintora::python

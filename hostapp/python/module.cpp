@@ -26,8 +26,40 @@ namespace tintora::python {
 
 namespace {
 
-std::unique_ptr<Effect> OpenEffect(const std::optional<std::filesystem::path>& plugin,
-                                   bool strict) {
+// The conversions an effect's renders make: none unless the caller names the
+// array's space or a working space, as arrays carry no header that could say.
+host::ColourConversion PlanColour(const std::optional<std::string>& colorspace,
+                                  const std::optional<std::string>& working,
+                                  const std::optional<std::string>& outColorspace,
+                                  const std::optional<std::filesystem::path>& config) {
+  if (!colorspace.has_value()) {
+    if (working.has_value() || outColorspace.has_value() || config.has_value()) {
+      throw py::value_error(
+          "colorspace: name the space the images hold to convert them (an array cannot say)");
+    }
+    return {};
+  }
+  const std::string path = host::ChooseColourConfigPath(config.has_value() ? config->string() : "",
+                                                        FindShippedColourConfig(ModuleDirectory()));
+  const host::ColourConfig::Opened opened = host::ColourConfig::Open(path);
+  if (opened.config == nullptr) throw std::runtime_error(opened.error);
+  host::ColourRequest request;
+  request.config = path;
+  request.input = *colorspace;
+  request.working = working.value_or("");
+  request.output = outColorspace.value_or("");
+  host::ColourConversion conversion;
+  const std::string error = host::PlanColourConversion(*opened.config, request, {}, &conversion);
+  if (!error.empty()) throw py::value_error(error);
+  return conversion;
+}
+
+std::unique_ptr<Effect> OpenEffect(const std::optional<std::filesystem::path>& plugin, bool strict,
+                                   const std::optional<std::string>& colorspace,
+                                   const std::optional<std::string>& working,
+                                   const std::optional<std::string>& outColorspace,
+                                   const std::optional<std::filesystem::path>& config) {
+  host::ColourConversion colour = PlanColour(colorspace, working, outColorspace, config);
   std::string path;
   if (plugin.has_value()) {
     path = plugin->string();
@@ -39,6 +71,7 @@ std::unique_ptr<Effect> OpenEffect(const std::optional<std::filesystem::path>& p
   std::string error;
   std::unique_ptr<Effect> effect = Effect::Open(path, strict, &error);
   if (effect == nullptr) throw std::runtime_error(error);
+  effect->SetColour(std::move(colour));
   return effect;
 }
 
@@ -183,14 +216,34 @@ PYBIND11_MODULE(tintora, m) {
                      "One instance of the effect: the plug-in loaded and set up as the program "
                      "sets it up, with the declared default settings.")
       .def(py::init(&OpenEffect), py::arg("plugin") = py::none(), py::arg("strict") = false,
-           "Effect(plugin=None, strict=False)\n\n"
+           py::kw_only(), py::arg("colorspace") = py::none(), py::arg("working") = py::none(),
+           py::arg("out_colorspace") = py::none(), py::arg("config") = py::none(),
+           "Effect(plugin=None, strict=False, *, colorspace=None, working=None, "
+           "out_colorspace=None, config=None)\n\n"
            "Loads the plug-in file `plugin`; when None, the file TINTORA_PLUGIN names, else "
            "tintora.plugin found from this module's folder (../bin in a build tree, "
            "../../tintora when installed). Raises RuntimeError naming the places looked in when "
            "there is none, or saying why the plug-in did not load or set up. Settings (load(), "
            "preset) holding an amount outside -100..100 or an endpoint outside 0..359 are "
            "taken as the effect takes them, with a UserWarning for each value; with "
-           "strict=True they raise ValueError and leave the settings unchanged.")
+           "strict=True they raise ValueError and leave the settings unchanged.\n\n"
+           "Colour: arrays are rendered as given unless `colorspace` names the space they "
+           "hold (a space, alias or role of the OpenColorIO config `config`, by default the "
+           "OCIO environment variable's, else the one Tintora ships). Then render() converts "
+           "each image to `working` (by default the space itself when it is display-referred "
+           "or data, else the config's color_timing role), applies the effect in float, and "
+           "converts the result to `out_colorspace` (by default `colorspace`), as `tintora "
+           "render --colorspace ... --working ...` does. An unknown space raises ValueError "
+           "listing the config's spaces; a config that cannot be read, RuntimeError.")
+      .def_property_readonly(
+          "colour_spaces",
+          [](const Effect& effect) -> py::object {
+            const tintora::host::ColourSpaces& spaces = effect.Colour().spaces;
+            if (spaces.input.empty()) return py::none();
+            return py::make_tuple(spaces.input, spaces.working, spaces.output);
+          },
+          "(colorspace, working, out_colorspace) as resolved in the config, or None when "
+          "renders convert nothing.")
       .def_property_readonly("plugin", &Effect::PluginPath, "The plug-in file loaded.")
       .def("load", &Load, py::arg("path"),
            "load(path)\n\n"

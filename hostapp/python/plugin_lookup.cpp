@@ -41,6 +41,18 @@ std::string FindPresetLibrary(const std::string& moduleDir) {
   return (std::filesystem::is_directory(built, error) ? built : installed).string();
 }
 
+std::string FindShippedColourConfig(const std::string& moduleDir) {
+  const std::filesystem::path dir(moduleDir);
+  const std::filesystem::path built =
+      (dir / layout::BuiltModuleToProgram / layout::ProgramToColour / layout::ColourConfigFile)
+          .lexically_normal();
+  const std::filesystem::path installed =
+      (dir / layout::ModuleToProgram / layout::ProgramToColour / layout::ColourConfigFile)
+          .lexically_normal();
+  std::error_code error;
+  return (std::filesystem::is_regular_file(built, error) ? built : installed).string();
+}
+
 std::string ModuleDirectory() {
   Dl_info info{};
   if (dladdr(reinterpret_cast<void*>(&ModuleDirectory), &info) == 0 || info.dli_fname == nullptr) {

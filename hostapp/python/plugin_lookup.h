@@ -23,6 +23,10 @@ PluginSearch FindPlugin(const std::string& moduleDir);
 // exists; the installed one when neither does.
 std::string FindPresetLibrary(const std::string& moduleDir);
 
+// The colour config Tintora ships: in the build tree's or the installed
+// share/tintora/ocio/, the first that exists; the installed one when neither.
+std::string FindShippedColourConfig(const std::string& moduleDir);
+
 // The folder of the shared object this function is in.
 std::string ModuleDirectory();
 

@@ -28,7 +28,8 @@ class RenderClampTest : public ::testing::Test {
   }
   std::string Path(const std::string& name) const { return (folder / name).string(); }
   void Render(const std::string& in, const std::string& out, const std::string& options) {
-    ProgramRun run = Tintora("render " + Path(in) + " " + Path(out) + " " + Look + " " + options);
+    ProgramRun run =
+        Tintora("render " + Path(in) + " " + Path(out) + " " + Look + " --working raw " + options);
     ASSERT_EQ(run.status, 0) << run.out;
   }
 

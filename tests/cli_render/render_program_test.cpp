@@ -117,8 +117,8 @@ TEST_P(FileKindTest, WritesExactlyWhatThePluginRendered) {
   const std::string output = Path(std::string("out.") + c.extension);
   OwnedWorld written = WriteSample(input, c.bits, c.width, c.height);
 
-  ProgramRun run =
-      Tintora("render " + input + " " + output + " " + Sets + " --alpha straight " + c.extra);
+  ProgramRun run = Tintora("render " + input + " " + output + " " + Sets +
+                           " --alpha straight --working raw " + c.extra);
   ASSERT_EQ(run.status, 0) << run.out;
   // An OpenEXR file's header says premultiplied: the note says it is overruled.
   const std::string overruled =

@@ -68,7 +68,8 @@ TEST_F(Alpha, EmptyExrPixelsStayEmpty) {
   ASSERT_EQ(
       RunProgram("oiiotool", "--pattern constant:color=0,0,0,0 64x64 4 -d half -o " + in).status,
       0);
-  const ProgramRun run = Tintora("render " + in + " " + Path("out.exr") + " " + Lighter);
+  const ProgramRun run =
+      Tintora("render --working raw " + in + " " + Path("out.exr") + " " + Lighter);
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_TRUE(HasNoteWith(run, "alpha taken as premultiplied")) << run.out;
   const File before = Read(in);
@@ -78,8 +79,8 @@ TEST_F(Alpha, EmptyExrPixelsStayEmpty) {
 
   // Graded as straight colour, the empty pixels get colour: what the
   // program did before it read alpha as the file means it.
-  const ProgramRun straight =
-      Tintora("render " + in + " " + Path("straight.exr") + " " + Lighter + " --alpha straight");
+  const ProgramRun straight = Tintora("render --working raw " + in + " " + Path("straight.exr") +
+                                      " " + Lighter + " --alpha straight");
   ASSERT_EQ(straight.status, 0) << straight.out;
   const File veiled = Read(Path("straight.exr"));
   ASSERT_FALSE(veiled.empty());
@@ -100,7 +101,8 @@ TEST_F(Alpha, SoftEdgedDiscKeepsColourWithinAlpha) {
     const Level disc = SoftDisc(c.type, true);
     Write(Path(c.name), disc);
     const std::string out = Path(std::string("out-") + c.name);
-    const ProgramRun run = Tintora("render " + Path(c.name) + " " + out + " " + Lighter);
+    const ProgramRun run =
+        Tintora("render --working raw " + Path(c.name) + " " + out + " " + Lighter);
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_TRUE(HasNoteWith(run, "alpha taken as premultiplied")) << run.out;
     const Level graded = Read(out).at(0).at(0);
@@ -109,7 +111,8 @@ TEST_F(Alpha, SoftEdgedDiscKeepsColourWithinAlpha) {
     EXPECT_NE(ChannelBytes(graded, "R"), ChannelBytes(disc, "R"));
 
     const std::string veiled = Path(std::string("straight-") + c.name);
-    ASSERT_EQ(Tintora("render " + Path(c.name) + " " + veiled + " " + Lighter + " --alpha straight")
+    ASSERT_EQ(Tintora("render --working raw " + Path(c.name) + " " + veiled + " " + Lighter +
+                      " --alpha straight")
                   .status,
               0);
     EXPECT_GT(BrighterThanAlpha(Read(veiled).at(0).at(0)), 1000);
@@ -126,12 +129,13 @@ TEST_F(Alpha, ExrEqualsUnpremultGradePremultByHand) {
     const ProgramRun run = RunProgram("oiiotool", arguments);
     EXPECT_EQ(run.status, 0) << arguments << "\n" << run.out;
   };
-  const ProgramRun run = Tintora("render " + disc + " " + Path("graded.exr") + " " + Grade);
+  const ProgramRun run =
+      Tintora("render --working raw " + disc + " " + Path("graded.exr") + " " + Grade);
   ASSERT_EQ(run.status, 0) << run.out;
   oiiotool(disc + " --unpremult -o " + Path("straight.exr"));
   const ProgramRun straight =
-      Tintora("render " + Path("straight.exr") + " " + Path("straight-graded.exr") + " " + Grade +
-              " --alpha straight");
+      Tintora("render --working raw " + Path("straight.exr") + " " + Path("straight-graded.exr") +
+              " " + Grade + " --alpha straight");
   ASSERT_EQ(straight.status, 0) << straight.out;
   oiiotool(Path("straight-graded.exr") + " --premult -o " + Path("by-hand.exr"));
   const Level program = Read(Path("graded.exr")).at(0).at(0);
@@ -166,8 +170,8 @@ TEST_F(Alpha, TiffIsReadAndWrittenAsItsHeaderSays) {
     SCOPED_TRACE(std::string(c.associated ? "associated " : "unassociated ") + c.extra);
     const Level disc = SoftDisc(UInt8, c.associated);
     Write(Path("in.tif"), disc);
-    const ProgramRun run =
-        Tintora("render " + Path("in.tif") + " " + Path("out.tif") + " " + Lighter + " " + c.extra);
+    const ProgramRun run = Tintora("render --working raw " + Path("in.tif") + " " +
+                                   Path("out.tif") + " " + Lighter + " " + c.extra);
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(HasNoteWith(run, "alpha taken as premultiplied"), c.premultiplied) << run.out;
     const Level graded = Read(Path("out.tif")).at(0).at(0);
@@ -191,15 +195,16 @@ TEST_F(Alpha, PresetSaysWhichAndTheCommandLineWins) {
        {Case{"", true, "as \"alpha\" of "}, Case{"--alpha premultiplied", false, "as --alpha says"},
         Case{"--alpha auto", false, "as the file says"}}) {
     SCOPED_TRACE(c.extra);
-    const ProgramRun run =
-        Tintora("render " + in + " " + Path("out.exr") + " --preset " + look + " " + c.extra);
+    const ProgramRun run = Tintora("render --working raw " + in + " " + Path("out.exr") +
+                                   " --preset " + look + " " + c.extra);
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_TRUE(HasNoteWith(run, c.note)) << run.out;
     EXPECT_EQ(ChannelValues(Read(Path("out.exr")).at(0).at(0), "R").front() > 0, c.veiled);
   }
 
   std::ofstream(look) << R"({"alpha": "linear"})";
-  const ProgramRun wrong = Tintora("render " + in + " " + Path("wrong.exr") + " --preset " + look);
+  const ProgramRun wrong =
+      Tintora("render --working raw " + in + " " + Path("wrong.exr") + " --preset " + look);
   EXPECT_NE(wrong.status, 0);
   const std::vector<std::string> lines = Lines(wrong.out);
   ASSERT_EQ(lines.size(), 1u) << wrong.out;
@@ -207,7 +212,8 @@ TEST_F(Alpha, PresetSaysWhichAndTheCommandLineWins) {
   EXPECT_NE(lines[0].find("alpha: expected auto, premultiplied or straight"), std::string::npos)
       << lines[0];
   EXPECT_FALSE(std::filesystem::exists(Path("wrong.exr")));
-  const ProgramRun option = Tintora("render " + in + " " + Path("wrong.exr") + " --alpha linear");
+  const ProgramRun option =
+      Tintora("render --working raw " + in + " " + Path("wrong.exr") + " --alpha linear");
   EXPECT_EQ(option.status >> 8, 2) << option.out;
 }
 

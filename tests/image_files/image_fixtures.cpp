@@ -162,7 +162,7 @@ void ImageFileTest::TearDown() {
 
 ProgramRun ImageFileTest::Render(const std::string& in, const std::string& out,
                                  const std::string& extra) const {
-  return Tintora("render " + in + " " + out +
+  return Tintora("render " + in + " " + out + " --working raw" +
                  " --set master.hue=30 --set reds.saturation=-40 --set master.lightness=8 " +
                  extra);
 }

@@ -64,7 +64,9 @@ class ImageFileTest : public ::testing::Test {
   std::string Path(const std::string& name) const { return (folder / name).string(); }
 
   // `tintora render IN OUT` with settings that move every hue, saturation
-  // and lightness, and `extra` options.
+  // and lightness, and `extra` options, grading the stored values as they
+  // are (--working raw): these tests are of where values land, not of colour
+  // spaces.
   ProgramRun Render(const std::string& in, const std::string& out,
                     const std::string& extra = "") const;
   // What the effect gives `level`'s colours: the level written alone to a

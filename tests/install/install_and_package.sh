@@ -29,6 +29,13 @@ for f in chart.png demo_preset.json chart_tintora.png; do
   [ -s "$work/demo/$f" ] || fail "demo wrote no $f"
 done
 
+# A float file graded through the config installed with the program.
+oiiotool --pattern fill:color=2,0.5,0.1 8x4 3 -d float -o "$work/plate.exr"
+env -u OCIO "$prefix/bin/tintora" render "$work/plate.exr" "$work/graded.exr" --set master.hue=30 \
+  2>"$work/colour.err" || fail "render through the installed colour config: $(cat "$work/colour.err")"
+grep -q "graded in ACEScct" "$work/colour.err" ||
+  fail "render did not grade in ACEScct: $(cat "$work/colour.err")"
+
 man_page="$prefix/share/man/man1/tintora.1.gz"
 [ "$(gzip -dc "$man_page" | head -c 11)" = ".TH TINTORA" ] || fail "man page"
 if command -v man >/dev/null; then
@@ -115,7 +122,7 @@ for path in ./usr/bin/tintora ./usr/bin/tintora-dask ./usr/lib/tintora/tintora.p
   ./usr/share/man/man1/tintora.1.gz ./usr/share/bash-completion/completions/tintora \
   ./usr/share/zsh/vendor-completions/_tintora ./usr/share/doc/tintora/copyright \
   ./usr/share/doc/tintora/farm/README.md ./usr/share/doc/tintora/docs/presets/hue_sweep.json \
-  ./usr/lib/frei0r-1/tintora.so; do
+  ./usr/lib/frei0r-1/tintora.so ./usr/share/tintora/ocio/config.ocio; do
   grep -q " $path\$" <<<"$contents" || fail "$deb holds no $path"
 done
 if [ -e "$gimp_plug_in" ]; then

@@ -99,8 +99,9 @@ class ModuleTest(unittest.TestCase):
         for preset_name, preset in [("adjust", ADJUST), ("colorize", COLORIZE)]:
             preset_file = self.write_json(preset_name + ".json", preset)
             out = self.tmp / preset_name
+            # Arrays are rendered as given: the files' values graded as stored.
             run(TINTORA, "render", *[self.tmp / name for name in names], "-o", f"{out}/",
-                "--preset", preset_file)
+                "--preset", preset_file, "--working", "raw")
             expected = read_images([out / name for name in names])
             effect = tintora.Effect()
             effect.load(preset_file)
@@ -111,6 +112,38 @@ class ModuleTest(unittest.TestCase):
                     rendered = effect.render(image, alpha=alpha)
                     self.assertFalse(same_bits(rendered, image))
                     self.assertTrue(same_bits(rendered, program))
+
+    def test_colour_conversions_equal_the_program(self):
+        # A scene-linear float plate and an 8-bit image, converted to ACEScct,
+        # graded and converted back as `tintora render` does with the same spaces.
+        cases = [(np.float32, 4, "exr", "ACEScg", "premultiplied"),
+                 (np.uint8, 3, "png", "sRGB", "straight")]
+        preset_file = self.write_json("adjust.json", ADJUST)
+        for dtype, channels, ext, space, alpha in cases:
+            with self.subTest(image=ext):
+                image = test_image(dtype, channels, self.rng)
+                if dtype == np.float32:
+                    image = (np.abs(image) * 4).astype(np.float32)
+                name = self.tmp / f"plate.{ext}"
+                write_images([(image, name)])
+                out = self.tmp / f"graded.{ext}"
+                run(TINTORA, "render", name, out, "--preset", preset_file,
+                    "--colorspace", space, "--working", "ACEScct")
+                effect = tintora.Effect(colorspace=space, working="acescct")
+                self.assertEqual(effect.colour_spaces, (space, "ACEScct", space))
+                effect.load(preset_file)
+                rendered = effect.render(image, alpha=alpha)
+                self.assertTrue(same_bits(rendered, read_images([out])[0]))
+                self.assertFalse(same_bits(rendered, tintora.Effect(plugin=PLUGIN).render(image)))
+
+    def test_unknown_colour_spaces_and_configs_raise(self):
+        self.assertIsNone(tintora.Effect().colour_spaces)
+        with self.assertRaisesRegex(ValueError, r'no colour space "ACEScgg" in .*ACEScct'):
+            tintora.Effect(colorspace="ACEScgg")
+        with self.assertRaisesRegex(ValueError, "colorspace"):
+            tintora.Effect(working="ACEScct")
+        with self.assertRaisesRegex(RuntimeError, "missing.ocio"):
+            tintora.Effect(colorspace="ACEScg", config=self.tmp / "missing.ocio")
 
     def test_keyframed_time_equals_that_frame(self):
         preset_file = self.write_json("still.json", COLORIZE)

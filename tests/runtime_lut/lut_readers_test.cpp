@@ -105,7 +105,8 @@ class LutReaderTest : public ::testing::TestWithParam<LookCase> {
     const LookCase& c = GetParam();
     ProgramRun lut = Tintora("lut -o " + Path("look.cube") + " " + c.sets);
     ASSERT_EQ(lut.status, 0) << lut.out;
-    ProgramRun render = Tintora("render " + Path("in.exr") + " " + Path("out.exr") + " " + c.sets);
+    ProgramRun render =
+        Tintora("render " + Path("in.exr") + " " + Path("out.exr") + " --working raw " + c.sets);
     ASSERT_EQ(render.status, 0) << render.out;
     tintora::host::ImageReadResult read = tintora::host::ReadImage(Path("out.exr"));
     ASSERT_EQ(read.error, "");

@@ -17,4 +17,8 @@ std::filesystem::path PresetLibraryFolder() {
   return ProgramFolder() / layout::ProgramToLooks;
 }
 
+std::filesystem::path ShippedColourConfig() {
+  return (ProgramFolder() / layout::ProgramToColour / layout::ColourConfigFile).lexically_normal();
+}
+
 }  // namespace tintora::host

@@ -1,5 +1,6 @@
-// Where the running program is: the plug-in and the preset library are
-// found relative to it, so an installed tree works under any prefix.
+// Where the running program is: the plug-in, the preset library and the
+// colour config are found relative to it, so an installed tree works under
+// any prefix.
 #pragma once
 
 #include <filesystem>
@@ -11,5 +12,8 @@ std::filesystem::path ProgramFolder();
 
 // The library of looks, at its place in the layout from the program's folder.
 std::filesystem::path PresetLibraryFolder();
+
+// The colour config Tintora ships, at its place in the layout.
+std::filesystem::path ShippedColourConfig();
 
 }  // namespace tintora::host

@@ -1,0 +1,64 @@
+// One colour configuration, opened once and shared: the spaces, roles,
+// displays and views it names, and the names given by a user resolved to its
+// spaces with an error that lists what it has.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tintora::host {
+
+class ColourProcessor;
+
+// The configuration a run uses: `given` (--ocio, config=) when not empty,
+// else the OCIO environment variable when set, else `shipped`, the one
+// installed with Tintora.
+std::string ChooseColourConfigPath(const std::string& given, const std::string& shipped);
+
+class ColourConfig {
+ public:
+  struct Opened {
+    std::shared_ptr<const ColourConfig> config;
+    std::string error;  // one line naming the file and the problem
+  };
+  static Opened Open(const std::string& path);
+
+  const std::string& Path() const { return path_; }
+
+  // Every colour space, scene- and display-referred, in the config's order.
+  std::vector<std::string> Spaces() const;
+  // Each role with the space it stands for.
+  std::vector<std::pair<std::string, std::string>> Roles() const;
+  std::vector<std::string> Displays() const;
+  std::vector<std::string> Views(const std::string& display) const;
+
+  // The space `name` stands for (a space, an alias or a role), by its own
+  // name; empty when the config has none of that name.
+  std::string SpaceNamed(const std::string& name) const;
+  // SpaceNamed, or an error naming `name` and listing the config's spaces.
+  std::string Resolve(const std::string& name, std::string* space) const;
+  // The space a role stands for; empty when the config lacks the role.
+  std::string RoleSpace(const std::string& role) const;
+
+  // Display-referred: a space of the display reference, or one encoded for
+  // a display (sdr-video, hdr-video), such as sRGB images.
+  bool IsDisplayReferred(const std::string& space) const;
+  // Values that are not colour: nothing converts to or from them.
+  bool IsData(const std::string& space) const;
+
+  // The conversion from one space to another, or an error naming both.
+  std::string Processor(const std::string& from, const std::string& to,
+                        std::shared_ptr<const ColourProcessor>* processor) const;
+
+ private:
+  struct Impl;
+  ColourConfig(std::string path, std::shared_ptr<const Impl> impl)
+      : path_(std::move(path)), impl_(std::move(impl)) {}
+
+  std::string path_;
+  std::shared_ptr<const Impl> impl_;
+};
+
+}  // namespace tintora::host
