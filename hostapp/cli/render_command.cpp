@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -121,10 +122,22 @@ std::string MissingOutputFolder(const RenderPlan& plan) {
   return "";
 }
 
+// Colour management is on when it is asked for: a colour option, or $OCIO,
+// a pipeline's word that its files are managed. Without either a render
+// grades the stored values, as the studio, the filters and the Python
+// module do.
+bool ColourManaged(const host::ColourRequest& colour) {
+  const char* ocio = std::getenv("OCIO");
+  return !colour.config.empty() || !colour.input.empty() || !colour.working.empty() ||
+         !colour.output.empty() || (ocio != nullptr && *ocio != '\0');
+}
+
 // The config opened, and every space the options name found in it, before
 // any file is read: a space the config lacks would fail every frame alike.
+// No config when colour management is not asked for.
 std::string CheckColourOptions(const host::ColourRequest& colour,
                                std::shared_ptr<const host::ColourConfig>* config) {
+  if (!ColourManaged(colour)) return "";
   std::string error;
   *config = OpenColourConfig(colour, &error);
   if (*config == nullptr) return error;

@@ -17,11 +17,13 @@
 
 #include "runtime/colour/colour_config.h"
 #include "runtime/colour/colour_processor.h"
-#include "support/run_program.h"
+#include "test_support/run_program.h"
 
 namespace {
 
 const std::string Config = TINTORA_COLOUR_CONFIG;
+// Colour management asked for, with every space left to the defaults.
+const std::string Managed = " --ocio " + Config;
 constexpr const char* Look =
     " --set master.hue=25 --set master.saturation=30 --set reds.lightness=-20";
 
@@ -128,8 +130,9 @@ TEST_F(ColourTest, ConversionsEqualOcioconvertAndOiiotool) {
 }
 
 // A look on an ACEScg plate graded in ACEScct is, pixel for pixel, the plate
-// converted by hand, graded as stored and converted back; a float file that
-// says nothing of its space is graded so by default.
+// converted by hand, graded as stored and converted back; with colour
+// management asked for, a float file that says nothing of its space is
+// graded so by default. Not asked for, the stored values are graded.
 TEST_F(ColourTest, GradingInAcescctEqualsTheThreeStepsByHand) {
   const std::string plate = Plate(false);
   ProgramRun run = Tintora("render " + plate + " " + Path("graded.exr") +
@@ -147,12 +150,16 @@ TEST_F(ColourTest, GradingInAcescctEqualsTheThreeStepsByHand) {
   const std::vector<float> graded = Pixels(Path("graded.exr"));
   EXPECT_TRUE(SameBits(graded, Pixels(Path("by-hand.exr"))));
 
-  run = Tintora("render " + plate + " " + Path("default.exr") + Look);
+  run = Tintora("render " + plate + " " + Path("default.exr") + Managed + Look);
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_TRUE(SameBits(graded, Pixels(Path("default.exr"))));
   // Graded as stored, the plate is not what it is in ACEScct.
   ASSERT_EQ(Tintora("render " + plate + " " + Path("raw.exr") + " --working raw" + Look).status, 0);
   EXPECT_FALSE(SameBits(graded, Pixels(Path("raw.exr"))));
+  run = Tintora("render " + plate + " " + Path("unmanaged.exr") + Look);
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.out.find("graded in"), std::string::npos) << run.out;
+  EXPECT_TRUE(SameBits(Pixels(Path("raw.exr")), Pixels(Path("unmanaged.exr"))));
 }
 
 // Each frame of a sequence converts as a single file does; the spaces are
@@ -162,7 +169,8 @@ TEST_F(ColourTest, SequenceFramesConvertAsSingleFiles) {
   for (int frame : {1, 2}) {
     std::filesystem::copy_file(plate, Path("shot." + std::to_string(frame) + ".exr"));
   }
-  ProgramRun run = Tintora("render " + Path("shot.%d.exr") + " " + Path("graded.%d.exr") + Look);
+  ProgramRun run =
+      Tintora("render " + Path("shot.%d.exr") + " " + Path("graded.%d.exr") + Managed + Look);
   ASSERT_EQ(run.status, 0) << run.out;
   size_t notes = 0;
   for (size_t at = run.out.find("graded in ACEScct"); at != std::string::npos;
@@ -170,7 +178,7 @@ TEST_F(ColourTest, SequenceFramesConvertAsSingleFiles) {
     ++notes;
   }
   EXPECT_EQ(notes, 1u) << run.out;
-  run = Tintora("render " + plate + " " + Path("single.exr") + Look);
+  run = Tintora("render " + plate + " " + Path("single.exr") + Managed + Look);
   ASSERT_EQ(run.status, 0) << run.out;
   for (int frame : {1, 2}) {
     EXPECT_TRUE(SameBits(Pixels(Path("graded." + std::to_string(frame) + ".exr")),
@@ -184,7 +192,8 @@ TEST_F(ColourTest, SequenceFramesConvertAsSingleFiles) {
 // highlights above 1 survive in ACEScg.
 TEST_F(ColourTest, ClampHoldsTheWorkingSpacesRange) {
   const std::string plate = Plate(true);
-  const ProgramRun run = Tintora("render " + plate + " " + Path("out.exr") + " --clamp" + Look);
+  const ProgramRun run =
+      Tintora("render " + plate + " " + Path("out.exr") + " --clamp" + Managed + Look);
   ASSERT_EQ(run.status, 0) << run.out;
   const tintora::host::ColourConfig::Opened opened = tintora::host::ColourConfig::Open(Config);
   ASSERT_NE(opened.config, nullptr) << opened.error;
@@ -222,7 +231,7 @@ TEST_F(ColourTest, AnExrOfAnotherSpaceSaysHowToReadItBack) {
 // exactly.
 TEST_F(ColourTest, NeutralSettingsGiveThePlateBack) {
   const std::string plate = Plate(true);
-  const ProgramRun run = Tintora("render " + plate + " " + Path("out.exr"));
+  const ProgramRun run = Tintora("render " + plate + " " + Path("out.exr") + Managed);
   ASSERT_EQ(run.status, 0) << run.out;
   const std::vector<float> in = Pixels(plate);
   const std::vector<float> out = Pixels(Path("out.exr"));

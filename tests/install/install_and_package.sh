@@ -31,7 +31,7 @@ done
 
 # A float file graded through the config installed with the program.
 oiiotool --pattern fill:color=2,0.5,0.1 8x4 3 -d float -o "$work/plate.exr"
-env -u OCIO "$prefix/bin/tintora" render "$work/plate.exr" "$work/graded.exr" --set master.hue=30 \
+env -u OCIO "$prefix/bin/tintora" render "$work/plate.exr" "$work/graded.exr" --set master.hue=30 --working ACEScct \
   2>"$work/colour.err" || fail "render through the installed colour config: $(cat "$work/colour.err")"
 grep -q "graded in ACEScct" "$work/colour.err" ||
   fail "render did not grade in ACEScct: $(cat "$work/colour.err")"
