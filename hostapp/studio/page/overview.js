@@ -10,6 +10,7 @@ const Channels = ['master', ...RangeNames];
 let shown = {generation: 0, overview: null};
 let asking = false;
 let wanted = 0;
+const RestMs = 120;
 
 export function overviewSettled() {
   return !asking && wanted === shown.generation;
@@ -101,6 +102,13 @@ export async function showOverview(state) {
   asking = true;
   try {
     while (shown.generation < wanted) {
+      // While a slider or a drag goes on, the preview comes first: the
+      // circle is asked for once the settings have rested a moment.
+      let seen;
+      do {
+        seen = wanted;
+        await new Promise((resolve) => setTimeout(resolve, RestMs));
+      } while (seen !== wanted);
       const response = await fetch('/api/overview');
       if (!response.ok) throw new Error(response.statusText);
       const overview = await response.json();
