@@ -115,8 +115,14 @@ TEST_F(StudioGrading, ARangeDraggedAlongIsOneStepAndKeepsItsEndpointsInOrder) {
     EXPECT_NE(failure.message.find(message), std::string::npos) << failure.message;
   }
   EXPECT_EQ(studio->SetRange("oranges", {0, 10, 20, 30}, false).status, 400);
-  EXPECT_EQ(EndsOf(studio->State(), "reds"), EndsOf(studio->State(), "reds"));
   EXPECT_EQ(studio->Undo().status, 409) << "nothing refused became a step";
+
+  // A drag never let go is undone whole all the same.
+  ASSERT_TRUE(studio->SetRange("cyans", {140, 170, 200, 230}, true).ok());
+  ASSERT_TRUE(studio->Undo().ok());
+  EXPECT_EQ(EndsOf(studio->State(), "cyans"), (Ends{135, 165, 195, 225}));
+  ASSERT_TRUE(studio->Redo().ok());
+  EXPECT_EQ(EndsOf(studio->State(), "cyans"), (Ends{140, 170, 200, 230}));
 }
 
 TEST_F(StudioGrading, AnAreaIsMeasuredInTheFilesUnitsBeforeAndAfterTheLook) {
