@@ -178,6 +178,20 @@ export default async function grading(t) {
     for (const [c, name] of ['red', 'green', 'blue'].entries()) {
       assert.ok(Math.abs(sample.before[name] - mean[c]) < 1e-9, `${name} ${sample.before[name]} ${mean[c]}`);
     }
+    const refused = [
+      ['GET', '/api/sample?x=719&y=0&w=2&h=1'], ['GET', '/api/sample?x=0&y=480'], ['GET', '/api/sample?x=a&y=0'],
+      ['GET', '/api/sample?x=0&y=0&w=0&h=1'],
+      ['POST', '/api/range?range=reds&falloffStart=0&rangeStart=10&rangeEnd=20'],
+      ['POST', '/api/range?range=reds&falloffStart=0&rangeStart=10&rangeEnd=20&falloffEnd=30&more=2'],
+      ['POST', '/api/range?range=reds&falloffStart=0&rangeStart=90&rangeEnd=180&falloffEnd=0'],
+      ['POST', '/api/range?range=pinks&falloffStart=0&rangeStart=10&rangeEnd=20&falloffEnd=30'],
+    ];
+    const generation = (await state()).generation;
+    for (const [method, query] of refused) {
+      const status = await page.evaluate(async ([m, q]) => (await fetch(q, {method: m})).status, [method, query]);
+      assert.equal(status, 400, query);
+    }
+    assert.equal((await state()).generation, generation, 'nothing refused changed the settings');
     await page.click('#zoom-fit');
     await idle();
   });
