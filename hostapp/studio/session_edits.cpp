@@ -110,6 +110,12 @@ Failure StudioSession::Redo() {
 Failure StudioSession::TakeStep(bool back) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (control_.Dragging()) return Failure{409, "the control is being dragged"};
+  // A range moved along and never let go (a page closed mid-drag) is a
+  // step of its own by now.
+  if (beforeRangeMove_) {
+    KeepStepLocked(*beforeRangeMove_);
+    beforeRangeMove_.reset();
+  }
   host::InstanceSettings current;
   if (Failure failure = CaptureLocked(&current); !failure.ok()) return failure;
   std::optional<host::InstanceSettings> target =

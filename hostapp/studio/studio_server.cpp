@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <optional>
@@ -160,6 +161,59 @@ void StudioServer::AddRoutes() {
         if (!value) return;
         SendState(response, session_, session_.SetEndpoint(*range, *endpoint, *value));
       });
+
+  server.Post("/api/range", [this](const httplib::Request& request, httplib::Response& response) {
+    const std::optional<std::string> range = Field(request, response, "range");
+    if (!range) return;
+    std::array<int32_t, 4> ends{};
+    const char* names[4] = {"falloffStart", "rangeStart", "rangeEnd", "falloffEnd"};
+    for (int i = 0; i < 4; ++i) {
+      const std::optional<int32_t> degrees = NumberField<int32_t>(request, response, names[i]);
+      if (!degrees) return;
+      ends[i] = *degrees;
+    }
+    bool more = false;
+    if (request.has_param("more")) {
+      const std::optional<int> said = ChoiceField(request, response, "more", {"0", "1"});
+      if (!said) return;
+      more = *said == 1;
+    }
+    SendState(response, session_, session_.SetRange(*range, ends, more));
+  });
+
+  server.Get("/api/sample", [this](const httplib::Request& request, httplib::Response& response) {
+    Region area;
+    area.width = 1;
+    area.height = 1;
+    for (auto [key, field] :
+         {std::pair{"x", &area.x}, {"y", &area.y}, {"w", &area.width}, {"h", &area.height}}) {
+      if (!request.has_param(key) && (field == &area.width || field == &area.height)) continue;
+      const std::optional<int32_t> number = NumberField<int32_t>(request, response, key);
+      if (!number) return;
+      *field = *number;
+    }
+    AreaSample before;
+    AreaSample after;
+    const Failure failure = session_.SampleArea(area, &before, &after);
+    if (!failure.ok()) return SendFailure(response, failure);
+    const auto json = [](const AreaSample& sample) {
+      return nlohmann::json{{"bits", sample.bits}, {"red", sample.red},     {"green", sample.green},
+                            {"blue", sample.blue}, {"alpha", sample.alpha}, {"hue", sample.hue}};
+    };
+    SendJson(response, {{"x", area.x},
+                        {"y", area.y},
+                        {"w", area.width},
+                        {"h", area.height},
+                        {"before", json(before)},
+                        {"after", json(after)}});
+  });
+
+  server.Get("/api/overview", [this](const httplib::Request&, httplib::Response& response) {
+    nlohmann::json overview;
+    const Failure failure = session_.Overview(&overview);
+    if (!failure.ok()) return SendFailure(response, failure);
+    SendJson(response, overview);
+  });
 
   server.Get("/api/image", [this](const httplib::Request& request, httplib::Response& response) {
     const std::optional<int> view =

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "runtime/drawing/control_host.h"
 #include "runtime/drawing/panel.h"
 #include "runtime/images/image_io.h"
+#include "studio/area_sample.h"
 #include "studio/output_folder.h"
 #include "studio/preview_image.h"
 #include "studio/settings_history.h"
@@ -109,6 +111,22 @@ class StudioSession {
   // of a colour range, in whole degrees 0..359.
   Failure SetEndpoint(const std::string& range, const std::string& endpoint, int32_t degrees);
 
+  // All four endpoints of a colour range at once (falloffStart, rangeStart,
+  // rangeEnd, falloffEnd), in whole degrees 0..359 that follow one another
+  // going forward around the circle. Calls with `more` set, up to one
+  // without, are one undoable step: a whole range dragged along.
+  Failure SetRange(const std::string& range, const std::array<int32_t, 4>& ends, bool more);
+
+  // The mean of an area of the full image (scale 1) before and after the
+  // effect, in the file's own units; refused unless the area lies inside
+  // the image.
+  Failure SampleArea(const Region& area, AreaSample* before, AreaSample* after);
+
+  // The look at a glance: every colour range's endpoints and amounts, the
+  // master's amounts, and the hue circle before and after the look as the
+  // plug-in renders it, one colour per degree.
+  Failure Overview(nlohmann::json* out);
+
   // The image at the preview size, or at full size.
   Failure Render(PictureView view, bool fullSize, Picture* out);
 
@@ -171,6 +189,9 @@ class StudioSession {
   // after), and shown through `floatView`.
   Failure RenderInputLocked(PictureView view, const EffectWorld& input, const FloatView& floatView,
                             Rgba8Image* out);
+  // `input` rendered with the current settings into `output`, of its size
+  // and depth.
+  Failure RenderWorldLocked(const EffectWorld& input, host::OwnedWorld* output);
   enum class MouseEvent { Press, Move, Release };
   Failure ControlEvent(MouseEvent event, int32_t x, int32_t y, nlohmann::json* reply);
   nlohmann::json StateLocked();
@@ -216,6 +237,8 @@ class StudioSession {
   // The settings when the current drag on the control began.
   std::optional<host::InstanceSettings> beforeGesture_;
   std::vector<std::string> lookNotes_;
+  // The settings when the range being dragged along by SetRange was taken.
+  std::optional<host::InstanceSettings> beforeRangeMove_;
 };
 
 }  // namespace tintora::studio

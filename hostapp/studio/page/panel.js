@@ -4,6 +4,7 @@
 import {$, make} from './dom.js';
 import {resetSelectedRange} from './editing.js';
 import {placePictures} from './pictures.js';
+import {isMovingRange, moveRangeTo, pressAnswered, pressPoint, releaseRange} from './range_drag.js';
 import {enqueue, send} from './queue.js';
 import {noteGeneration, RangeNames, selectedRange, studio} from './state.js';
 import {setImageSize} from './viewer.js';
@@ -60,8 +61,10 @@ function buildChannelRange(row) {
   resetRange.addEventListener('click', resetSelectedRange);
   // As large as the panel allows in whole multiples, so that every pixel
   // shown is one the plug-in drew.
+  // Narrower than twice its size (a phone), it takes the panel's width.
   new ResizeObserver(() => {
-    const times = Math.max(1, Math.floor(row.clientWidth / 256));
+    const times = row.clientWidth < 512 ? row.clientWidth / 256 :
+        Math.floor(row.clientWidth / 256);
     image.style.width = 256 * times + 'px';
     image.style.height = 38 * times + 'px';
   }).observe(row);
@@ -80,14 +83,22 @@ function buildChannelRange(row) {
     event.preventDefault();
     image.setPointerCapture(event.pointerId);
     held = true;
-    enqueue({kind: 'press', ...point(event)});
+    const cssPerPixel = image.getBoundingClientRect().width / (image.naturalWidth || 256);
+    const at = pressPoint(point(event), cssPerPixel, event.pointerType === 'touch');
+    enqueue({kind: 'press', ...at, answered: (reply) => pressAnswered(reply, at)});
   });
   image.addEventListener('pointermove', (event) => {
-    if (held) enqueue({kind: 'move', ...point(event)});
+    if (!held) return;
+    if (isMovingRange()) {
+      moveRangeTo(point(event));
+    } else {
+      enqueue({kind: 'move', ...point(event)});
+    }
   });
   const release = (event) => {
     if (!held) return;
     held = false;
+    releaseRange(point(event));
     enqueue({kind: 'release', ...point(event)});
   };
   image.addEventListener('pointerup', release);

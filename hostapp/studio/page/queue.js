@@ -1,5 +1,6 @@
 // Changes travel one at a time and in order; a change waiting behind
-// another of the same kind (the same parameter, or a mouse move) replaces
+// another of the same kind (the same parameter, a mouse move, or a post of
+// the same `coalesce` name) replaces
 // it, so a fast slider or drag sends only where it got to. Each answer's
 // state goes to the panel, and the pictures follow every change.
 import {errorOf, post, showError, showUnanswered} from './api.js';
@@ -31,7 +32,8 @@ export function enqueue(change) {
   const last = changes[changes.length - 1];
   const same = last && last.kind === change.kind &&
       (change.kind === 'move' || change.kind === 'time' ||
-       (change.kind === 'param' && last.index === change.index));
+       (change.kind === 'param' && last.index === change.index) ||
+       (change.kind === 'post' && change.coalesce && last.coalesce === change.coalesce));
   if (same) {
     changes[changes.length - 1] = change;
   } else {
@@ -70,6 +72,7 @@ async function pump() {
         if (reply) {
           dragging = reply.dragging;
           noteGeneration(reply.generation);
+          if (change.answered) change.answered(reply);
         }
         gestureEnded = gestureEnded || change.kind === 'release';
       }

@@ -4,7 +4,8 @@
 // renders of the current settings.
 import {$} from './dom.js';
 import {wireEditing} from './editing.js';
-import {pickClicked} from './eyedropper.js';
+import {pickClicked, wirePicking} from './eyedropper.js';
+import {overviewSettled, showOverview} from './overview.js';
 import {applyState, wireTime} from './panel.js';
 import {fetchPicture, picturesSettled, updatePictures, viewChanged} from './pictures.js';
 import {queueSettled, refreshState, wireQueue} from './queue.js';
@@ -16,7 +17,7 @@ import {wireViewer} from './viewer.js';
 // the pictures show the newest settings.
 window.studioIdle = () => new Promise((resolve) => {
   const check = () => {
-    if (studio.current && queueSettled() && picturesSettled()) {
+    if (studio.current && queueSettled() && picturesSettled() && overviewSettled()) {
       resolve(studio.knownGeneration);
     } else {
       setTimeout(check, 20);
@@ -26,7 +27,10 @@ window.studioIdle = () => new Promise((resolve) => {
 });
 
 async function start() {
-  wireQueue(applyState, updatePictures);
+  wireQueue((state) => {
+    applyState(state);
+    showOverview(state);
+  }, updatePictures);
   for (const radio of document.querySelectorAll('input[name=view]')) {
     radio.addEventListener('change', () => fetchPicture('view'));
   }
@@ -37,6 +41,7 @@ async function start() {
   });
   $('srgb').addEventListener('change', () => fetchPicture('view'));
   wireEditing();
+  wirePicking();
   wireTime();
   wireSaving();
   await refreshState();

@@ -107,13 +107,13 @@ export function placePicture(image, region, clipAtSplit) {
   }
 }
 
-function stagePoint(event) {
+export function stagePoint(event) {
   const box = document.getElementById('stage').getBoundingClientRect();
   return [event.clientX - box.left, event.clientY - box.top];
 }
 
 // The image pixel under a stage point.
-function imagePoint([sx, sy]) {
+export function imagePoint([sx, sy]) {
   return [Math.floor(viewport.x + sx / viewport.zoom), Math.floor(viewport.y + sy / viewport.zoom)];
 }
 

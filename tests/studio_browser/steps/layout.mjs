@@ -30,8 +30,16 @@ export default async function layout(t) {
         assert.ok(slider.width >= 300, `slider ${slider.width} wide`);
         assert.ok(slider.height >= 44, `slider ${slider.height} high`);
       }
-      assert.equal(control.width % 256, 0, 'the control in whole multiples of its pixels');
-      assert.equal(control.height / control.width, 38 / 256);
+      if (layout.beside) {
+        assert.equal(control.width % 256, 0, 'the control in whole multiples of its pixels');
+        assert.equal(control.height / control.width, 38 / 256);
+      } else {
+        // On a phone the control takes the panel's width.
+        const rowWidth = await page.evaluate(() => document.getElementById('channel-range').parentElement.clientWidth);
+        assert.ok(rowWidth >= 300, `the control's row is ${rowWidth} wide`);
+        assert.ok(Math.abs(control.width - rowWidth) < 1, `control ${control.width} wide in a row of ${rowWidth}`);
+        assert.ok(Math.abs(control.height - rowWidth * 38 / 256) < 1, `control ${control.height} high`);
+      }
       assert.ok(control.width <= panel.width);
       if (screenshotDir) {
         await page.evaluate(() => { document.getElementById('save-status').textContent = ''; });
