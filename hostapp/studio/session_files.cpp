@@ -13,6 +13,7 @@
 #include "runtime/settings/preset_library.h"
 #include "runtime/settings/settings_io.h"
 #include "studio/output_folder.h"
+#include "studio/program_command.h"
 #include "studio/session_failures.h"
 
 namespace tintora::studio {
@@ -100,12 +101,22 @@ Failure StudioSession::Save(SaveKind kind, const std::string& name, bool overwri
   return {};
 }
 
+std::string StudioSession::RenderNameLocked() const {
+  // The image's own format, where the studio saves that format.
+  const std::string extension = imagePath_.extension().string();
+  return "render" + (HasExtension(extension, ImageExtensions) ? extension : std::string(".png"));
+}
+
 std::string StudioSession::RenderCommand(const std::filesystem::path& preset) {
   std::lock_guard<std::mutex> lock(mutex_);
+  // The image's own format: a PNG of a float plate would lose its range
+  // and every channel but the colour.
   std::filesystem::path output = preset;
-  output.replace_extension(".png");
-  std::string command = "tintora render " + ShellQuoted(imagePath_.string()) + " " +
-                        ShellQuoted(output.string()) + " --preset " + ShellQuoted(preset.string());
+  output.replace_extension(imagePath_.has_extension() ? imagePath_.extension()
+                                                      : std::filesystem::path(".png"));
+  std::string command = ShellQuoted(ProgramCommand()) + " render " +
+                        ShellQuoted(imagePath_.string()) + " " + ShellQuoted(output.string()) +
+                        " --preset " + ShellQuoted(preset.string());
   if (instance_.Time() != 0) command += " --time " + std::to_string(instance_.Time());
   return command;
 }

@@ -17,6 +17,22 @@ double UserUnits(int32_t type, int32_t value) {
   return value;
 }
 
+// The file's own kind of values, which the world's depth does not tell
+// apart (half and float both become float).
+const char* SamplesName(host::FileSamples samples) {
+  switch (samples) {
+    case host::FileSamples::UInt8:
+      return "uint8";
+    case host::FileSamples::UInt16:
+      return "uint16";
+    case host::FileSamples::Half:
+      return "half";
+    case host::FileSamples::Float:
+      return "float";
+  }
+  return "";
+}
+
 }  // namespace
 
 StudioSession::StudioSession(host::Instance& instance, host::ControlPanel& panel,
@@ -101,6 +117,8 @@ nlohmann::json StudioSession::StateLocked() {
       {"previewWidth", previewInput_.record()->width},
       {"previewHeight", previewInput_.record()->height},
       {"depth", host::BitsPerChannelOf(fullInput_.record()->pixelFormat)},
+      {"samples", SamplesName(imageInfo_.samples)},
+      {"renderName", RenderNameLocked()},
       // How the effect takes the colour: divided by alpha first or as stored.
       {"alpha", !imageInfo_.hasAlpha                ? "none"
                 : imageInfo_.channels.premultiplied ? "premultiplied"

@@ -174,6 +174,8 @@ class StudioSession {
   enum class MouseEvent { Press, Move, Release };
   Failure ControlEvent(MouseEvent event, int32_t x, int32_t y, nlohmann::json* reply);
   nlohmann::json StateLocked();
+  // The name the page offers for a render to file.
+  std::string RenderNameLocked() const;
   // Every keyframe time of every parameter, in order, each once.
   std::vector<int32_t> KeyTimesLocked() const;
   // Reads the image at `readPath` (known to the user as `shownPath`) and

@@ -4,6 +4,7 @@
 import {$, make} from './dom.js';
 import {resetSelectedRange} from './editing.js';
 import {placePictures} from './pictures.js';
+import {offerRenderName} from './saving.js';
 import {enqueue, send} from './queue.js';
 import {noteGeneration, RangeNames, selectedRange, studio} from './state.js';
 import {setImageSize} from './viewer.js';
@@ -182,9 +183,10 @@ export function applyState(state) {
   if (!studio.current) buildPanel(state.params);
   const image = state.image;
   $('image-name').textContent = `${image.name}: ${image.width} × ${image.height}, ` +
-      `${image.depth === 32 ? 'float' : image.depth + ' bits per channel'}`;
+      image.samples;
   studio.current = state;
   $('float-view').hidden = image.depth !== 32;
+  offerRenderName(image);
   setImageSize(image.width, image.height);
   placePictures();
   noteGeneration(state.generation);

@@ -53,6 +53,13 @@ async function showFiles() {
   }
 }
 
+// The render keeps the image's own format until the user names another.
+export function offerRenderName(image) {
+  const input = $('save-render').elements.name;
+  if (input.value === (input.dataset.offered ?? input.defaultValue)) input.value = image.renderName;
+  input.dataset.offered = image.renderName;
+}
+
 export function wireSaving() {
   wireSave('save-settings', 'settings');
   wireSave('save-preset', 'preset');
