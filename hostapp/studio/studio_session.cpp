@@ -49,6 +49,19 @@ std::unique_ptr<StudioSession> StudioSession::Open(
   std::unique_ptr<StudioSession> session(new StudioSession(instance, panel, control, options));
   session->folder_ = OutputFolder::Open(options.outputFolder, error);
   if (session->folder_ == nullptr) return nullptr;
+  if (!options.frames.empty()) {
+    // The sequence opens on its first frame, at that frame's moment.
+    const int32_t first = options.frames.front().time;
+    instance.SetTime(first, 1, instance.Params().KeyTimeScale());
+    const host::Outcome refreshed = host::RefreshPanel(instance, panel);
+    if (refreshed.error != 0) {
+      *error = "the plug-in's UpdateParamsUi failed at time " + std::to_string(first);
+      return nullptr;
+    }
+    *error = session->LoadFrameLocked(first);
+    if (!error->empty()) return nullptr;
+    return session;
+  }
   std::error_code ignored;
   *error = session->LoadImageLocked(imagePath, std::filesystem::absolute(imagePath, ignored));
   if (!error->empty()) return nullptr;
@@ -59,6 +72,7 @@ std::string StudioSession::LoadImageLocked(const std::string& readPath,
                                            const std::filesystem::path& shownPath) {
   host::ReadImageOptions read;
   read.alpha = options_.alpha;
+  read.layer = options_.layer;
   host::ImageReadResult image = host::ReadImage(readPath, read);
   if (!image.error.empty()) return image.error;
   host::OwnedWorld preview;
@@ -74,6 +88,19 @@ std::string StudioSession::LoadImageLocked(const std::string& readPath,
   croppedRegion_.reset();
   ++generation_;
   return "";
+}
+
+std::string StudioSession::LoadFrameLocked(int32_t time) {
+  if (frameShown_ == time) return "";
+  const auto frame = std::find_if(options_.frames.begin(), options_.frames.end(),
+                                  [time](const PlateFrame& f) { return f.time == time; });
+  // Between the frames of a list with gaps the last one read stays.
+  if (frame == options_.frames.end()) return "";
+  std::error_code ignored;
+  const std::string failed =
+      LoadImageLocked(frame->file, std::filesystem::absolute(frame->file, ignored));
+  if (failed.empty()) frameShown_ = time;
+  return failed;
 }
 
 nlohmann::json StudioSession::State() {
@@ -132,6 +159,13 @@ nlohmann::json StudioSession::StateLocked() {
   // outside) when anything is animated.
   const std::vector<int32_t> keys = KeyTimesLocked();
   state["time"] = {{"current", instance_.Time()}, {"keys", keys}};
+  if (!options_.frames.empty()) {
+    std::vector<int32_t> frames;
+    for (const PlateFrame& frame : options_.frames) frames.push_back(frame.time);
+    state["time"]["frames"] = frames;
+    state["sequence"] = {{"pattern", std::filesystem::path(options_.sequence).filename().string()},
+                         {"frame", frameShown_.value_or(frames.front())}};
+  }
   state["dragging"] = control_.Dragging();
   state["undoSteps"] = history_.UndoSteps();
   state["redoSteps"] = history_.RedoSteps();
@@ -159,6 +193,8 @@ Failure StudioSession::SetTime(int32_t time) {
     return Failure{500, "the plug-in's UpdateParamsUi failed at time " + std::to_string(time) +
                             " (error " + std::to_string(refreshed.error) + ")"};
   }
+  const std::string failed = LoadFrameLocked(time);
+  if (!failed.empty()) return Failure{500, failed};
   return {};
 }
 

@@ -31,6 +31,13 @@
 
 namespace tintora::studio {
 
+// One frame of a plate sequence: its file, shown at its moment in the
+// settings' keyframe units.
+struct PlateFrame {
+  int32_t time = 0;
+  std::string file;
+};
+
 struct StudioOptions {
   std::filesystem::path outputFolder;  // absolute and real
   int32_t previewSide = 512;           // longest side of the preview
@@ -40,6 +47,14 @@ struct StudioOptions {
   std::vector<std::string> lookNotes;
   // How images opened take their alpha, for the previews and renders to file.
   host::AlphaMode alpha = host::AlphaMode::Auto;
+  // The colour channels LAYER.R, LAYER.G, LAYER.B (and LAYER.A); empty for
+  // R, G, B.
+  std::string layer;
+  // A sequence: the pattern as the user gave it and its frames in order;
+  // moving the time to a frame's shows that frame's file. Empty for one
+  // image.
+  std::string sequence;
+  std::vector<PlateFrame> frames;
 };
 
 // What went wrong with a request: 400 for one the studio refuses, 409 for a
@@ -176,11 +191,16 @@ class StudioSession {
   nlohmann::json StateLocked();
   // The name the page offers for a render to file.
   std::string RenderNameLocked() const;
+  // The command that renders the whole sequence with the preset at `preset`,
+  // into a pattern of the plates' own kind beside it.
+  std::string SequenceCommandLocked(const std::filesystem::path& preset) const;
   // Every keyframe time of every parameter, in order, each once.
   std::vector<int32_t> KeyTimesLocked() const;
   // Reads the image at `readPath` (known to the user as `shownPath`) and
   // its preview; a failure leaves the image before in place.
   std::string LoadImageLocked(const std::string& readPath, const std::filesystem::path& shownPath);
+  // The sequence's frame at `time`, when it has one and another is shown.
+  std::string LoadFrameLocked(int32_t time);
   // Refused unless parameter `index` exists and is not greyed; `title` is
   // its quoted name for messages.
   Failure EditableLocked(int32_t index, std::string* title);
@@ -218,6 +238,8 @@ class StudioSession {
   // The settings when the current drag on the control began.
   std::optional<host::InstanceSettings> beforeGesture_;
   std::vector<std::string> lookNotes_;
+  // The time of the sequence's frame shown; none before the first is read.
+  std::optional<int32_t> frameShown_;
 };
 
 }  // namespace tintora::studio

@@ -182,8 +182,8 @@ function showRange(preset) {
 export function applyState(state) {
   if (!studio.current) buildPanel(state.params);
   const image = state.image;
-  $('image-name').textContent = `${image.name}: ${image.width} × ${image.height}, ` +
-      image.samples;
+  const shown = state.sequence ? `${state.sequence.pattern} (frame ${state.sequence.frame})` : image.name;
+  $('image-name').textContent = `${shown}: ${image.width} × ${image.height}, ${image.samples}`;
   studio.current = state;
   $('float-view').hidden = image.depth !== 32;
   offerRenderName(image);
@@ -217,10 +217,12 @@ function showLookNotes(notes) {
 // The frame slider spans the keyed frames (and the frame shown, should it
 // lie outside them); it is there only when something is animated.
 function showTime(time) {
-  $('time-row').hidden = time.keys.length === 0;
-  if (time.keys.length === 0) return;
-  const first = Math.min(time.keys[0], time.current);
-  let last = Math.max(time.keys[time.keys.length - 1], time.current);
+  // A sequence's frames are moments as much as keys are.
+  const marks = [...time.keys, ...(time.frames ?? [])];
+  $('time-row').hidden = marks.length === 0;
+  if (marks.length === 0) return;
+  const first = Math.min(...marks, time.current);
+  let last = Math.max(...marks, time.current);
   if (last === first) last = first + 1;
   const range = $('time');
   range.min = String(first);
@@ -230,7 +232,9 @@ function showTime(time) {
   const list = $('time-keys');
   list.textContent = '';
   for (const key of time.keys) make('option', {value: key}, list);
-  $('time-text').textContent = 'keys at ' + time.keys.join(', ');
+  const frames = time.frames ? `frames ${time.frames[0]}–${time.frames[time.frames.length - 1]}` : '';
+  const keys = time.keys.length > 0 ? 'keys at ' + time.keys.join(', ') : '';
+  $('time-text').textContent = [frames, keys].filter(Boolean).join('; ');
 }
 
 export function wireTime() {

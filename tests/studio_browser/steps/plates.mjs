@@ -5,7 +5,8 @@ import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import {shellWords} from '../harness.mjs';
+import {shellWords, startStudio, stopStudio} from '../harness.mjs';
+import {decodePng} from '../png.mjs';
 
 // Pixels of two image files, compared exactly by OpenImageIO's own tool.
 function sameImages(a, b) {
@@ -19,6 +20,7 @@ function sameImages(a, b) {
 
 export default async function plates(t) {
   const {page, step, idle, state, url, outDir, demo, tintora, saveFromPage} = t;
+  await sequences(t);
 
   await step('the page loads without asking for anything that is not there', async () => {
     const failed = [];
@@ -71,5 +73,106 @@ export default async function plates(t) {
     execFileSync(shownWords[0], shownWords.slice(1), {encoding: 'utf8'});
     assert.ok(sameImages(shownWords[3], path.join(outDir, 'render.exr')),
               'the shown command and the page render the same pixels');
+  });
+}
+
+// A sequence and a layer, each in a studio of its own.
+async function sequences(t) {
+  const {step, browser, demo, work, tintora, run} = t;
+  const plates = path.join(work, 'plates');
+  fs.mkdirSync(plates, {recursive: true});
+  // Three small frames that differ, each shown whole at 100 %.
+  const frames = [1001, 1002, 1003];
+  frames.forEach((frame, i) => execFileSync('oiiotool', [
+    path.join(demo, 'chart.png'), '--resize', '180x120', '--mulc', String(1 - 0.25 * i),
+    '-d', 'uint8', '-o', path.join(plates, `shot.${frame}.png`)]));
+  // Settings keyed across the frames, so that the time moves them too.
+  const keyedOut = path.join(work, 'seq-out');
+  const first = path.join(work, 'seq-first.json');
+  const last = path.join(work, 'seq-last.json');
+  fs.writeFileSync(first, JSON.stringify({channel: 'reds', reds: {hue: -30}}));
+  fs.writeFileSync(last, JSON.stringify({channel: 'reds', reds: {hue: 90, saturation: 40}}));
+  const keyed = path.join(work, 'seq-keyed.json');
+  run('preset', 'convert', first, keyed);
+  const settings = JSON.parse(fs.readFileSync(keyed, 'utf8'));
+  const hex = (file) => run('preset', 'to-hex', file).trim();
+  settings.parameters['3'].keyframes = [{time: 1001, value: hex(first)}, {time: 1003, value: hex(last)}];
+  fs.writeFileSync(keyed, JSON.stringify(settings));
+  fs.mkdirSync(keyedOut, {recursive: true});
+  const pattern = path.join(plates, 'shot.#.png');
+  run('render', pattern, path.join(keyedOut, 'out.#.png'), '--frames', '1001-1003', '--preset', keyed);
+
+  await step('a sequence: the frame slider moves the plate and the settings, as render --frames does', async () => {
+    const studio = startStudio(tintora, [path.join(plates, 'shot.%04d.png'), '--frames', '1001-1003',
+                                         '--preset', keyed, '--out', path.join(work, 'seq-saved')]);
+    const page = await browser.newPage({viewport: {width: 1440, height: 900}});
+    try {
+      await page.goto(await studio.address);
+      await page.evaluate(() => window.studioIdle());
+      const state = () => page.evaluate(async () => (await fetch('/api/state')).json());
+      assert.deepEqual((await state()).time.frames, frames);
+      assert.equal(await page.isVisible('#time-row'), true);
+      for (const frame of [1002, 1003, 1001]) {
+        await page.$eval('#time-number', (input, f) => {
+          input.value = String(f);
+          input.dispatchEvent(new Event('change'));
+        }, frame);
+        await page.evaluate(() => window.studioIdle());
+        const now = await state();
+        assert.deepEqual([now.time.current, now.sequence.frame], [frame, frame]);
+        assert.match(await page.textContent('#image-name'), new RegExp(`\\(frame ${frame}\\)`));
+        const bytes = await page.evaluate(async () => Array.from(new Uint8Array(await (await fetch(
+          document.getElementById('view').src)).arrayBuffer())));
+        const shownNow = decodePng(Buffer.from(bytes));
+        const expected = decodePng(fs.readFileSync(path.join(keyedOut, `out.${frame}.png`)));
+        assert.deepEqual([shownNow.width, shownNow.height], [expected.width, expected.height]);
+        assert.ok(shownNow.rgba.equals(expected.rgba), `frame ${frame}: the view equals render --frames`);
+      }
+      // The shown command renders the whole range into the plates' own kind.
+      await page.fill('#save-preset input[name=name]', 'seq-look.json');
+      await page.click('#save-preset button');
+      await page.waitForFunction(() => (document.getElementById('save-status').dataset.path ?? '').endsWith('seq-look.json'));
+      const words = shellWords(await page.textContent('#render-command'));
+      assert.deepEqual(words.slice(1, 6), ['render', path.join(plates, 'shot.%04d.png'),
+        path.join(work, 'seq-saved', 'seq-look.%04d.png'), '--frames', '1001-1003']);
+      execFileSync(words[0], words.slice(1));
+      for (const frame of frames) {
+        assert.ok(sameImages(path.join(work, 'seq-saved', `seq-look.${frame}.png`), path.join(keyedOut, `out.${frame}.png`)),
+                  `frame ${frame} of the shown command`);
+      }
+    } finally {
+      await page.close();
+      await stopStudio(studio);
+    }
+  });
+
+  await step('--layer: the studio works on the layer\'s channels, as render --layer does', async () => {
+    const layered = path.join(work, 'layered.exr');
+    // The layer's colours are not the main ones: a view of R, G, B would differ.
+    execFileSync('oiiotool', [path.join(demo, 'chart.png'), '--resize', '180x120', '-d', 'float',
+      '--ch', 'R,G,B,A,spec.R=B,spec.G=R,spec.B=G,spec.A=A', '-o', layered]);
+    const studio = startStudio(tintora, [layered, '--layer', 'spec', '--out', path.join(work, 'layer-saved')]);
+    const page = await browser.newPage({viewport: {width: 1440, height: 900}});
+    try {
+      await page.goto(await studio.address);
+      await page.evaluate(() => window.studioIdle());
+      await page.selectOption('.control[data-index="1"] select', '2');
+      await page.fill('.control[data-index="3"] input[type=number]', '60');
+      await page.press('.control[data-index="3"] input[type=number]', 'Enter');
+      await page.evaluate(() => window.studioIdle());
+      await page.fill('#save-preset input[name=name]', 'layer-look.json');
+      await page.click('#save-preset button');
+      await page.waitForFunction(() => (document.getElementById('save-status').dataset.path ?? '').endsWith('layer-look.json'));
+      await page.fill('#save-render input[name=name]', 'layer-render.exr');
+      await page.click('#save-render button');
+      await page.waitForFunction(() => (document.getElementById('save-status').dataset.path ?? '').endsWith('layer-render.exr'));
+      const expected = path.join(work, 'layer-expected.exr');
+      run('render', layered, expected, '--layer', 'spec', '--preset', path.join(work, 'layer-saved', 'layer-look.json'));
+      assert.ok(sameImages(path.join(work, 'layer-saved', 'layer-render.exr'), expected),
+                'the page\'s render equals render --layer');
+    } finally {
+      await page.close();
+      await stopStudio(studio);
+    }
   });
 }
