@@ -169,6 +169,16 @@ class StudioSession {
   // Applies a look of the library, an undoable step; names the library
   // does not hold are refused.
   Failure OpenLook(const std::string& name);
+  // A small picture of the image with a look of the library, the user's
+  // settings left as they are; its unadjusted pixels are the region
+  // ThumbnailRegion() of the image.
+  Failure LookThumbnail(const std::string& name, Picture* out);
+  Region ThumbnailRegion() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return ThumbnailRegionLocked();
+  }
+  // The longest side of a thumbnail, give or take a source pixel.
+  static constexpr int32_t ThumbnailSide = 96;
 
  private:
   StudioSession(host::Instance& instance, host::ControlPanel& panel, host::ControlHost& control,
@@ -189,6 +199,7 @@ class StudioSession {
   enum class MouseEvent { Press, Move, Release };
   Failure ControlEvent(MouseEvent event, int32_t x, int32_t y, nlohmann::json* reply);
   nlohmann::json StateLocked();
+  Region ThumbnailRegionLocked() const;
   // The name the page offers for a render to file.
   std::string RenderNameLocked() const;
   // The command that renders the whole sequence with the preset at `preset`,

@@ -19,7 +19,7 @@ function sameImages(a, b) {
 }
 
 export default async function plates(t) {
-  const {page, step, idle, state, url, outDir, demo, tintora, saveFromPage} = t;
+  const {page, step, idle, state, url, outDir, demo, tintora, run, saveFromPage} = t;
   await sequences(t);
 
   await step('the page loads without asking for anything that is not there', async () => {
@@ -38,6 +38,53 @@ export default async function plates(t) {
       return (await fetch(href)).ok;
     });
     assert.ok(iconAnswers, 'the page\'s icon is there');
+  });
+
+  await step('Open… is at the top of the panel, each look with its description and its thumbnail on the image', async () => {
+    const button = await t.boxOf('#open-button');
+    assert.ok(button.y + button.height <= 900, 'Open… is in the window at 1440x900');
+    assert.ok(button.y < (await t.boxOf('.control[data-index="1"]')).y, 'Open… comes before the controls');
+    const userSettings = (await state()).preset;
+    const thumbnailRequests = [];
+    const note = (request) => { if (request.url().includes('/api/look.png')) thumbnailRequests.push(request.url()); };
+    page.on('request', note);
+    await idle();
+    assert.deepEqual(thumbnailRequests, [], 'no thumbnail before Open… is shown');
+    await page.click('#open-button');
+    await page.waitForFunction(() => !document.getElementById('open-list').hidden);
+    await page.waitForFunction(() => [...document.querySelectorAll('#open-list img')].every((img) => img.complete));
+    page.off('request', note);
+    const looks = await page.$$eval('#open-list button[data-look]', (buttons) => buttons.map((b) => ({
+      name: b.dataset.look, description: b.querySelector('.look-description').textContent,
+      shown: b.querySelector('img').naturalWidth > 0,
+    })));
+    // Name, description and folder, in columns.
+    const listed = run('preset', 'list').trim().split('\n').map((line) => {
+      const [name, description] = line.split(/ {2,}/);
+      return {name, description};
+    });
+    assert.ok(looks.length >= 12);
+    for (const look of looks) {
+      assert.ok(look.shown, `${look.name}: its thumbnail is shown`);
+      const known = listed.find((l) => l.name === look.name);
+      assert.equal(look.description, known.description, `${look.name}: its description as preset list has it`);
+    }
+    // The thumbnail of one look against tintora render of the same small picture.
+    const {thumbnail} = await page.evaluate(async () => (await fetch('/api/files')).json());
+    assert.ok(Math.max(thumbnail.w, thumbnail.h) / thumbnail.scale <= 97);
+    const before = await page.evaluate(async (r) => Array.from(new Uint8Array(await (await fetch(
+      '/api/image?' + new URLSearchParams({view: 'before', ...r}))).arrayBuffer())), thumbnail);
+    const input = path.join(t.work, 'thumb-input.png');
+    const output = path.join(t.work, 'thumb-render.png');
+    fs.writeFileSync(input, Buffer.from(before));
+    run('render', input, output, '--preset', 'teal-orange');
+    const shownThumb = await page.evaluate(async () => Array.from(new Uint8Array(await (await fetch(
+      '/api/look.png?name=teal-orange')).arrayBuffer())));
+    assert.ok(decodePng(Buffer.from(shownThumb)).rgba.equals(decodePng(fs.readFileSync(output)).rgba),
+              'the thumbnail equals tintora render');
+    assert.deepEqual((await state()).preset, userSettings, 'thumbnails leave the user\'s settings alone');
+    assert.equal((await page.evaluate(async () => (await fetch('/api/look.png?name=nothing')).status)), 400);
+    await page.click('#open-button');
   });
 
   const plate = path.join(outDir, 'plate.exr');
