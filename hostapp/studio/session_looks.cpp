@@ -6,6 +6,7 @@
 
 #include "runtime/settings/preset_library.h"
 #include "runtime/settings/settings_io.h"
+#include "studio/orientation.h"
 #include "studio/session_failures.h"
 
 namespace tintora::studio {
@@ -16,6 +17,8 @@ Region StudioSession::ThumbnailRegionLocked() const {
   // Whole source pixels to one, so that the page can ask for the same
   // unadjusted picture as a region; very large images give a larger one.
   const int32_t scale = std::clamp((longest + ThumbnailSide - 1) / ThumbnailSide, 1, 64);
+  // As seen, as the page's regions are.
+  if (SwapsSides(orientation_)) return Region{0, 0, image.height, image.width, scale};
   return Region{0, 0, image.width, image.height, scale};
 }
 
@@ -27,7 +30,9 @@ Failure StudioSession::LookThumbnail(const std::string& name, Picture* out) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (control_.Dragging()) return Failure{409, "the control is being dragged"};
     host::OwnedWorld small;
-    const std::string cropped = CropWorld(*fullInput_.record(), ThumbnailRegionLocked(), &small);
+    const EffectWorld& full = *fullInput_.record();
+    const std::string cropped = CropWorld(
+        full, StoredRegion(orientation_, full.width, full.height, ThumbnailRegionLocked()), &small);
     if (!cropped.empty()) return Failure{500, cropped};
     host::InstanceSettings users;
     if (Failure failure = CaptureLocked(&users); !failure.ok()) return failure;
@@ -44,6 +49,7 @@ Failure StudioSession::LookThumbnail(const std::string& name, Picture* out) {
     if (!restored.empty()) return Failure{500, "putting the settings back failed: " + restored};
     if (!failure.ok()) return failure;
     out->generation = generation_;
+    after = Oriented(after, orientation_);
   }
   out->png = EncodePng(after);
   if (out->png.empty()) return Failure{500, "the picture could not be encoded"};

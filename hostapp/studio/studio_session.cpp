@@ -8,6 +8,7 @@
 #include "runtime/drawing/panel_format.h"
 #include "runtime/settings/preset_format.h"
 #include "runtime/settings/settings_io.h"
+#include "studio/orientation.h"
 
 namespace tintora::studio {
 namespace {
@@ -78,6 +79,8 @@ std::string StudioSession::LoadImageLocked(const std::string& readPath,
   host::OwnedWorld preview;
   const std::string scaled = ScaleWorld(*image.world.record(), options_.previewSide, &preview);
   if (!scaled.empty()) return shownPath.string() + ": " + scaled;
+  const host::ImageLevel& level = image.info.file->subimages[image.info.subimage].levels[0];
+  orientation_ = OrientationOf(level.spec.get_int_attribute("Orientation", 1));
   fullInput_ = std::move(image.world);
   imageInfo_ = std::move(image.info);
   previewInput_ = std::move(preview);
@@ -137,12 +140,17 @@ nlohmann::json StudioSession::StateLocked() {
     params.push_back(param);
   }
   nlohmann::json state = {{"generation", generation_}, {"params", params}, {"notes", lookNotes_}};
+  const EffectWorld& full = *fullInput_.record();
+  const EffectWorld& preview = *previewInput_.record();
+  const bool swapped = SwapsSides(orientation_);
   state["image"] = {
       {"name", imagePath_.filename().string()},
-      {"width", fullInput_.record()->width},
-      {"height", fullInput_.record()->height},
-      {"previewWidth", previewInput_.record()->width},
-      {"previewHeight", previewInput_.record()->height},
+      // As seen, turned as the file says.
+      {"width", swapped ? full.height : full.width},
+      {"height", swapped ? full.width : full.height},
+      {"previewWidth", swapped ? preview.height : preview.width},
+      {"previewHeight", swapped ? preview.width : preview.height},
+      {"orientation", orientation_},
       {"depth", host::BitsPerChannelOf(fullInput_.record()->pixelFormat)},
       {"samples", SamplesName(imageInfo_.samples)},
       {"renderName", RenderNameLocked()},

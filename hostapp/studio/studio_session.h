@@ -251,6 +251,9 @@ class StudioSession {
   std::vector<std::string> lookNotes_;
   // The time of the sequence's frame shown; none before the first is read.
   std::optional<int32_t> frameShown_;
+  // How the image is seen (studio/orientation.h): the pictures, regions and
+  // points the page names are as seen, turned here.
+  int32_t orientation_ = 1;
 };
 
 }  // namespace tintora::studio

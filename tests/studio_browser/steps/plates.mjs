@@ -193,6 +193,40 @@ async function sequences(t) {
     }
   });
 
+  await step('an Orientation 6 JPEG is shown upright: the view equals the render turned', async () => {
+    const turned = path.join(work, 'turned.jpg');
+    execFileSync('oiiotool', [path.join(demo, 'chart.png'), '--resize', '180x120', '--ch', 'R,G,B', '--attrib', 'Orientation', '6',
+      '-o', turned]);
+    const rendered = path.join(work, 'turned-render.png');
+    run('render', turned, rendered, '--preset', 'teal-orange');
+    const upright = path.join(work, 'turned-upright.png');
+    // Orientation 6: the stored picture is seen turned a quarter clockwise.
+    execFileSync('oiiotool', [rendered, '--rotate90', '-o', upright]);
+    const studio = startStudio(tintora, [turned, '--preset', 'teal-orange', '--out', path.join(work, 'turned-saved')]);
+    const page = await browser.newPage({viewport: {width: 1440, height: 900}});
+    try {
+      await page.goto(await studio.address);
+      await page.evaluate(() => window.studioIdle());
+      const image = await page.evaluate(async () => (await (await fetch('/api/state')).json()).image);
+      assert.deepEqual([image.width, image.height, image.orientation], [120, 180, 6]);
+      const bytes = await page.evaluate(async () => Array.from(new Uint8Array(await (await fetch(
+        document.getElementById('view').src)).arrayBuffer())));
+      const seen = decodePng(Buffer.from(bytes));
+      const expected = decodePng(fs.readFileSync(upright));
+      assert.deepEqual([seen.width, seen.height], [expected.width, expected.height]);
+      assert.ok(seen.rgba.equals(expected.rgba), 'the view equals the render turned upright');
+      // Regions and pixels are named as seen.
+      const region = await page.evaluate(async () => Array.from(new Uint8Array(await (await fetch(
+        '/api/image?' + new URLSearchParams({view: 'after', x: 0, y: 0, w: 120, h: 180, scale: 1}))).arrayBuffer())));
+      assert.ok(decodePng(Buffer.from(region)).rgba.equals(expected.rgba), 'a region at 100 % as seen');
+      assert.equal((await page.evaluate(async () => (await fetch('/api/pixel?x=120&y=0')).status)), 400,
+                   'seen 120 wide, the pixel at x 120 is outside');
+    } finally {
+      await page.close();
+      await stopStudio(studio);
+    }
+  });
+
   await step('--layer: the studio works on the layer\'s channels, as render --layer does', async () => {
     const layered = path.join(work, 'layered.exr');
     // The layer's colours are not the main ones: a view of R, G, B would differ.
