@@ -289,6 +289,11 @@ void StudioServer::AddRoutes() {
     SendPicture(response, picture);
   });
 
+  server.Post("/api/layer", [this](const httplib::Request& request, httplib::Response& response) {
+    const std::optional<std::string> layer = Field(request, response, "layer");
+    if (layer) SendState(response, session_, session_.SetLayer(*layer));
+  });
+
   server.Post("/api/look", [this](const httplib::Request& request, httplib::Response& response) {
     const std::optional<std::string> name = Field(request, response, "name");
     if (name) SendState(response, session_, session_.OpenLook(*name));

@@ -151,6 +151,8 @@ nlohmann::json StudioSession::StateLocked() {
       {"previewWidth", swapped ? preview.height : preview.width},
       {"previewHeight", swapped ? preview.width : preview.height},
       {"orientation", orientation_},
+      {"layer", options_.layer},
+      {"layers", LayersLocked()},
       {"depth", host::BitsPerChannelOf(fullInput_.record()->pixelFormat)},
       {"samples", SamplesName(imageInfo_.samples)},
       {"renderName", RenderNameLocked()},

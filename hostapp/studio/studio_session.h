@@ -166,6 +166,10 @@ class StudioSession {
   // settings or a preset to apply, an undoable step. Names not listed by
   // Files() are refused.
   Failure OpenFile(const std::string& name);
+  // Works on the layer's colour channels instead ("" for R, G, B): the
+  // image read again, the settings kept. Names not among State()'s layers
+  // are refused.
+  Failure SetLayer(const std::string& layer);
   // Applies a look of the library, an undoable step; names the library
   // does not hold are refused.
   Failure OpenLook(const std::string& name);
@@ -200,6 +204,9 @@ class StudioSession {
   Failure ControlEvent(MouseEvent event, int32_t x, int32_t y, nlohmann::json* reply);
   nlohmann::json StateLocked();
   Region ThumbnailRegionLocked() const;
+  // The layers of the image's channel names that hold R, G and B, "" for
+  // the image's own.
+  std::vector<std::string> LayersLocked() const;
   // The name the page offers for a render to file.
   std::string RenderNameLocked() const;
   // The command that renders the whole sequence with the preset at `preset`,

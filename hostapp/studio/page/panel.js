@@ -3,6 +3,7 @@
 // draws it with its endpoints, the look's notes and the frame slider.
 import {$, make} from './dom.js';
 import {resetSelectedRange} from './editing.js';
+import {showLayers} from './layers.js';
 import {placePictures} from './pictures.js';
 import {offerRenderName} from './saving.js';
 import {enqueue, send} from './queue.js';
@@ -187,6 +188,7 @@ export function applyState(state) {
   studio.current = state;
   $('float-view').hidden = image.depth !== 32;
   offerRenderName(image);
+  showLayers(image);
   setImageSize(image.width, image.height);
   placePictures();
   noteGeneration(state.generation);

@@ -5,6 +5,7 @@
 import {$} from './dom.js';
 import {wireEditing} from './editing.js';
 import {pickClicked} from './eyedropper.js';
+import {wireLayers} from './layers.js';
 import {applyState, wireTime} from './panel.js';
 import {fetchPicture, picturesSettled, updatePictures, viewChanged} from './pictures.js';
 import {queueSettled, refreshState, wireQueue} from './queue.js';
@@ -39,6 +40,7 @@ async function start() {
   wireEditing();
   wireTime();
   wireSaving();
+  wireLayers();
   await refreshState();
   updatePictures();
 }

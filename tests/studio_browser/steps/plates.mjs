@@ -251,6 +251,21 @@ async function sequences(t) {
       run('render', layered, expected, '--layer', 'spec', '--preset', path.join(work, 'layer-saved', 'layer-look.json'));
       assert.ok(sameImages(path.join(work, 'layer-saved', 'layer-render.exr'), expected),
                 'the page\'s render equals render --layer');
+      // The menu lists the file's layers; R, G, B chosen there is the main image again.
+      const image = await page.evaluate(async () => (await (await fetch('/api/state')).json()).image);
+      assert.deepEqual([image.layers, image.layer], [['', 'spec'], 'spec']);
+      assert.equal(await page.isVisible('#layer'), true);
+      await page.selectOption('#layer', '');
+      await page.evaluate(() => window.studioIdle());
+      await page.fill('#save-render input[name=name]', 'main-render.exr');
+      await page.click('#save-render button');
+      await page.waitForFunction(() => (document.getElementById('save-status').dataset.path ?? '').endsWith('main-render.exr'));
+      const main = path.join(work, 'main-expected.exr');
+      run('render', layered, main, '--preset', path.join(work, 'layer-saved', 'layer-look.json'));
+      assert.ok(sameImages(path.join(work, 'layer-saved', 'main-render.exr'), main),
+                'after choosing R, G, B the render equals render without --layer');
+      assert.ok(!sameImages(main, expected), 'the layers differ');
+      assert.equal(await page.evaluate(async () => (await fetch('/api/layer?layer=nothing', {method: 'POST'})).status), 400);
     } finally {
       await page.close();
       await stopStudio(studio);
