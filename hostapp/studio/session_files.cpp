@@ -128,7 +128,8 @@ std::string StudioSession::SequenceCommandLocked(const std::filesystem::path& pr
   std::sort(frames.begin(), frames.end());
   return ShellQuoted(ProgramCommand()) + " render " + ShellQuoted(input.string()) + " " +
          ShellQuoted(output.string()) + " --frames " + host::FrameListText(frames) + " --preset " +
-         ShellQuoted(preset.string());
+         ShellQuoted(preset.string()) +
+         (options_.layer.empty() ? "" : " --layer " + ShellQuoted(options_.layer));
 }
 
 std::string StudioSession::RenderNameLocked() const {
@@ -148,6 +149,7 @@ std::string StudioSession::RenderCommand(const std::filesystem::path& preset) {
   std::string command = ShellQuoted(ProgramCommand()) + " render " +
                         ShellQuoted(imagePath_.string()) + " " + ShellQuoted(output.string()) +
                         " --preset " + ShellQuoted(preset.string());
+  if (!options_.layer.empty()) command += " --layer " + ShellQuoted(options_.layer);
   if (instance_.Time() != 0) command += " --time " + std::to_string(instance_.Time());
   return command;
 }

@@ -244,11 +244,14 @@ async function sequences(t) {
       await page.fill('#save-preset input[name=name]', 'layer-look.json');
       await page.click('#save-preset button');
       await page.waitForFunction(() => (document.getElementById('save-status').dataset.path ?? '').endsWith('layer-look.json'));
+      // The command shown renders the same layer.
+      const words = shellWords(await page.textContent('#render-command'));
+      assert.deepEqual(words.slice(-2), ['--layer', 'spec']);
       await page.fill('#save-render input[name=name]', 'layer-render.exr');
       await page.click('#save-render button');
       await page.waitForFunction(() => (document.getElementById('save-status').dataset.path ?? '').endsWith('layer-render.exr'));
-      const expected = path.join(work, 'layer-expected.exr');
-      run('render', layered, expected, '--layer', 'spec', '--preset', path.join(work, 'layer-saved', 'layer-look.json'));
+      execFileSync(words[0], words.slice(1));
+      const expected = words[3];
       assert.ok(sameImages(path.join(work, 'layer-saved', 'layer-render.exr'), expected),
                 'the page\'s render equals render --layer');
       // The menu lists the file's layers; R, G, B chosen there is the main image again.
