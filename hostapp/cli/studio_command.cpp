@@ -7,6 +7,7 @@
 #include "command_options.h"
 #include "commands.h"
 #include "open_session.h"
+#include "render_plan.h"
 #include "runtime/session/program_folder.h"
 #include "runtime/session/session.h"
 #include "studio/output_folder.h"
@@ -24,8 +25,28 @@ struct StudioCommandOptions {
   std::string address = "127.0.0.1";
   int previewSide = 512;
   std::string alpha;
+  std::string frames;
+  std::string layer;
   host::SessionRequest session;
 };
+
+// A pattern's frames, each with its file and moment, as `render` would take
+// them; none for a plain image.
+std::string PlanFrames(const StudioCommandOptions& options, studio::StudioOptions* out) {
+  RenderPlanRequest request;
+  request.inputs = {options.image};
+  request.frames = options.frames;
+  // Never written: it only lets the plan hold several frames.
+  request.output = "unwritten.%d";
+  RenderPlan plan = PlanRender(request);
+  if (!plan.error.empty()) return plan.error;
+  for (const std::string& note : plan.notes)
+    std::fprintf(stderr, "tintora studio: note: %s\n", note.c_str());
+  if (!plan.sequence) return "";
+  out->sequence = options.image;
+  for (const FrameJob& job : plan.jobs) out->frames.push_back({job.time, job.input});
+  return "";
+}
 
 CommandResult RunStudio(const StudioCommandOptions& options) {
   // Before any thread starts (image reading and rendering start pools), so
@@ -48,6 +69,9 @@ CommandResult RunStudio(const StudioCommandOptions& options) {
   studioOptions.previewSide = options.previewSide;
   studioOptions.looks = host::PresetLibraryFolder();
   studioOptions.alpha = ChooseAlpha(options.alpha, *session).mode;
+  studioOptions.layer = options.layer;
+  error = PlanFrames(options, &studioOptions);
+  if (!error.empty()) return Failed(error);
   error = studio::PrepareOutputFolder(options.outputFolder, &studioOptions.outputFolder);
   if (!error.empty()) return Failed(error);
   std::unique_ptr<studio::StudioSession> studio =
@@ -88,7 +112,18 @@ void AddStudioCommand(CLI::App& app, CommandResult& result) {
   options->session.controls = true;
   CLI::App* studio = app.add_subcommand(
       "studio", "Opens an image in an interactive preview in the web browser, driving the effect");
-  studio->add_option("IMAGE", options->image, "The image to work on")->required();
+  studio
+      ->add_option("IMAGE", options->image,
+                   "The image to work on, or a sequence's pattern (shot.%04d.exr, shot.#.exr, "
+                   "shot.1001-1100#.exr) whose frames the frame slider moves through")
+      ->required();
+  studio->add_option("--frames", options->frames,
+                     "The frames of a sequence, each shown at time = frame as render --frames "
+                     "renders them: 1001-1100, 1-100x5, or a list joined by commas. Without it, "
+                     "the frames the pattern names or else those on disk");
+  studio->add_option("--layer", options->layer,
+                     "Work on the layer's channels LAYER.R, LAYER.G, LAYER.B (and LAYER.A) "
+                     "instead of R, G, B");
   AddPresetOption(*studio, options->session);
   studio
       ->add_option("-o,--out", options->outputFolder,

@@ -10,9 +10,12 @@
 #include <cctype>
 #include <cstring>
 
+#include "runtime/images/frame_list.h"
+#include "runtime/images/frame_pattern.h"
 #include "runtime/settings/preset_library.h"
 #include "runtime/settings/settings_io.h"
 #include "studio/output_folder.h"
+#include "studio/program_command.h"
 #include "studio/session_failures.h"
 
 namespace tintora::studio {
@@ -100,12 +103,53 @@ Failure StudioSession::Save(SaveKind kind, const std::string& name, bool overwri
   return {};
 }
 
+std::string StudioSession::SequenceCommandLocked(const std::filesystem::path& preset) const {
+  // The pattern without any frame list of its own, which --frames gives.
+  const host::FramePattern pattern = host::ParseFramePattern(options_.sequence).pattern;
+  const auto escaped = [](const std::string& text) {
+    std::string out;
+    for (char c : text) out += c == '%' ? std::string("%%") : std::string(1, c);
+    return out;
+  };
+  const std::string directive =
+      pattern.width == 0 ? "%d" : "%0" + std::to_string(pattern.width) + "d";
+  std::error_code ignored;
+  const std::filesystem::path input = std::filesystem::absolute(
+      escaped(pattern.prefix) + directive + escaped(pattern.suffix), ignored);
+  std::filesystem::path output = preset;
+  output.replace_extension();
+  // The suffix after the frame number is often the extension alone (".exr"),
+  // which a path would take for a hidden file's name.
+  const size_t dot = pattern.suffix.rfind('.');
+  output +=
+      "." + directive + escaped(dot == std::string::npos ? ".png" : pattern.suffix.substr(dot));
+  std::vector<int32_t> frames;
+  for (const PlateFrame& frame : options_.frames) frames.push_back(frame.time);
+  std::sort(frames.begin(), frames.end());
+  return ShellQuoted(ProgramCommand()) + " render " + ShellQuoted(input.string()) + " " +
+         ShellQuoted(output.string()) + " --frames " + host::FrameListText(frames) + " --preset " +
+         ShellQuoted(preset.string()) +
+         (options_.layer.empty() ? "" : " --layer " + ShellQuoted(options_.layer));
+}
+
+std::string StudioSession::RenderNameLocked() const {
+  // The image's own format, where the studio saves that format.
+  const std::string extension = imagePath_.extension().string();
+  return "render" + (HasExtension(extension, ImageExtensions) ? extension : std::string(".png"));
+}
+
 std::string StudioSession::RenderCommand(const std::filesystem::path& preset) {
   std::lock_guard<std::mutex> lock(mutex_);
+  if (!options_.frames.empty()) return SequenceCommandLocked(preset);
+  // The image's own format: a PNG of a float plate would lose its range
+  // and every channel but the colour.
   std::filesystem::path output = preset;
-  output.replace_extension(".png");
-  std::string command = "tintora render " + ShellQuoted(imagePath_.string()) + " " +
-                        ShellQuoted(output.string()) + " --preset " + ShellQuoted(preset.string());
+  output.replace_extension(imagePath_.has_extension() ? imagePath_.extension()
+                                                      : std::filesystem::path(".png"));
+  std::string command = ShellQuoted(ProgramCommand()) + " render " +
+                        ShellQuoted(imagePath_.string()) + " " + ShellQuoted(output.string()) +
+                        " --preset " + ShellQuoted(preset.string());
+  if (!options_.layer.empty()) command += " --layer " + ShellQuoted(options_.layer);
   if (instance_.Time() != 0) command += " --time " + std::to_string(instance_.Time());
   return command;
 }

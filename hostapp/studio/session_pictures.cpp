@@ -5,6 +5,7 @@
 
 #include "runtime/core/frame_render.h"
 #include "runtime/settings/settings_io.h"
+#include "studio/orientation.h"
 #include "studio/session_failures.h"
 #include "studio/session_ranges.h"
 
@@ -13,7 +14,10 @@ namespace {
 
 // The PNG the page gets for `view`; Difference is the heat map of the two,
 // RangeEffect their differences as grey levels.
-Failure Encoded(PictureView view, const Rgba8Image& before, const Rgba8Image& after, Picture* out) {
+Failure Encoded(PictureView view, const Rgba8Image& storedBefore, const Rgba8Image& storedAfter,
+                int32_t orientation, Picture* out) {
+  const Rgba8Image before = Oriented(storedBefore, orientation);
+  const Rgba8Image after = Oriented(storedAfter, orientation);
   if (view == PictureView::Difference || view == PictureView::RangeEffect) {
     Difference difference = HeatMap(
         before, after, view == PictureView::Difference ? ChangeShown::Heat : ChangeShown::Grey);
@@ -61,8 +65,10 @@ Failure StudioSession::RenderedLocked(bool fullSize, const EffectWorld** out) {
 Failure StudioSession::Render(PictureView view, bool fullSize, Picture* out) {
   Rgba8Image before;
   Rgba8Image after;
+  int32_t orientation = 1;
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    orientation = orientation_;
     out->generation = generation_;
     const EffectWorld& input = *(fullSize ? fullInput_ : previewInput_).record();
     before = ToRgba8(input);
@@ -77,21 +83,26 @@ Failure StudioSession::Render(PictureView view, bool fullSize, Picture* out) {
     }
   }
   // Conversions and encoding need no lock: edits go on meanwhile.
-  return Encoded(view, before, after, out);
+  return Encoded(view, before, after, orientation, out);
 }
 
-Failure StudioSession::RenderRegion(PictureView view, const Region& region,
+Failure StudioSession::RenderRegion(PictureView view, const Region& seenRegion,
                                     const FloatView& floatView, Picture* out) {
   Rgba8Image before;
   Rgba8Image after;
+  int32_t orientation = 1;
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    orientation = orientation_;
     out->generation = generation_;
-    if (croppedRegion_ != region) {
+    // The page asks for the region as it is seen.
+    const EffectWorld& full = *fullInput_.record();
+    const Region stored = StoredRegion(orientation_, full.width, full.height, seenRegion);
+    if (croppedRegion_ != stored) {
       croppedRegion_.reset();
-      const std::string cropped = CropWorld(*fullInput_.record(), region, &croppedInput_);
+      const std::string cropped = CropWorld(full, stored, &croppedInput_);
       if (!cropped.empty()) return Refused(cropped);
-      croppedRegion_ = region;
+      croppedRegion_ = stored;
     }
     before = ToRgba8(*croppedInput_.record(), floatView);
     if (view != PictureView::Before) {
@@ -99,7 +110,7 @@ Failure StudioSession::RenderRegion(PictureView view, const Region& region,
       if (!failure.ok()) return failure;
     }
   }
-  return Encoded(view, before, after, out);
+  return Encoded(view, before, after, orientation, out);
 }
 
 Failure StudioSession::RenderInputLocked(PictureView view, const EffectWorld& input,
@@ -133,12 +144,20 @@ Failure StudioSession::RenderInputLocked(PictureView view, const EffectWorld& in
 Failure StudioSession::PixelAt(int32_t x, int32_t y, SourcePixel* out) {
   std::lock_guard<std::mutex> lock(mutex_);
   const EffectWorld& image = *fullInput_.record();
-  if (x < 0 || y < 0 || x >= image.width || y >= image.height) {
+  const bool swapped = SwapsSides(orientation_);
+  const int32_t seenWidth = swapped ? image.height : image.width;
+  const int32_t seenHeight = swapped ? image.width : image.height;
+  if (x < 0 || y < 0 || x >= seenWidth || y >= seenHeight) {
     return Refused("the pixel " + std::to_string(x) + ", " + std::to_string(y) +
-                   " is outside the " + std::to_string(image.width) + " x " +
-                   std::to_string(image.height) + " image");
+                   " is outside the " + std::to_string(seenWidth) + " x " +
+                   std::to_string(seenHeight) + " image");
   }
-  if (!ReadSourcePixel(image, x, y, out)) return Failure{500, "the image has no known depth"};
+  int32_t storedX = 0;
+  int32_t storedY = 0;
+  StoredPoint(orientation_, image.width, image.height, x, y, &storedX, &storedY);
+  if (!ReadSourcePixel(image, storedX, storedY, out)) {
+    return Failure{500, "the image has no known depth"};
+  }
   return {};
 }
 

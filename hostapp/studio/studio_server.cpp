@@ -323,7 +323,29 @@ void StudioServer::AddRoutes() {
   });
 
   server.Get("/api/files", [this](const httplib::Request&, httplib::Response& response) {
-    SendJson(response, session_.Files());
+    nlohmann::json files = session_.Files();
+    // The unadjusted pixels of the looks' thumbnails, as a region.
+    const Region region = session_.ThumbnailRegion();
+    files["thumbnail"] = {{"x", region.x},
+                          {"y", region.y},
+                          {"w", region.width},
+                          {"h", region.height},
+                          {"scale", region.scale}};
+    SendJson(response, files);
+  });
+
+  server.Get("/api/look.png", [this](const httplib::Request& request, httplib::Response& response) {
+    const std::optional<std::string> name = Field(request, response, "name");
+    if (!name) return;
+    Picture picture;
+    const Failure failure = session_.LookThumbnail(*name, &picture);
+    if (!failure.ok()) return SendFailure(response, failure);
+    SendPicture(response, picture);
+  });
+
+  server.Post("/api/layer", [this](const httplib::Request& request, httplib::Response& response) {
+    const std::optional<std::string> layer = Field(request, response, "layer");
+    if (layer) SendState(response, session_, session_.SetLayer(*layer));
   });
 
   server.Post("/api/look", [this](const httplib::Request& request, httplib::Response& response) {

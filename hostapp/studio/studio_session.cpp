@@ -8,6 +8,7 @@
 #include "runtime/drawing/panel_format.h"
 #include "runtime/settings/preset_format.h"
 #include "runtime/settings/settings_io.h"
+#include "studio/orientation.h"
 
 namespace tintora::studio {
 namespace {
@@ -15,6 +16,22 @@ namespace {
 double UserUnits(int32_t type, int32_t value) {
   if (type == ParamTypeAngle || type == ParamTypeSlider) return value / 65536.0;
   return value;
+}
+
+// The file's own kind of values, which the world's depth does not tell
+// apart (half and float both become float).
+const char* SamplesName(host::FileSamples samples) {
+  switch (samples) {
+    case host::FileSamples::UInt8:
+      return "uint8";
+    case host::FileSamples::UInt16:
+      return "uint16";
+    case host::FileSamples::Half:
+      return "half";
+    case host::FileSamples::Float:
+      return "float";
+  }
+  return "";
 }
 
 }  // namespace
@@ -33,6 +50,19 @@ std::unique_ptr<StudioSession> StudioSession::Open(
   std::unique_ptr<StudioSession> session(new StudioSession(instance, panel, control, options));
   session->folder_ = OutputFolder::Open(options.outputFolder, error);
   if (session->folder_ == nullptr) return nullptr;
+  if (!options.frames.empty()) {
+    // The sequence opens on its first frame, at that frame's moment.
+    const int32_t first = options.frames.front().time;
+    instance.SetTime(first, 1, instance.Params().KeyTimeScale());
+    const host::Outcome refreshed = host::RefreshPanel(instance, panel);
+    if (refreshed.error != 0) {
+      *error = "the plug-in's UpdateParamsUi failed at time " + std::to_string(first);
+      return nullptr;
+    }
+    *error = session->LoadFrameLocked(first);
+    if (!error->empty()) return nullptr;
+    return session;
+  }
   std::error_code ignored;
   *error = session->LoadImageLocked(imagePath, std::filesystem::absolute(imagePath, ignored));
   if (!error->empty()) return nullptr;
@@ -43,11 +73,14 @@ std::string StudioSession::LoadImageLocked(const std::string& readPath,
                                            const std::filesystem::path& shownPath) {
   host::ReadImageOptions read;
   read.alpha = options_.alpha;
+  read.layer = options_.layer;
   host::ImageReadResult image = host::ReadImage(readPath, read);
   if (!image.error.empty()) return image.error;
   host::OwnedWorld preview;
   const std::string scaled = ScaleWorld(*image.world.record(), options_.previewSide, &preview);
   if (!scaled.empty()) return shownPath.string() + ": " + scaled;
+  const host::ImageLevel& level = image.info.file->subimages[image.info.subimage].levels[0];
+  orientation_ = OrientationOf(level.spec.get_int_attribute("Orientation", 1));
   fullInput_ = std::move(image.world);
   imageInfo_ = std::move(image.info);
   previewInput_ = std::move(preview);
@@ -58,6 +91,19 @@ std::string StudioSession::LoadImageLocked(const std::string& readPath,
   croppedRegion_.reset();
   ++generation_;
   return "";
+}
+
+std::string StudioSession::LoadFrameLocked(int32_t time) {
+  if (frameShown_ == time) return "";
+  const auto frame = std::find_if(options_.frames.begin(), options_.frames.end(),
+                                  [time](const PlateFrame& f) { return f.time == time; });
+  // Between the frames of a list with gaps the last one read stays.
+  if (frame == options_.frames.end()) return "";
+  std::error_code ignored;
+  const std::string failed =
+      LoadImageLocked(frame->file, std::filesystem::absolute(frame->file, ignored));
+  if (failed.empty()) frameShown_ = time;
+  return failed;
 }
 
 nlohmann::json StudioSession::State() {
@@ -94,13 +140,22 @@ nlohmann::json StudioSession::StateLocked() {
     params.push_back(param);
   }
   nlohmann::json state = {{"generation", generation_}, {"params", params}, {"notes", lookNotes_}};
+  const EffectWorld& full = *fullInput_.record();
+  const EffectWorld& preview = *previewInput_.record();
+  const bool swapped = SwapsSides(orientation_);
   state["image"] = {
       {"name", imagePath_.filename().string()},
-      {"width", fullInput_.record()->width},
-      {"height", fullInput_.record()->height},
-      {"previewWidth", previewInput_.record()->width},
-      {"previewHeight", previewInput_.record()->height},
+      // As seen, turned as the file says.
+      {"width", swapped ? full.height : full.width},
+      {"height", swapped ? full.width : full.height},
+      {"previewWidth", swapped ? preview.height : preview.width},
+      {"previewHeight", swapped ? preview.width : preview.height},
+      {"orientation", orientation_},
+      {"layer", options_.layer},
+      {"layers", LayersLocked()},
       {"depth", host::BitsPerChannelOf(fullInput_.record()->pixelFormat)},
+      {"samples", SamplesName(imageInfo_.samples)},
+      {"renderName", RenderNameLocked()},
       // How the effect takes the colour: divided by alpha first or as stored.
       {"alpha", !imageInfo_.hasAlpha                ? "none"
                 : imageInfo_.channels.premultiplied ? "premultiplied"
@@ -114,6 +169,13 @@ nlohmann::json StudioSession::StateLocked() {
   // outside) when anything is animated.
   const std::vector<int32_t> keys = KeyTimesLocked();
   state["time"] = {{"current", instance_.Time()}, {"keys", keys}};
+  if (!options_.frames.empty()) {
+    std::vector<int32_t> frames;
+    for (const PlateFrame& frame : options_.frames) frames.push_back(frame.time);
+    state["time"]["frames"] = frames;
+    state["sequence"] = {{"pattern", std::filesystem::path(options_.sequence).filename().string()},
+                         {"frame", frameShown_.value_or(frames.front())}};
+  }
   state["dragging"] = control_.Dragging();
   state["undoSteps"] = history_.UndoSteps();
   state["redoSteps"] = history_.RedoSteps();
@@ -141,6 +203,8 @@ Failure StudioSession::SetTime(int32_t time) {
     return Failure{500, "the plug-in's UpdateParamsUi failed at time " + std::to_string(time) +
                             " (error " + std::to_string(refreshed.error) + ")"};
   }
+  const std::string failed = LoadFrameLocked(time);
+  if (!failed.empty()) return Failure{500, failed};
   return {};
 }
 

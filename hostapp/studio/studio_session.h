@@ -33,6 +33,13 @@
 
 namespace tintora::studio {
 
+// One frame of a plate sequence: its file, shown at its moment in the
+// settings' keyframe units.
+struct PlateFrame {
+  int32_t time = 0;
+  std::string file;
+};
+
 struct StudioOptions {
   std::filesystem::path outputFolder;  // absolute and real
   int32_t previewSide = 512;           // longest side of the preview
@@ -42,6 +49,14 @@ struct StudioOptions {
   std::vector<std::string> lookNotes;
   // How images opened take their alpha, for the previews and renders to file.
   host::AlphaMode alpha = host::AlphaMode::Auto;
+  // The colour channels LAYER.R, LAYER.G, LAYER.B (and LAYER.A); empty for
+  // R, G, B.
+  std::string layer;
+  // A sequence: the pattern as the user gave it and its frames in order;
+  // moving the time to a frame's shows that frame's file. Empty for one
+  // image.
+  std::string sequence;
+  std::vector<PlateFrame> frames;
 };
 
 // What went wrong with a request: 400 for one the studio refuses, 409 for a
@@ -169,9 +184,23 @@ class StudioSession {
   // settings or a preset to apply, an undoable step. Names not listed by
   // Files() are refused.
   Failure OpenFile(const std::string& name);
+  // Works on the layer's colour channels instead ("" for R, G, B): the
+  // image read again, the settings kept. Names not among State()'s layers
+  // are refused.
+  Failure SetLayer(const std::string& layer);
   // Applies a look of the library, an undoable step; names the library
   // does not hold are refused.
   Failure OpenLook(const std::string& name);
+  // A small picture of the image with a look of the library, the user's
+  // settings left as they are; its unadjusted pixels are the region
+  // ThumbnailRegion() of the image.
+  Failure LookThumbnail(const std::string& name, Picture* out);
+  Region ThumbnailRegion() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return ThumbnailRegionLocked();
+  }
+  // The longest side of a thumbnail, give or take a source pixel.
+  static constexpr int32_t ThumbnailSide = 96;
 
  private:
   StudioSession(host::Instance& instance, host::ControlPanel& panel, host::ControlHost& control,
@@ -195,11 +224,22 @@ class StudioSession {
   enum class MouseEvent { Press, Move, Release };
   Failure ControlEvent(MouseEvent event, int32_t x, int32_t y, nlohmann::json* reply);
   nlohmann::json StateLocked();
+  Region ThumbnailRegionLocked() const;
+  // The layers of the image's channel names that hold R, G and B, "" for
+  // the image's own.
+  std::vector<std::string> LayersLocked() const;
+  // The name the page offers for a render to file.
+  std::string RenderNameLocked() const;
+  // The command that renders the whole sequence with the preset at `preset`,
+  // into a pattern of the plates' own kind beside it.
+  std::string SequenceCommandLocked(const std::filesystem::path& preset) const;
   // Every keyframe time of every parameter, in order, each once.
   std::vector<int32_t> KeyTimesLocked() const;
   // Reads the image at `readPath` (known to the user as `shownPath`) and
   // its preview; a failure leaves the image before in place.
   std::string LoadImageLocked(const std::string& readPath, const std::filesystem::path& shownPath);
+  // The sequence's frame at `time`, when it has one and another is shown.
+  std::string LoadFrameLocked(int32_t time);
   // Refused unless parameter `index` exists and is not greyed; `title` is
   // its quoted name for messages.
   Failure EditableLocked(int32_t index, std::string* title);
@@ -239,6 +279,11 @@ class StudioSession {
   std::vector<std::string> lookNotes_;
   // The settings when the range being dragged along by SetRange was taken.
   std::optional<host::InstanceSettings> beforeRangeMove_;
+  // The time of the sequence's frame shown; none before the first is read.
+  std::optional<int32_t> frameShown_;
+  // How the image is seen (studio/orientation.h): the pictures, regions and
+  // points the page names are as seen, turned here.
+  int32_t orientation_ = 1;
 };
 
 }  // namespace tintora::studio

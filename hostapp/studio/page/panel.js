@@ -3,8 +3,10 @@
 // draws it with its endpoints, the look's notes and the frame slider.
 import {$, make} from './dom.js';
 import {resetSelectedRange} from './editing.js';
+import {showLayers} from './layers.js';
 import {placePictures} from './pictures.js';
 import {isMovingRange, moveRangeTo, pressAnswered, pressPoint, releaseRange} from './range_drag.js';
+import {offerRenderName} from './saving.js';
 import {enqueue, send} from './queue.js';
 import {noteGeneration, RangeNames, selectedRange, studio} from './state.js';
 import {setImageSize} from './viewer.js';
@@ -192,10 +194,12 @@ function showRange(preset) {
 export function applyState(state) {
   if (!studio.current) buildPanel(state.params);
   const image = state.image;
-  $('image-name').textContent = `${image.name}: ${image.width} × ${image.height}, ` +
-      `${image.depth === 32 ? 'float' : image.depth + ' bits per channel'}`;
+  const shown = state.sequence ? `${state.sequence.pattern} (frame ${state.sequence.frame})` : image.name;
+  $('image-name').textContent = `${shown}: ${image.width} × ${image.height}, ${image.samples}`;
   studio.current = state;
   $('float-view').hidden = image.depth !== 32;
+  offerRenderName(image);
+  showLayers(image);
   setImageSize(image.width, image.height);
   placePictures();
   noteGeneration(state.generation);
@@ -226,10 +230,12 @@ function showLookNotes(notes) {
 // The frame slider spans the keyed frames (and the frame shown, should it
 // lie outside them); it is there only when something is animated.
 function showTime(time) {
-  $('time-row').hidden = time.keys.length === 0;
-  if (time.keys.length === 0) return;
-  const first = Math.min(time.keys[0], time.current);
-  let last = Math.max(time.keys[time.keys.length - 1], time.current);
+  // A sequence's frames are moments as much as keys are.
+  const marks = [...time.keys, ...(time.frames ?? [])];
+  $('time-row').hidden = marks.length === 0;
+  if (marks.length === 0) return;
+  const first = Math.min(...marks, time.current);
+  let last = Math.max(...marks, time.current);
   if (last === first) last = first + 1;
   const range = $('time');
   range.min = String(first);
@@ -239,7 +245,9 @@ function showTime(time) {
   const list = $('time-keys');
   list.textContent = '';
   for (const key of time.keys) make('option', {value: key}, list);
-  $('time-text').textContent = 'keys at ' + time.keys.join(', ');
+  const frames = time.frames ? `frames ${time.frames[0]}–${time.frames[time.frames.length - 1]}` : '';
+  const keys = time.keys.length > 0 ? 'keys at ' + time.keys.join(', ') : '';
+  $('time-text').textContent = [frames, keys].filter(Boolean).join('; ');
 }
 
 export function wireTime() {

@@ -35,22 +35,36 @@ async function showFiles() {
     if (files.length === 0) make('li', {}, list).textContent = 'The output folder has no images or presets.';
     const offer = (fields, text, title, path) => {
       const button = make('button', {type: 'button', title, ...fields}, make('li', {}, list));
-      button.textContent = text;
+      if (text) button.textContent = text;
       button.addEventListener('click', () => {
         list.hidden = true;
         send(path, {name: fields['data-name'] ?? fields['data-look']});
       });
+      return button;
     };
     for (const file of files) {
       offer({'data-name': file.name}, `${file.name} (${file.kind === 'image' ? 'image' : 'preset'})`,
             '', '/api/open');
     }
     if (looks.length > 0) make('li', {class: 'open-heading'}, list).textContent = 'Looks that come with Tintora';
-    for (const look of looks) offer({'data-look': look.name}, look.name, look.description, '/api/look');
+    for (const look of looks) {
+      const button = offer({'data-look': look.name, class: 'look'}, '', look.description, '/api/look');
+      // Rendered only now that Open… is shown, small, on the image open.
+      make('img', {src: '/api/look.png?' + new URLSearchParams({name: look.name}), alt: ''}, button);
+      make('strong', {}, button).textContent = look.name;
+      make('span', {class: 'look-description'}, button).textContent = look.description;
+    }
     list.hidden = false;
   } catch (e) {
     showUnanswered(e);
   }
+}
+
+// The render keeps the image's own format until the user names another.
+export function offerRenderName(image) {
+  const input = $('save-render').elements.name;
+  if (input.value === (input.dataset.offered ?? input.defaultValue)) input.value = image.renderName;
+  input.dataset.offered = image.renderName;
 }
 
 export function wireSaving() {

@@ -5,6 +5,7 @@
 import {$} from './dom.js';
 import {wireEditing} from './editing.js';
 import {pickClicked, wirePicking} from './eyedropper.js';
+import {wireLayers} from './layers.js';
 import {overviewSettled, showOverview} from './overview.js';
 import {applyState, wireTime} from './panel.js';
 import {fetchPicture, picturesSettled, updatePictures, viewChanged} from './pictures.js';
@@ -44,6 +45,7 @@ async function start() {
   wirePicking();
   wireTime();
   wireSaving();
+  wireLayers();
   await refreshState();
   updatePictures();
 }

@@ -2,6 +2,7 @@
 // with a preset, Open… with the folder's files and the library's looks, and
 // the notes on a look with values out of range.
 import assert from 'node:assert/strict';
+import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -39,9 +40,9 @@ export default async function files(t) {
     const name = "Ann's look 1.json";
     await saveFromPage('save-preset', name);
     const words = shellWords(await page.textContent('#render-command'));
-    assert.deepEqual([words[0], words[1], words[2], words[4], words[5]],
-                     ['tintora', 'render', image, '--preset', path.join(outDir, name)]);
-    run(...words.slice(1));
+    assert.deepEqual([words[1], words[2], words[4], words[5]],
+                     ['render', image, '--preset', path.join(outDir, name)]);
+    execFileSync(words[0], words.slice(1));
     const fromPage = await saveFromPage('save-render', 'studio-full.png');
     assert.ok(decodePng(fs.readFileSync(words[3])).rgba.equals(decodePng(fs.readFileSync(fromPage)).rgba),
               'the command and the page render the same pixels');

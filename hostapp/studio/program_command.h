@@ -1,0 +1,13 @@
+// How a command shown to the user names this program, so that pasting it
+// into a shell runs this very build.
+#pragma once
+
+#include <string>
+
+namespace tintora::studio {
+
+// "tintora" when the shell's PATH finds this program under that name; else
+// the program's full path (or "tintora" should that be unknown).
+std::string ProgramCommand();
+
+}  // namespace tintora::studio
