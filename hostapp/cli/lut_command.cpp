@@ -216,7 +216,10 @@ void AddLutCommand(CLI::App& app, CommandResult& result) {
       "2.3/255 (3.5/255 expected at worst). At --depth 8 (16) the grid points are 8-bit "
       "(16-bit) codes and the LUT gives exactly what tintora render gives 8-bit (16-bit) "
       "files at every grid colour; between them, at size 52, moved colour ranges are off by "
-      "at most about 4/255 (3.8/255)");
+      "at most about 4/255 (3.8/255). With the colour options (or $OCIO) the LUT is sampled in "
+      "the working space: a .clf LUT then takes the input space's values, the conversion into "
+      "the working space (its shaper) before the cube and the conversion to the output space "
+      "after it; .cube and .spi3d only when the input is the working space and it holds 0..1");
   lut->add_option("-o,--output", options->output, "The LUT file to write (.cube, .spi3d or .clf)")
       ->required();
   AddPresetOption(*lut, options->session);
