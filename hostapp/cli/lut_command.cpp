@@ -142,6 +142,7 @@ std::string WriteConvertedClf(const LutOptions& options, const host::ColourConfi
   lut.working = spaces.working;
   lut.output = spaces.output;
   lut.size = grid.size;
+  static_assert(sizeof(host::RgbValue) == 3 * sizeof(float), "the grid is read as floats");
   lut.rgb = &grid.values.front().red;
   lut.id = host::ClfId(grid);
   lut.descriptions = {DescriptionOf(options), host::SamplingText(grid) + ", in " + spaces.working,
