@@ -81,7 +81,8 @@ class LutColourTest : public ::testing::Test {
 struct LutCase {
   const char* lut;
   const char* colour;  // the colour options, for the LUT and the render alike
-  float top;           // the plate's brightest value
+  const char* look;
+  float top;  // the plate's brightest value
   // |LUT - render| <= relative * level + absolute, per channel, the level
   // being the render's largest channel of the pixel (a conversion to other
   // primaries takes a channel of a saturated colour through 0).
@@ -97,19 +98,22 @@ struct LutCase {
 // Rec.709, and near black at most 3e-4.
 TEST_F(LutColourTest, LutAppliedByOcioconvertMatchesTheRender) {
   const LutCase cases[] = {
+      // Neutral settings: the shaper and its inverse around an identity
+      // cube give the plate back within their float rounding.
+      {"neutral.clf", " --colorspace ACEScg", "", 100.0f, 5e-6, 1e-7},
       // Scene-linear in, graded in ACEScct (the default), back in ACEScg.
-      {"look.clf", " --colorspace ACEScg", 100.0f, 0.07, 3e-4},
+      {"look.clf", " --colorspace ACEScg", Look, 100.0f, 0.07, 3e-4},
       // The same delivered as linear Rec.709.
-      {"look.clf", " --colorspace ACEScg --out-colorspace 'Linear Rec.709 (sRGB)'", 100.0f, 0.08,
-       3e-4},
+      {"look.clf", " --colorspace ACEScg --out-colorspace 'Linear Rec.709 (sRGB)'", Look, 100.0f,
+       0.08, 3e-4},
       // Code values graded as they are, delivered as ACEScg: no shaper, the
       // conversion out baked into the values of the cube.
-      {"look.cube", " --colorspace sRGB --out-colorspace ACEScg", 1.0f, 0.07, 3e-4},
+      {"look.cube", " --colorspace sRGB --out-colorspace ACEScg", Look, 1.0f, 0.07, 3e-4},
   };
   for (const LutCase& c : cases) {
     SCOPED_TRACE(std::string(c.lut) + c.colour);
     const std::string plate = Plate(c.top);
-    const std::string options = " --ocio " + Config + c.colour + Look;
+    const std::string options = " --ocio " + Config + c.colour + c.look;
     ProgramRun run = Tintora("lut -o " + Path(c.lut) + options);
     ASSERT_EQ(run.status, 0) << run.out;
     run = Tintora("render " + plate + " " + Path("render.exr") + options);
