@@ -79,4 +79,12 @@ void AddColourOptions(CLI::App& command, host::ColourRequest& colour);
 std::shared_ptr<const host::ColourConfig> OpenColourConfig(const host::ColourRequest& colour,
                                                            std::string* error);
 
+// Colour management is on when it is asked for: a colour option, or $OCIO.
+bool ColourManaged(const host::ColourRequest& colour);
+
+// Null `config` and empty when colour management is not asked for; else the
+// config opened and every space the options name found in it, or the error.
+std::string CheckColourOptions(const host::ColourRequest& colour,
+                               std::shared_ptr<const host::ColourConfig>* config);
+
 }  // namespace tintora::cli

@@ -1,12 +1,16 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "command_options.h"
 #include "commands.h"
 #include "open_session.h"
 #include "render_settings.h"
+#include "runtime/colour/colour_clf.h"
+#include "runtime/colour/colour_processor.h"
+#include "runtime/core/safe_write.h"
 #include "runtime/lut/lut_export.h"
 #include "runtime/session/session.h"
 
@@ -24,6 +28,7 @@ struct LutOptions {
   std::string format;
   int32_t time = 0;
   host::SessionRequest session;
+  host::ColourRequest colour;
 };
 
 struct NamedFormat {
@@ -76,7 +81,78 @@ std::string DescriptionOf(const LutOptions& options) {
     description += ", --depth " + std::to_string(options.depth);
   }
   if (options.clamp) description += ", --clamp";
+  const std::pair<const char*, const std::string*> colour[] = {
+      {"--ocio", &options.colour.config},
+      {"--colorspace", &options.colour.input},
+      {"--working", &options.colour.working},
+      {"--out-colorspace", &options.colour.output}};
+  for (const auto& [name, value] : colour) {
+    if (!value->empty()) description += std::string(", ") + name + " " + *value;
+  }
   return description;
+}
+
+// The spaces the LUT takes, is sampled in and gives; none converting when
+// colour management is off. A LUT is applied to float values as a float
+// file's are, and chooses its spaces as a float file's are chosen.
+std::string PlanLutColour(const LutOptions& options, host::ColourConversion* conversion,
+                          std::shared_ptr<const host::ColourConfig>* config) {
+  if (std::string error = CheckColourOptions(options.colour, config); !error.empty()) return error;
+  if (*config == nullptr) return "";
+  host::ImageColourFacts facts;
+  facts.floatSamples = true;
+  if (std::string error = host::PlanColourConversion(**config, options.colour, facts, conversion);
+      !error.empty()) {
+    return error;
+  }
+  if (conversion->Converts() && options.depth != host::DefaultLutDepth) {
+    return "--depth " + std::to_string(options.depth) + " with a colour conversion (" +
+           conversion->Description() + "): a conversion renders at 32 bits";
+  }
+  return "";
+}
+
+// A .cube or .spi3d file has no room for the conversion into the working
+// space: it takes the working space's values, so only a 0..1 working space
+// read as it is fits its cube (or data, graded as stored, as without colour
+// management). The conversion out of it follows the LUT and is baked into
+// its values.
+std::string ShaperlessProblem(const host::ColourConfig& config,
+                              const host::ColourConversion& conversion, host::LutFormat format) {
+  const host::ColourSpaces& spaces = conversion.spaces;
+  if (format == host::LutFormat::Clf || config.IsData(spaces.working)) return "";
+  if (spaces.input == spaces.working && config.HoldsUnitRange(spaces.working)) return "";
+  const std::string name = format == host::LutFormat::Cube ? ".cube" : ".spi3d";
+  if (spaces.input != spaces.working) {
+    return "a " + name + " LUT cannot convert " + spaces.input + " into the working space " +
+           spaces.working +
+           " before its cube: write a CLF LUT (.clf), which carries the "
+           "conversion";
+  }
+  return "a " + name + " LUT covers 0..1 only, and the working space " + spaces.working +
+         " holds values beyond it: write a CLF LUT (.clf), or grade in a display or log space";
+}
+
+// The grid as a CLF process list: the input's values converted into the
+// working space, the LUT, converted to the output space.
+std::string WriteConvertedClf(const LutOptions& options, const host::ColourConfig& config,
+                              const host::ColourSpaces& spaces, const host::LutGrid& grid) {
+  host::ConvertedLut lut;
+  lut.input = spaces.input;
+  lut.working = spaces.working;
+  lut.output = spaces.output;
+  lut.size = grid.size;
+  static_assert(sizeof(host::RgbValue) == 3 * sizeof(float), "the grid is read as floats");
+  lut.rgb = &grid.values.front().red;
+  lut.id = host::ClfId(grid);
+  lut.descriptions = {DescriptionOf(options), host::SamplingText(grid) + ", in " + spaces.working,
+                      "takes " + spaces.input + ", converted into " + spaces.working +
+                          " before the LUT and to " + spaces.output + " after it"};
+  std::string text;
+  if (std::string error = config.ConvertedLutClf(lut, &text); !error.empty()) {
+    return options.output + ": " + error;
+  }
+  return host::WriteFileSafely(options.output, text);
 }
 
 CommandResult RunLut(const LutOptions& options) {
@@ -91,6 +167,18 @@ CommandResult RunLut(const LutOptions& options) {
       !problem.empty()) {
     return Failed(problem, StatusBadCommandLine);
   }
+  const host::LutFormat format = FormatOf(options);
+  host::ColourConversion conversion;
+  std::shared_ptr<const host::ColourConfig> config;
+  if (std::string problem = PlanLutColour(options, &conversion, &config); !problem.empty()) {
+    return Failed(problem, StatusBadCommandLine);
+  }
+  const bool converts = conversion.Converts();
+  if (config != nullptr) {
+    if (std::string problem = ShaperlessProblem(*config, conversion, format); !problem.empty()) {
+      return Failed(options.output + ": " + problem, StatusBadCommandLine);
+    }
+  }
   std::string error;
   CommandResult failure;
   std::unique_ptr<host::Session> session = OpenSession(options.session, "lut", &failure);
@@ -103,7 +191,14 @@ CommandResult RunLut(const LutOptions& options) {
   if (error = host::SampleLut(instance, sampling, &grid); !error.empty()) {
     return Failed(error);
   }
-  return ResultOf(host::WriteLut(options.output, grid, FormatOf(options), DescriptionOf(options)));
+  if (converts && format == host::LutFormat::Clf) {
+    return ResultOf(WriteConvertedClf(options, *config, conversion.spaces, grid));
+  }
+  if (converts) {
+    conversion.fromWorking->ApplyRgb(&grid.values.front().red, int64_t(grid.values.size()),
+                                     sizeof(host::RgbValue));
+  }
+  return ResultOf(host::WriteLut(options.output, grid, format, DescriptionOf(options)));
 }
 
 }  // namespace
@@ -122,7 +217,10 @@ void AddLutCommand(CLI::App& app, CommandResult& result) {
       "2.3/255 (3.5/255 expected at worst). At --depth 8 (16) the grid points are 8-bit "
       "(16-bit) codes and the LUT gives exactly what tintora render gives 8-bit (16-bit) "
       "files at every grid colour; between them, at size 52, moved colour ranges are off by "
-      "at most about 4/255 (3.8/255)");
+      "at most about 4/255 (3.8/255). With the colour options (or $OCIO) the LUT is sampled in "
+      "the working space: a .clf LUT then takes the input space's values, the conversion into "
+      "the working space (its shaper) before the cube and the conversion to the output space "
+      "after it; .cube and .spi3d only when the input is the working space and it holds 0..1");
   lut->add_option("-o,--output", options->output, "The LUT file to write (.cube, .spi3d or .clf)")
       ->required();
   AddPresetOption(*lut, options->session);
@@ -144,6 +242,7 @@ void AddLutCommand(CLI::App& app, CommandResult& result) {
                   "cube, spi3d or clf (Common LUT Format 3, XML); by default the output's "
                   "extension, cube for any other name")
       ->check(CLI::IsMember(FormatNames()));
+  AddColourOptions(*lut, options->colour);
   AddTimeOption(*lut, options->time);
   AddPluginOption(*lut, options->session.pluginPath);
   lut->callback([options, &result] { result = RunLut(*options); });

@@ -122,33 +122,6 @@ std::string MissingOutputFolder(const RenderPlan& plan) {
   return "";
 }
 
-// Colour management is on when it is asked for: a colour option, or $OCIO,
-// a pipeline's word that its files are managed. Without either a render
-// grades the stored values, as the studio, the filters and the Python
-// module do.
-bool ColourManaged(const host::ColourRequest& colour) {
-  const char* ocio = std::getenv("OCIO");
-  return !colour.config.empty() || !colour.input.empty() || !colour.working.empty() ||
-         !colour.output.empty() || (ocio != nullptr && *ocio != '\0');
-}
-
-// The config opened, and every space the options name found in it, before
-// any file is read: a space the config lacks would fail every frame alike.
-// No config when colour management is not asked for.
-std::string CheckColourOptions(const host::ColourRequest& colour,
-                               std::shared_ptr<const host::ColourConfig>* config) {
-  if (!ColourManaged(colour)) return "";
-  std::string error;
-  *config = OpenColourConfig(colour, &error);
-  if (*config == nullptr) return error;
-  for (const std::string* name : {&colour.input, &colour.working, &colour.output}) {
-    std::string space;
-    if (!name->empty()) error = (*config)->Resolve(*name, &space);
-    if (!error.empty()) return error;
-  }
-  return "";
-}
-
 // The options that choose the settings and how they are rendered, as given,
 // for the output's history.
 std::vector<std::string> SettingOptions(const RenderOptions& options) {

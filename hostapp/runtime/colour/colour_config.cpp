@@ -111,6 +111,11 @@ bool ColourConfig::IsData(const std::string& space) const {
   return found && found->isData();
 }
 
+bool ColourConfig::HoldsUnitRange(const std::string& space) const {
+  OCIO::ConstColorSpaceRcPtr found = impl_->config->getColorSpace(space.c_str());
+  return IsDisplayReferred(space) || (found && std::string(found->getEncoding()) == "log");
+}
+
 std::string ColourConfig::Processor(const std::string& from, const std::string& to,
                                     std::shared_ptr<const ColourProcessor>* processor) const {
   try {

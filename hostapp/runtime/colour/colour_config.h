@@ -11,6 +11,7 @@
 namespace tintora::host {
 
 class ColourProcessor;
+struct ConvertedLut;
 
 // The configuration a run uses: `given` (--ocio, config=) when not empty,
 // else the OCIO environment variable when set, else `shipped`, the one
@@ -47,10 +48,19 @@ class ColourConfig {
   bool IsDisplayReferred(const std::string& space) const;
   // Values that are not colour: nothing converts to or from them.
   bool IsData(const std::string& space) const;
+  // Its values lie in 0..1, as a LUT's cube does: display-referred or a log
+  // encoding.
+  bool HoldsUnitRange(const std::string& space) const;
 
   // The conversion from one space to another, or an error naming both.
   std::string Processor(const std::string& from, const std::string& to,
                         std::shared_ptr<const ColourProcessor>* processor) const;
+
+  // A 3D LUT sampled over the 0..1 cube of `working`, as one CLF process
+  // list that takes `input` values: the conversion into `working` first, the
+  // LUT, the conversion to `output` last (colour_clf.h). Empty on success,
+  // else an error naming the spaces.
+  std::string ConvertedLutClf(const ConvertedLut& lut, std::string* text) const;
 
  private:
   struct Impl;

@@ -164,13 +164,23 @@ uint64_t TextHash(std::string_view text) {
   return hash;
 }
 
-std::string ClfText(const LutGrid& grid, std::string_view description) {
+std::string ClfValues(const LutGrid& grid) {
   std::string values;
   ForEachBlueFastest(
       grid, [&](int32_t r, int32_t g, int32_t b) { AppendRgb(values, At(grid, r, g, b)); });
+  return values;
+}
+
+std::string IdOf(const std::string& values) {
   char id[32];
   std::snprintf(id, sizeof(id), "tintora-%016llx",
                 static_cast<unsigned long long>(TextHash(values)));
+  return id;
+}
+
+std::string ClfText(const LutGrid& grid, std::string_view description) {
+  const std::string values = ClfValues(grid);
+  const std::string id = IdOf(values);
   const std::string n = std::to_string(grid.size);
   std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   text += "<ProcessList xmlns=\"urn:AMPAS:CLF:v3.0\" compCLFversion=\"3\" id=\"";
@@ -293,6 +303,10 @@ std::string SampleLut(Instance& instance, int32_t size, int32_t time, LutGrid* g
   sampling.size = size;
   sampling.time = time;
   return SampleLut(instance, sampling, grid);
+}
+
+std::string ClfId(const LutGrid& grid) {
+  return IdOf(ClfValues(grid));
 }
 
 std::string SamplingText(const LutGrid& grid) {

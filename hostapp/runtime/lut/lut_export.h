@@ -86,6 +86,10 @@ std::string SampleLut(Instance& instance, int32_t size, int32_t time, LutGrid* g
 // comment and the CLF file's second Description say.
 std::string SamplingText(const LutGrid& grid);
 
+// The id a CLF file of the grid carries: the same values give the same id,
+// different looks different ids, without a clock or a random source.
+std::string ClfId(const LutGrid& grid);
+
 // What made the LUT, for the formats that carry a description (the CLF
 // file's Description); any text, escaped where the format needs it.
 constexpr std::string_view DefaultLutDescription = "Tintora look";
