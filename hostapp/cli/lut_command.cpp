@@ -127,7 +127,7 @@ std::string ShaperlessProblem(const host::ColourConfig& config,
     return "a " + name + " LUT cannot convert " + spaces.input + " into the working space " +
            spaces.working +
            " before its cube: write a CLF LUT (.clf), which carries the "
-           "conversion";
+           "conversion, or --working raw for a LUT of the stored values";
   }
   return "a " + name + " LUT covers 0..1 only, and the working space " + spaces.working +
          " holds values beyond it: write a CLF LUT (.clf), or grade in a display or log space";
