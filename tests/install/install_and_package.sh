@@ -81,7 +81,9 @@ fi
 # stderr), and the look changes the frame. A sanitizer build's filter loads
 # only into a sanitized program, which ffmpeg is not.
 filter="$prefix/lib/frei0r-1/tintora.so"
-if [ -e "$filter" ] && ! ldd "$filter" | grep -q 'lib[at]san'; then
+# (ldd's list is taken whole first: grep -q stopping early would break the
+# pipe under pipefail and read as "not sanitized".)
+if [ -e "$filter" ] && ! grep -q 'lib[at]san' <<<"$(ldd "$filter")"; then
   ffmpeg -v error -f lavfi -i testsrc2=size=64x32 -frames:v 1 -y "$work/frame.png"
   FREI0R_PATH="$prefix/lib/frei0r-1" TINTORA_PLUGIN="" ffmpeg -v error -i "$work/frame.png" \
     -vf frei0r=filter_name=tintora:filter_params=vivid -y "$work/filtered.png" 2>"$work/frei0r.err" ||
