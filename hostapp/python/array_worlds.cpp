@@ -10,32 +10,9 @@ namespace tintora::python {
 
 namespace {
 
-// The sample types with the depth and conversions of a file holding them and
-// the value of full opacity in the host world.
-struct UInt8Samples {
-  static constexpr int32_t Bits = 8;
-  using Value = uint8_t;
-  using Pixel = Pixel8;
-  static constexpr auto ToHost = host::Host8FromFile8;
-  static constexpr auto ToArray = host::File8FromHost8;
-  static constexpr uint8_t Opaque = 255;
-};
-struct UInt16Samples {
-  static constexpr int32_t Bits = 16;
-  using Value = uint16_t;
-  using Pixel = Pixel16;
-  static constexpr auto ToHost = host::Host16FromFile16;
-  static constexpr auto ToArray = host::File16FromHost16;
-  static constexpr uint16_t Opaque = host::Host16Max;
-};
-struct FloatSamples {
-  static constexpr int32_t Bits = 32;
-  using Value = float;
-  using Pixel = PixelFloat;
-  static constexpr auto ToHost = host::HostFloatFromFileFloat;
-  static constexpr auto ToArray = host::FileFloatFromHostFloat;
-  static constexpr float Opaque = 1.0f;
-};
+using host::FloatSamples;
+using host::UInt16Samples;
+using host::UInt8Samples;
 
 // Rows are converted in bands on every core, as the program converts a file's.
 constexpr int64_t RowsPerBand = 32;
@@ -90,11 +67,11 @@ void ReadRows(const EffectWorld& world, const ArrayImage& image, int32_t firstRo
         if (premultiplied) {
           host::PremultipliedFromStraight(row[x], out);
         } else {
-          out[0] = Samples::ToArray(row[x].red);
-          out[1] = Samples::ToArray(row[x].green);
-          out[2] = Samples::ToArray(row[x].blue);
+          out[0] = Samples::ToFile(row[x].red);
+          out[1] = Samples::ToFile(row[x].green);
+          out[2] = Samples::ToFile(row[x].blue);
         }
-        if (hasAlpha) out[3] = Samples::ToArray(row[x].alpha);
+        if (hasAlpha) out[3] = Samples::ToFile(row[x].alpha);
       }
     }
   });

@@ -10,30 +10,9 @@ namespace tintora::gimp {
 
 namespace {
 
-struct UInt8Samples {
-  static constexpr int32_t Bits = 8;
-  using Value = uint8_t;
-  using Pixel = Pixel8;
-  static constexpr auto ToHost = host::Host8FromFile8;
-  static constexpr auto ToImage = host::File8FromHost8;
-  static constexpr uint8_t Opaque = 255;
-};
-struct UInt16Samples {
-  static constexpr int32_t Bits = 16;
-  using Value = uint16_t;
-  using Pixel = Pixel16;
-  static constexpr auto ToHost = host::Host16FromFile16;
-  static constexpr auto ToImage = host::File16FromHost16;
-  static constexpr uint16_t Opaque = host::Host16Max;
-};
-struct FloatSamples {
-  static constexpr int32_t Bits = 32;
-  using Value = float;
-  using Pixel = PixelFloat;
-  static constexpr auto ToHost = host::HostFloatFromFileFloat;
-  static constexpr auto ToImage = host::FileFloatFromHostFloat;
-  static constexpr float Opaque = 1.0f;
-};
+using host::FloatSamples;
+using host::UInt16Samples;
+using host::UInt8Samples;
 
 template <class S>
 int32_t FillRows(int32_t channels, const void* pixels, int32_t width, int32_t rows,
@@ -65,10 +44,10 @@ void ReadRows(int32_t channels, const EffectWorld& world, void* pixels) {
     const auto* row = reinterpret_cast<const typename S::Pixel*>(
         static_cast<const uint8_t*>(world.data) + ptrdiff_t(y) * world.rowBytes);
     for (int32_t x = 0; x < world.width; ++x, out += channels) {
-      out[0] = S::ToImage(row[x].red);
-      out[1] = S::ToImage(row[x].green);
-      out[2] = S::ToImage(row[x].blue);
-      if (channels == 4) out[3] = S::ToImage(row[x].alpha);
+      out[0] = S::ToFile(row[x].red);
+      out[1] = S::ToFile(row[x].green);
+      out[2] = S::ToFile(row[x].blue);
+      if (channels == 4) out[3] = S::ToFile(row[x].alpha);
     }
   }
 }

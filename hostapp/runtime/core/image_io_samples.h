@@ -164,4 +164,32 @@ constexpr float OpaqueOf(const PixelFloat&) {
   return 1.0f;
 }
 
+// A sample type held at the same depth outside the host (a file, an array,
+// a drawable) and in a world: the depth, the world's pixel, the conversions
+// each way and full opacity in the world.
+struct UInt8Samples {
+  static constexpr int32_t Bits = 8;
+  using Value = uint8_t;
+  using Pixel = Pixel8;
+  static constexpr auto ToHost = Host8FromFile8;
+  static constexpr auto ToFile = File8FromHost8;
+  static constexpr uint8_t Opaque = OpaqueOf(Pixel8{});
+};
+struct UInt16Samples {
+  static constexpr int32_t Bits = 16;
+  using Value = uint16_t;
+  using Pixel = Pixel16;
+  static constexpr auto ToHost = Host16FromFile16;
+  static constexpr auto ToFile = File16FromHost16;
+  static constexpr uint16_t Opaque = OpaqueOf(Pixel16{});
+};
+struct FloatSamples {
+  static constexpr int32_t Bits = 32;
+  using Value = float;
+  using Pixel = PixelFloat;
+  static constexpr auto ToHost = HostFloatFromFileFloat;
+  static constexpr auto ToFile = FileFloatFromHostFloat;
+  static constexpr float Opaque = OpaqueOf(PixelFloat{});
+};
+
 }  // namespace tintora::host
