@@ -12,11 +12,14 @@ jobs=$(nproc)
 
 bash scripts/setup.sh
 
-run_asan() {
+build_asan() {
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTINTORA_SANITIZE=address,undefined -DTINTORA_BUILD_BENCH=OFF \
     ${TINTORA_WERROR:+-DTINTORA_WERROR=$TINTORA_WERROR} >/dev/null
   cmake --build build-asan
+}
+
+test_asan() {
   ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:abort_on_error=1:strict_string_checks=1 \
   LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
@@ -47,8 +50,22 @@ run_tsan() {
 }
 
 case $which in
-  asan) run_asan ;;
+  asan) build_asan && test_asan ;;
   tsan) run_tsan ;;
-  all) run_asan && run_tsan ;;
+  all)
+    # The ASan suite's wall time is set by its few long tests (the browser
+    # test above all) while most cores idle, so the ThreadSanitizer build and
+    # run share that time; its log is printed once both are done.
+    build_asan
+    tsan_log=build-asan/tsan.log
+    (renice -n 10 "$BASHPID" >/dev/null; run_tsan) >"$tsan_log" 2>&1 &
+    tsan_pid=$!
+    asan_status=0
+    test_asan || asan_status=$?
+    tsan_status=0
+    wait "$tsan_pid" || tsan_status=$?
+    cat "$tsan_log"
+    [ "$asan_status" -eq 0 ] && [ "$tsan_status" -eq 0 ]
+    ;;
   *) echo "usage: $0 [asan|tsan|all]" >&2; exit 2 ;;
 esac
