@@ -2,9 +2,9 @@
 // them: whatever server library reads the bytes fills these in.
 #pragma once
 
+#include <strings.h>
 #include <map>
 #include <string>
-#include <strings.h>
 #include <utility>
 #include <vector>
 

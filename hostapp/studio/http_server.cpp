@@ -92,8 +92,8 @@ std::string HttpServer::Bind(const std::string& address, int port, int* bound) {
   hints.ai_socktype = SOCK_STREAM;
   hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
   addrinfo* found = nullptr;
-  if (getaddrinfo(address.empty() ? nullptr : address.c_str(), std::to_string(port).c_str(),
-                  &hints, &found) != 0 ||
+  if (getaddrinfo(address.empty() ? nullptr : address.c_str(), std::to_string(port).c_str(), &hints,
+                  &found) != 0 ||
       found == nullptr) {
     return where;
   }
@@ -193,8 +193,8 @@ void HttpServer::OnConnection(void* self, MHD_Connection* connection, void**,
       MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
   if (info == nullptr) return;
   server.sockets_[IdOf(connection)] = info->connect_fd;
-  server.CloseLocked(server.limits_.Admit(IdOf(connection), ClientOf(connection),
-                                          ConnectionLimits::Clock::now()));
+  server.CloseLocked(
+      server.limits_.Admit(IdOf(connection), ClientOf(connection), ConnectionLimits::Clock::now()));
 }
 
 void HttpServer::OnCompleted(void* self, MHD_Connection* connection, void** pending,
@@ -207,8 +207,8 @@ void HttpServer::OnCompleted(void* self, MHD_Connection* connection, void** pend
 }
 
 MHD_Result HttpServer::OnRequest(void* self, MHD_Connection* connection, const char* url,
-                                 const char* method, const char*, const char*,
-                                 size_t* uploadSize, void** pendingSlot) {
+                                 const char* method, const char*, const char*, size_t* uploadSize,
+                                 void** pendingSlot) {
   HttpServer& server = *static_cast<HttpServer*>(self);
   Pending* pending = static_cast<Pending*>(*pendingSlot);
   if (pending == nullptr) {

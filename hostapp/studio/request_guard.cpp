@@ -105,8 +105,7 @@ int RefusalStatus(const Guard& guard, const HttpRequest& request, std::string* w
     return 403;
   }
   const bool tokenGiven =
-      QueryToken(guard, request) ||
-      SameSecret(request.Header(TokenHeader), guard.token) ||
+      QueryToken(guard, request) || SameSecret(request.Header(TokenHeader), guard.token) ||
       SameSecret(CookieValue(request.Header("Cookie"), TokenCookie(guard.port)), guard.token);
   if (!tokenGiven) {
     *why = "open the studio with the address it printed (the token is missing or wrong)";
@@ -140,8 +139,8 @@ bool ScreenRequest(const Guard& guard, const HttpRequest& request, HttpReply& re
     return false;
   }
   if (QueryToken(guard, request)) {
-    reply.SetHeader("Set-Cookie",
-                    TokenCookie(guard.port) + "=" + guard.token + "; HttpOnly; SameSite=Strict; Path=/");
+    reply.SetHeader("Set-Cookie", TokenCookie(guard.port) + "=" + guard.token +
+                                      "; HttpOnly; SameSite=Strict; Path=/");
   }
   return true;
 }

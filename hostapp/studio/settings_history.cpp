@@ -22,8 +22,7 @@ std::optional<SettingsHistory::Change<V>> Difference(const host::SavedParam<V>& 
   size_t head = 0;
   while (head < shorter && SameKey(from[head], to[head])) ++head;
   size_t tail = 0;
-  while (tail < shorter - head &&
-         SameKey(from[from.size() - 1 - tail], to[to.size() - 1 - tail])) {
+  while (tail < shorter - head && SameKey(from[from.size() - 1 - tail], to[to.size() - 1 - tail])) {
     ++tail;
   }
   if (before.value == after.value && head == from.size() && head == to.size()) {
@@ -41,7 +40,8 @@ std::optional<SettingsHistory::Change<V>> Difference(const host::SavedParam<V>& 
 
 template <class V>
 size_t BytesOf(const SettingsHistory::Change<V>& change) {
-  return sizeof change + (change.keys[0].size() + change.keys[1].size()) * sizeof(host::Keyframe<V>);
+  return sizeof change +
+         (change.keys[0].size() + change.keys[1].size()) * sizeof(host::Keyframe<V>);
 }
 
 // `param` taken to side `side` of `change`; false when it is not at the
@@ -89,13 +89,11 @@ bool SettingsHistory::Record(const host::InstanceSettings& before,
   return true;
 }
 
-std::optional<host::InstanceSettings> SettingsHistory::Undo(
-    const host::InstanceSettings& current) {
+std::optional<host::InstanceSettings> SettingsHistory::Undo(const host::InstanceSettings& current) {
   return Take(undo_, redo_, current, 0);
 }
 
-std::optional<host::InstanceSettings> SettingsHistory::Redo(
-    const host::InstanceSettings& current) {
+std::optional<host::InstanceSettings> SettingsHistory::Redo(const host::InstanceSettings& current) {
   return Take(redo_, undo_, current, 1);
 }
 

@@ -17,7 +17,7 @@ void SendJson(HttpReply& response, const nlohmann::json& body, int status = 200)
   // Names from the file system need not be UTF-8; they reach the page with
   // the bad bytes replaced rather than failing the answer.
   response.SetContent(body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
-                       "application/json");
+                      "application/json");
 }
 
 void SendFailure(HttpReply& response, const Failure& failure) {
@@ -96,16 +96,14 @@ StudioServer::~StudioServer() = default;
 
 void StudioServer::AddRoutes() {
   for (const PageAsset& asset : PageAssets()) {
-    Get(std::string(asset.path),
-               [&asset](const HttpRequest&, HttpReply& response) {
-                 response.SetHeader("Cache-Control", "no-store");
-                 response.SetContent(std::string(asset.body), std::string(asset.contentType));
-               });
+    Get(std::string(asset.path), [&asset](const HttpRequest&, HttpReply& response) {
+      response.SetHeader("Cache-Control", "no-store");
+      response.SetContent(std::string(asset.body), std::string(asset.contentType));
+    });
   }
 
-  Get("/api/state", [this](const HttpRequest&, HttpReply& response) {
-    SendJson(response, session_.State());
-  });
+  Get("/api/state",
+      [this](const HttpRequest&, HttpReply& response) { SendJson(response, session_.State()); });
 
   Post("/api/param", [this](const HttpRequest& request, HttpReply& response) {
     const std::optional<int32_t> index = NumberField<int32_t>(request, response, "index");
@@ -142,16 +140,15 @@ void StudioServer::AddRoutes() {
     if (time) SendState(response, session_, session_.SetTime(*time));
   });
 
-  Post(
-      "/api/endpoint", [this](const HttpRequest& request, HttpReply& response) {
-        const std::optional<std::string> range = Field(request, response, "range");
-        if (!range) return;
-        const std::optional<std::string> endpoint = Field(request, response, "endpoint");
-        if (!endpoint) return;
-        const std::optional<int32_t> value = NumberField<int32_t>(request, response, "value");
-        if (!value) return;
-        SendState(response, session_, session_.SetEndpoint(*range, *endpoint, *value));
-      });
+  Post("/api/endpoint", [this](const HttpRequest& request, HttpReply& response) {
+    const std::optional<std::string> range = Field(request, response, "range");
+    if (!range) return;
+    const std::optional<std::string> endpoint = Field(request, response, "endpoint");
+    if (!endpoint) return;
+    const std::optional<int32_t> value = NumberField<int32_t>(request, response, "value");
+    if (!value) return;
+    SendState(response, session_, session_.SetEndpoint(*range, *endpoint, *value));
+  });
 
   Post("/api/range", [this](const HttpRequest& request, HttpReply& response) {
     const std::optional<std::string> range = Field(request, response, "range");

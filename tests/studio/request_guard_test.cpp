@@ -185,7 +185,8 @@ TEST_F(RequestGuardTest, LongLinesAndHeadersAreRefusedAndTheConnectionClosed) {
   const std::string head = "GET /api/state?token=" + guard_.token;
   const std::string host = " HTTP/1.1\r\nHost: " + Own() + "\r\n";
   std::string manyHeaders;
-  for (int i = 0; i < 20; ++i) manyHeaders += "X-Pad-" + std::to_string(i) + ": " + std::string(4000, 'p') + "\r\n";
+  for (int i = 0; i < 20; ++i)
+    manyHeaders += "X-Pad-" + std::to_string(i) + ": " + std::string(4000, 'p') + "\r\n";
   const struct {
     const char* what;
     std::string bytes;

@@ -24,12 +24,12 @@ KeyPosition LocateTime(const std::vector<ParamKey>& keys, int32_t keyScale, int3
   KeyPosition position;
   // The first key later than the moment; keys are in time order, so a
   // look with many keys is searched, not walked.
-  const size_t after = size_t(
-      std::partition_point(keys.begin(), keys.end(),
-                           [&](const ParamKey& key) {
-                             return Offset(time, timeScale, key.time, keyScale) >= 0;
-                           }) -
-      keys.begin());
+  const size_t after =
+      size_t(std::partition_point(keys.begin(), keys.end(),
+                                  [&](const ParamKey& key) {
+                                    return Offset(time, timeScale, key.time, keyScale) >= 0;
+                                  }) -
+             keys.begin());
   if (after == 0 || after == keys.size()) {
     position.left = position.right = after == 0 ? 0 : keys.size() - 1;
     return position;
