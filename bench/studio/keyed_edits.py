@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """Edits of a look with many keys in the studio: time and memory.
 
-    keyed_edits.py TINTORA [KEYS...]
+    keyed_edits.py [--edits N] TINTORA [KEYS...]
 
 For each count of keys (10000 and 100000 unless given), writes a preset
 whose master hue and saturation and reds' range are keyed on every frame,
-opens the studio on the demo chart with it, makes 20 edits of the master
-saturation (each sets a key) and prints the median and slowest edit and the
-studio's resident memory before and after.
+opens the studio on the demo chart with it, makes N edits (20 unless given)
+of the master saturation (each sets a key) and prints the median and slowest
+edit and the studio's resident memory before and after.
 """
+import argparse
 import http.client
 import json
 import os
@@ -30,7 +31,7 @@ def resident(pid):
     return 0
 
 
-def run(tintora, keys, work):
+def run(tintora, keys, edits, work):
     preset = os.path.join(work, f'keys{keys}.json')
     with open(preset, 'w') as out:
         json.dump({'keys': [{'frame': frame, 'master': {'hue': frame % 180, 'saturation': frame % 50},
@@ -54,7 +55,7 @@ def run(tintora, keys, work):
 
     before = resident(studio.pid)
     seconds = []
-    for edit in range(20):
+    for edit in range(edits):
         start = time.monotonic()
         status = post(f'/api/param?index=4&value={edit - 10}')
         seconds.append(time.monotonic() - start)
@@ -63,17 +64,20 @@ def run(tintora, keys, work):
     after = resident(studio.pid)
     studio.send_signal(signal.SIGINT)
     studio.wait()
-    print(f'{keys} keys: 20 edits, median {statistics.median(seconds) * 1000:.1f} ms, slowest '
+    print(f'{keys} keys: {edits} edits, median {statistics.median(seconds) * 1000:.1f} ms, slowest '
           f'{max(seconds) * 1000:.1f} ms; resident {before >> 20} -> {after >> 20} MiB')
 
 
 def main():
-    tintora = sys.argv[1]
-    counts = [int(k) for k in sys.argv[2:]] or [10000, 100000]
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument('tintora')
+    parser.add_argument('keys', type=int, nargs='*', default=[10000, 100000])
+    parser.add_argument('--edits', type=int, default=20)
+    options = parser.parse_args()
     with tempfile.TemporaryDirectory() as work:
-        subprocess.run([tintora, 'demo', work], check=True, stdout=subprocess.DEVNULL)
-        for keys in counts:
-            run(tintora, keys, work)
+        subprocess.run([options.tintora, 'demo', work], check=True, stdout=subprocess.DEVNULL)
+        for keys in options.keys:
+            run(options.tintora, keys, options.edits, work)
 
 
 if __name__ == '__main__':
