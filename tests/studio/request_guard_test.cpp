@@ -38,6 +38,8 @@ class RequestGuardTest : public ::testing::Test {
   }
   void Answer(const HttpRequest& request, HttpReply& reply) {
     if (request.method == "POST" && request.path == "/api/save") ++changes_;
+    // An answer that takes longer than a request may take to arrive.
+    if (request.path == "/api/slow") std::this_thread::sleep_for(Deadline * 3);
     reply.SetContent("{}", "application/json");
   }
   std::string Own() const { return "127.0.0.1:" + std::to_string(guard_.port); }
@@ -227,6 +229,11 @@ TEST_F(RequestGuardTest, ARequestTrickledInIsClosedAtTheDeadline) {
   }
   EXPECT_TRUE(closed);
   close(fd);
+}
+
+// The deadline is for the request to arrive; its answer takes what it takes.
+TEST_F(RequestGuardTest, AnAnswerSlowerThanTheDeadlineIsStillSent) {
+  EXPECT_EQ(Status("GET", "/api/slow", {{"X-Tintora-Token", guard_.token}}), 200);
 }
 
 TEST(ConnectionCap, PastTheCapTheLongestWaitingConnectionMakesRoom) {
