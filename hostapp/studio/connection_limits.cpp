@@ -1,13 +1,17 @@
 #include "studio/connection_limits.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace tintora::studio {
 
 std::vector<ConnectionLimits::Id> ConnectionLimits::Admit(Id id, const std::string& client,
-                                                          Clock::time_point now) {
+                                                          Clock::time_point now,
+                                                          const Unread& unread) {
   entries_[id] = Entry{client, now};
   std::vector<Id> closed;
-  if (OpenFrom(&client) > rules_.perClient) CloseLongestWaiting(&client, &closed);
-  if (OpenFrom(nullptr) > rules_.total) CloseLongestWaiting(nullptr, &closed);
+  if (OpenFrom(&client) > rules_.perClient) CloseLongestWaiting(&client, unread, &closed);
+  if (OpenFrom(nullptr) > rules_.total) CloseLongestWaiting(nullptr, unread, &closed);
   return closed;
 }
 
@@ -50,20 +54,25 @@ size_t ConnectionLimits::OpenFrom(const std::string* client) const {
   return open;
 }
 
-bool ConnectionLimits::CloseLongestWaiting(const std::string* client, std::vector<Id>* closed) {
-  Entry* longest = nullptr;
-  Id longestId = 0;
-  for (auto& [id, entry] : entries_) {
+bool ConnectionLimits::CloseLongestWaiting(const std::string* client, const Unread& unread,
+                                           std::vector<Id>* closed) {
+  std::vector<std::pair<Clock::time_point, Id>> waiting;
+  for (const auto& [id, entry] : entries_) {
     if (entry.closing || entry.answering) continue;
     if (client != nullptr && entry.client != *client) continue;
-    if (longest == nullptr || entry.waitingSince < longest->waitingSince) {
-      longest = &entry;
-      longestId = id;
-    }
+    waiting.emplace_back(entry.waitingSince, id);
   }
-  if (longest == nullptr) return false;
-  longest->closing = true;
-  closed->push_back(longestId);
+  if (waiting.empty()) return false;
+  std::sort(waiting.begin(), waiting.end());
+  Id chosen = waiting.front().second;
+  if (unread) {
+    const auto quiet =
+        std::find_if(waiting.begin(), waiting.end(),
+                     [&unread](const auto& candidate) { return !unread(candidate.second); });
+    if (quiet != waiting.end()) chosen = quiet->second;
+  }
+  entries_[chosen].closing = true;
+  closed->push_back(chosen);
   return true;
 }
 

@@ -4,12 +4,12 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <exception>
 
 namespace tintora::studio {
@@ -17,7 +17,7 @@ namespace {
 
 // Room above the connection cap for those already told to close, so that a
 // newcomer is taken (and room made for it) rather than turned away.
-constexpr unsigned ClosingRoom = 64;
+constexpr unsigned ClosingRoom = 256;
 // A connection silent this long while its answer is sent is gone.
 constexpr unsigned StalledSeconds = 60;
 constexpr auto OverdueCheck = std::chrono::milliseconds(200);
@@ -193,8 +193,14 @@ void HttpServer::OnConnection(void* self, MHD_Connection* connection, void**,
       MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
   if (info == nullptr) return;
   server.sockets_[IdOf(connection)] = info->connect_fd;
-  server.CloseLocked(
-      server.limits_.Admit(IdOf(connection), ClientOf(connection), ConnectionLimits::Clock::now()));
+  const auto unread = [&server](ConnectionLimits::Id id) {
+    const auto found = server.sockets_.find(id);
+    int bytes = 0;
+    return found != server.sockets_.end() && ioctl(found->second, FIONREAD, &bytes) == 0 &&
+           bytes > 0;
+  };
+  server.CloseLocked(server.limits_.Admit(IdOf(connection), ClientOf(connection),
+                                          ConnectionLimits::Clock::now(), unread));
 }
 
 void HttpServer::OnCompleted(void* self, MHD_Connection* connection, void** pending,

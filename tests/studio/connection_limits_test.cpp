@@ -40,6 +40,18 @@ TEST(ConnectionLimits, PastTheTotalCapTheLongestWaitingOfAnyClientGoes) {
   EXPECT_EQ(limits.Admit(5, "e", At(5)), Ids{3});
 }
 
+// A request on its way in (bytes come, its thread not yet run) is passed
+// over while a connection that has sent nothing waits.
+TEST(ConnectionLimits, AConnectionWithUnreadBytesGoesOnlyWhenNoOtherWaits) {
+  ConnectionLimits limits({2, 10, std::chrono::seconds(5)});
+  limits.Admit(1, "a", At(0));
+  limits.Admit(2, "a", At(1));
+  const auto firstUnread = [](ConnectionLimits::Id id) { return id == 1; };
+  EXPECT_EQ(limits.Admit(3, "a", At(2), firstUnread), Ids{2});
+  const auto allUnread = [](ConnectionLimits::Id) { return true; };
+  EXPECT_EQ(limits.Admit(4, "a", At(3), allUnread), Ids{1});
+}
+
 TEST(ConnectionLimits, AConnectionOverdueIsToldOnceAndAnAnsweredOneNever) {
   ConnectionLimits limits({10, 10, std::chrono::milliseconds(100)});
   limits.Admit(1, "a", At(0));
