@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config libopenimageio-dev libcairo2-dev
           openimageio-tools libcli11-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
-          libcpp-httplib-dev clang-format python3-distributed ffmpeg opencolorio-tools libopencolorio-dev
+          libcpp-httplib-dev libmicrohttpd-dev clang-format python3-distributed ffmpeg opencolorio-tools libopencolorio-dev
           pybind11-dev python3-numpy python3-dev
           shellcheck pyflakes3 nodejs  # scripts/check_scripts.sh
           dpkg-dev file  # dpkg-dev, file: the .deb's dependencies (dpkg-shlibdeps)

@@ -1,80 +1,15 @@
 #include "studio/request_guard.h"
 
 #include <arpa/inet.h>
-#include <httplib.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
 
-#include <cerrno>
-#include <condition_variable>
 #include <cstdio>
-#include <deque>
-#include <mutex>
 #include <random>
-#include <thread>
-#include <vector>
 
 namespace tintora::studio {
 namespace {
 
-constexpr const char* TokenCookie = "tintora_token";
 constexpr const char* TokenHeader = "X-Tintora-Token";
-
-// Enough workers that connections which send nothing (each dropped after
-// the read deadline) leave room for the page's own requests; connections
-// beyond the queue wait in the kernel's backlog.
-constexpr size_t Workers = 64;
-constexpr size_t QueueLimit = 256;
-constexpr time_t DeadlineSeconds = 5;
-
-class BoundedPool : public httplib::TaskQueue {
- public:
-  BoundedPool() {
-    for (size_t i = 0; i < Workers; ++i) threads_.emplace_back([this] { Work(); });
-  }
-  ~BoundedPool() override = default;
-
-  void enqueue(std::function<void()> job) override {
-    std::unique_lock<std::mutex> lock(mutex_);
-    roomy_.wait(lock, [this] { return jobs_.size() < QueueLimit || stopping_; });
-    jobs_.push_back(std::move(job));
-    waiting_.notify_one();
-  }
-
-  void shutdown() override {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stopping_ = true;
-    }
-    waiting_.notify_all();
-    roomy_.notify_all();
-    for (std::thread& thread : threads_) thread.join();
-  }
-
- private:
-  void Work() {
-    for (;;) {
-      std::function<void()> job;
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        waiting_.wait(lock, [this] { return !jobs_.empty() || stopping_; });
-        if (jobs_.empty()) return;
-        job = std::move(jobs_.front());
-        jobs_.pop_front();
-      }
-      roomy_.notify_one();
-      job();
-    }
-  }
-
-  std::mutex mutex_;
-  std::condition_variable waiting_;
-  std::condition_variable roomy_;
-  std::deque<std::function<void()>> jobs_;
-  std::vector<std::thread> threads_;
-  bool stopping_ = false;
-};
 
 bool SameSecret(const std::string& given, const std::string& token) {
   if (given.size() != token.size()) return false;
@@ -130,8 +65,8 @@ bool ChangesState(const std::string& method) {
   return method != "GET" && method != "HEAD";
 }
 
-bool QueryToken(const Guard& guard, const httplib::Request& request) {
-  return request.has_param("token") && SameSecret(request.get_param_value("token"), guard.token);
+bool QueryToken(const Guard& guard, const HttpRequest& request) {
+  return request.HasParam("token") && SameSecret(request.Param("token"), guard.token);
 }
 
 }  // namespace
@@ -159,30 +94,33 @@ bool IsLoopbackAddress(const std::string& address) {
   return address == "localhost";
 }
 
-int RefusalStatus(const Guard& guard, const httplib::Request& request, std::string* why) {
-  const std::string host = request.get_header_value("Host");
+std::string TokenCookie(int port) {
+  return "tintora_token_" + std::to_string(port);
+}
+
+int RefusalStatus(const Guard& guard, const HttpRequest& request, std::string* why) {
+  const std::string host = request.Header("Host");
   if (!HostAllowed(guard, host)) {
     *why = "the studio answers only at its own address, not at \"" + host + "\"";
     return 403;
   }
   const bool tokenGiven =
-      QueryToken(guard, request) ||
-      SameSecret(request.get_header_value(TokenHeader), guard.token) ||
-      SameSecret(CookieValue(request.get_header_value("Cookie"), TokenCookie), guard.token);
+      QueryToken(guard, request) || SameSecret(request.Header(TokenHeader), guard.token) ||
+      SameSecret(CookieValue(request.Header("Cookie"), TokenCookie(guard.port)), guard.token);
   if (!tokenGiven) {
     *why = "open the studio with the address it printed (the token is missing or wrong)";
     return 403;
   }
-  if (ChangesState(request.method) && request.has_header("Origin") &&
-      request.get_header_value("Origin") != "http://" + host) {
+  if (ChangesState(request.method) && request.HasHeader("Origin") &&
+      request.Header("Origin") != "http://" + host) {
     *why = "requests from other sites are refused";
     return 403;
   }
-  if (request.has_header("Transfer-Encoding")) {
+  if (request.HasHeader("Transfer-Encoding")) {
     *why = "a request body needs a Content-Length";
     return 411;
   }
-  const std::string length = request.get_header_value("Content-Length");
+  const std::string length = request.Header("Content-Length");
   if (!length.empty() &&
       (length.size() > 12 || length.find_first_not_of("0123456789") != std::string::npos ||
        std::stoull(length) > MaxRequestBody)) {
@@ -192,57 +130,19 @@ int RefusalStatus(const Guard& guard, const httplib::Request& request, std::stri
   return 0;
 }
 
-void GuardServer(httplib::Server& server, const Guard& guard) {
-  server.new_task_queue = [] { return new BoundedPool; };
-  server.set_payload_max_length(MaxRequestBody);
-  server.set_read_timeout(DeadlineSeconds, 0);
-  server.set_write_timeout(DeadlineSeconds, 0);
-  server.set_keep_alive_timeout(DeadlineSeconds);
-  server.set_keep_alive_max_count(100);
-  server.set_pre_routing_handler(
-      [&guard](const httplib::Request& request, httplib::Response& response) {
-        std::string why;
-        const int status = RefusalStatus(guard, request, &why);
-        if (status != 0) {
-          response.status = status;
-          // The body of a refused request is never read, so the connection ends.
-          response.set_header("Connection", "close");
-          response.set_content(why + "\n", "text/plain");
-          return httplib::Server::HandlerResponse::Handled;
-        }
-        if (QueryToken(guard, request)) {
-          response.set_header("Set-Cookie", std::string(TokenCookie) + "=" + guard.token +
-                                                "; HttpOnly; SameSite=Strict; Path=/");
-        }
-        return httplib::Server::HandlerResponse::Unhandled;
-      });
-}
-
-std::string BindExclusively(httplib::Server& server, const std::string& address, int port,
-                            int* bound) {
-  if (port < 0 || port > 65535) return "the port must be 0 to 65535";
-  // Address reuse lets a restarted studio listen at once; port reuse would
-  // let a second one share the port and answer half the requests.
-  // Answers are written as headers, then body: without TCP_NODELAY
-  // (which accepted sockets take from this one) a small answer's body waits
-  // for the browser's delayed ACK, 40 ms on every edit.
-  server.set_socket_options([](int socket) {
-    int yes = 1;
-    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-  });
-  if (port == 0) {
-    *bound = server.bind_to_any_port(address);
-    if (*bound < 0) return "could not listen on " + address;
-    return "";
+bool ScreenRequest(const Guard& guard, const HttpRequest& request, HttpReply& reply) {
+  std::string why;
+  const int status = RefusalStatus(guard, request, &why);
+  if (status != 0) {
+    reply.status = status;
+    reply.SetContent(why + "\n", "text/plain");
+    return false;
   }
-  errno = 0;
-  if (!server.bind_to_port(address, port)) {
-    if (errno == EADDRINUSE) return "port " + std::to_string(port) + " is in use";
-    return "could not listen on " + address + " port " + std::to_string(port);
+  if (QueryToken(guard, request)) {
+    reply.SetHeader("Set-Cookie", TokenCookie(guard.port) + "=" + guard.token +
+                                      "; HttpOnly; SameSite=Strict; Path=/");
   }
-  *bound = port;
-  return "";
+  return true;
 }
 
 }  // namespace tintora::studio

@@ -1,16 +1,12 @@
 // Who may drive the studio: only a page that was given the secret printed in
 // the studio's address, talking to the address the studio listens on. Any
 // other web page the browser has open (another origin, or a name rebound to
-// this machine) gets 403, and no client can hold the server up with huge
-// bodies or connections that never finish.
+// this machine) gets 403, and bodies are bounded.
 #pragma once
 
 #include <string>
 
-namespace httplib {
-class Server;
-struct Request;
-}  // namespace httplib
+#include "studio/http_exchange.h"
 
 namespace tintora::studio {
 
@@ -27,19 +23,19 @@ struct Guard {
 // 128 random bits as hex.
 std::string NewToken();
 
-// Every request checked against `guard` before its body is read; bodies,
-// deadlines and workers bounded. `guard` outlives the server.
-void GuardServer(httplib::Server& server, const Guard& guard);
+// The cookie that carries the token: named after the port, since a browser
+// keeps cookies by host alone and studios on other ports must not replace
+// each other's.
+std::string TokenCookie(int port);
 
 // 0 when `request` may be answered, else the status to refuse it with and
 // the reason in `why`.
-int RefusalStatus(const Guard& guard, const httplib::Request& request, std::string* why);
+int RefusalStatus(const Guard& guard, const HttpRequest& request, std::string* why);
 
-// Listens on `address` port `port` (0: any free one) such that no other
-// process can listen on the same port; the port in `bound`. Empty text on
-// success.
-std::string BindExclusively(httplib::Server& server, const std::string& address, int port,
-                            int* bound);
+// Checks `request` before its body is read: false with `reply` filled when
+// it is refused; else true, with the token's cookie set in `reply` when the
+// request carried the token in its address.
+bool ScreenRequest(const Guard& guard, const HttpRequest& request, HttpReply& reply);
 
 bool IsLoopbackAddress(const std::string& address);
 

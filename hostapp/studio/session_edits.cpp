@@ -27,6 +27,8 @@ Failure StudioSession::EditableLocked(int32_t index, std::string* title) {
 
 Failure StudioSession::Edit(int32_t index, double number) {
   std::lock_guard<std::mutex> lock(mutex_);
+  // An edit in the middle of a drag would become part of the drag's step.
+  if (control_.Dragging()) return Failure{409, "the control is being dragged"};
   std::string title;
   if (Failure refused = EditableLocked(index, &title); !refused.ok()) return refused;
   const host::PanelEntry& entry = panel_.Entry(index);
@@ -87,7 +89,7 @@ Failure StudioSession::CaptureLocked(host::InstanceSettings* out) {
 void StudioSession::KeepStepLocked(const host::InstanceSettings& before) {
   host::InstanceSettings after;
   if (!CaptureLocked(&after).ok()) return;
-  if (host::SettingsToJson(after) != host::SettingsToJson(before)) history_.Record(before);
+  history_.Record(before, after);
 }
 
 Failure StudioSession::ApplyLocked(const host::InstanceSettings& settings,
@@ -126,6 +128,7 @@ Failure StudioSession::TakeStep(bool back) {
 
 Failure StudioSession::ResetParam(int32_t index) {
   std::lock_guard<std::mutex> lock(mutex_);
+  if (control_.Dragging()) return Failure{409, "the control is being dragged"};
   std::string title;
   if (Failure refused = EditableLocked(index, &title); !refused.ok()) return refused;
   const host::PanelEntry& entry = panel_.Entry(index);
@@ -148,6 +151,7 @@ Failure StudioSession::ResetRange(const std::string& range) {
   const int found = RangeNumber(range);
   if (found < 0) return Refused("\"" + range + "\" is not a colour range");
   std::lock_guard<std::mutex> lock(mutex_);
+  if (control_.Dragging()) return Failure{409, "the control is being dragged"};
   host::InstanceSettings settings;
   if (Failure failure = CaptureLocked(&settings); !failure.ok()) return failure;
   const host::InstanceSettings before = settings;
@@ -168,6 +172,7 @@ Failure StudioSession::ResetRange(const std::string& range) {
 
 Failure StudioSession::ResetAll() {
   std::lock_guard<std::mutex> lock(mutex_);
+  if (control_.Dragging()) return Failure{409, "the control is being dragged"};
   host::InstanceSettings before;
   if (Failure failure = CaptureLocked(&before); !failure.ok()) return failure;
   Failure failure = ApplyLocked(host::DefaultInstanceSettings(), "resetting everything");

@@ -1,10 +1,9 @@
 #include "studio/studio_server.h"
 
-#include <httplib.h>
-
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <exception>
 #include <optional>
 
 #include "studio/page_assets.h"
@@ -12,45 +11,45 @@
 namespace tintora::studio {
 namespace {
 
-void SendJson(httplib::Response& response, const nlohmann::json& body, int status = 200) {
+void SendJson(HttpReply& response, const nlohmann::json& body, int status = 200) {
   response.status = status;
-  response.set_header("Cache-Control", "no-store");
+  response.SetHeader("Cache-Control", "no-store");
   // Names from the file system need not be UTF-8; they reach the page with
   // the bad bytes replaced rather than failing the answer.
-  response.set_content(body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
-                       "application/json");
+  response.SetContent(body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+                      "application/json");
 }
 
-void SendFailure(httplib::Response& response, const Failure& failure) {
+void SendFailure(HttpReply& response, const Failure& failure) {
   SendJson(response, {{"error", failure.message}}, failure.status);
 }
 
 // A change's answer: the state after it, or why it failed.
-void SendState(httplib::Response& response, StudioSession& session, const Failure& failure) {
+void SendState(HttpReply& response, StudioSession& session, const Failure& failure) {
   if (!failure.ok()) return SendFailure(response, failure);
   SendJson(response, session.State());
 }
 
-void SendPicture(httplib::Response& response, const Picture& picture) {
-  response.set_header("Cache-Control", "no-store");
-  response.set_header("X-Generation", std::to_string(picture.generation));
-  response.set_header("X-Changed-Pixels", std::to_string(picture.changedPixels));
-  response.set_header("X-Largest-Change", std::to_string(picture.largestChange));
-  response.set_content(picture.png, "image/png");
+void SendPicture(HttpReply& response, const Picture& picture) {
+  response.SetHeader("Cache-Control", "no-store");
+  response.SetHeader("X-Generation", std::to_string(picture.generation));
+  response.SetHeader("X-Changed-Pixels", std::to_string(picture.changedPixels));
+  response.SetHeader("X-Largest-Change", std::to_string(picture.largestChange));
+  response.SetContent(picture.png, "image/png");
 }
 
 // A query or form field that must be there.
-std::optional<std::string> Field(const httplib::Request& request, httplib::Response& response,
+std::optional<std::string> Field(const HttpRequest& request, HttpReply& response,
                                  const std::string& key) {
-  if (!request.has_param(key)) {
+  if (!request.HasParam(key)) {
     SendFailure(response, Failure{400, "\"" + key + "\" is missing"});
     return std::nullopt;
   }
-  return request.get_param_value(key);
+  return request.Param(key);
 }
 
 template <class Number>
-std::optional<Number> NumberField(const httplib::Request& request, httplib::Response& response,
+std::optional<Number> NumberField(const HttpRequest& request, HttpReply& response,
                                   const std::string& key) {
   const std::optional<std::string> text = Field(request, response, key);
   if (!text) return std::nullopt;
@@ -65,7 +64,7 @@ std::optional<Number> NumberField(const httplib::Request& request, httplib::Resp
 }
 
 // One of `names`, as its position in the list.
-std::optional<int> ChoiceField(const httplib::Request& request, httplib::Response& response,
+std::optional<int> ChoiceField(const HttpRequest& request, HttpReply& response,
                                const std::string& key, std::initializer_list<const char*> names) {
   const std::optional<std::string> text = Field(request, response, key);
   if (!text) return std::nullopt;
@@ -83,41 +82,30 @@ std::optional<int> ChoiceField(const httplib::Request& request, httplib::Respons
 }  // namespace
 
 StudioServer::StudioServer(StudioSession& session)
-    : session_(session), server_(std::make_unique<httplib::Server>()) {
+    : session_(session),
+      server_(std::make_unique<HttpServer>(
+          [this](const HttpRequest& request, HttpReply& reply) {
+            return ScreenRequest(guard_, request, reply);
+          },
+          [this](const HttpRequest& request, HttpReply& reply) { Answer(request, reply); })) {
   guard_.token = NewToken();
-  GuardServer(*server_, guard_);
   AddRoutes();
 }
 
 StudioServer::~StudioServer() = default;
 
 void StudioServer::AddRoutes() {
-  httplib::Server& server = *server_;
-  server.set_exception_handler(
-      [](const httplib::Request&, httplib::Response& response, std::exception_ptr error) {
-        std::string message = "the request failed";
-        try {
-          std::rethrow_exception(error);
-        } catch (const std::exception& e) {
-          message += std::string(": ") + e.what();
-        } catch (...) {
-        }
-        SendFailure(response, Failure{500, message});
-      });
-
   for (const PageAsset& asset : PageAssets()) {
-    server.Get(std::string(asset.path),
-               [&asset](const httplib::Request&, httplib::Response& response) {
-                 response.set_header("Cache-Control", "no-store");
-                 response.set_content(std::string(asset.body), std::string(asset.contentType));
-               });
+    Get(std::string(asset.path), [&asset](const HttpRequest&, HttpReply& response) {
+      response.SetHeader("Cache-Control", "no-store");
+      response.SetContent(std::string(asset.body), std::string(asset.contentType));
+    });
   }
 
-  server.Get("/api/state", [this](const httplib::Request&, httplib::Response& response) {
-    SendJson(response, session_.State());
-  });
+  Get("/api/state",
+      [this](const HttpRequest&, HttpReply& response) { SendJson(response, session_.State()); });
 
-  server.Post("/api/param", [this](const httplib::Request& request, httplib::Response& response) {
+  Post("/api/param", [this](const HttpRequest& request, HttpReply& response) {
     const std::optional<int32_t> index = NumberField<int32_t>(request, response, "index");
     if (!index) return;
     const std::optional<double> value = NumberField<double>(request, response, "value");
@@ -125,13 +113,14 @@ void StudioServer::AddRoutes() {
     SendState(response, session_, session_.Edit(*index, *value));
   });
 
-  server.Post(
-      R"(/api/(undo|redo))", [this](const httplib::Request& request, httplib::Response& response) {
-        const Failure failure = request.matches[1] == "undo" ? session_.Undo() : session_.Redo();
-        SendState(response, session_, failure);
-      });
+  Post("/api/undo", [this](const HttpRequest&, HttpReply& response) {
+    SendState(response, session_, session_.Undo());
+  });
+  Post("/api/redo", [this](const HttpRequest&, HttpReply& response) {
+    SendState(response, session_, session_.Redo());
+  });
 
-  server.Post("/api/reset", [this](const httplib::Request& request, httplib::Response& response) {
+  Post("/api/reset", [this](const HttpRequest& request, HttpReply& response) {
     const std::optional<int> what =
         ChoiceField(request, response, "what", {"param", "range", "all"});
     if (!what) return;
@@ -146,23 +135,22 @@ void StudioServer::AddRoutes() {
     }
   });
 
-  server.Post("/api/time", [this](const httplib::Request& request, httplib::Response& response) {
+  Post("/api/time", [this](const HttpRequest& request, HttpReply& response) {
     const std::optional<int32_t> time = NumberField<int32_t>(request, response, "time");
     if (time) SendState(response, session_, session_.SetTime(*time));
   });
 
-  server.Post(
-      "/api/endpoint", [this](const httplib::Request& request, httplib::Response& response) {
-        const std::optional<std::string> range = Field(request, response, "range");
-        if (!range) return;
-        const std::optional<std::string> endpoint = Field(request, response, "endpoint");
-        if (!endpoint) return;
-        const std::optional<int32_t> value = NumberField<int32_t>(request, response, "value");
-        if (!value) return;
-        SendState(response, session_, session_.SetEndpoint(*range, *endpoint, *value));
-      });
+  Post("/api/endpoint", [this](const HttpRequest& request, HttpReply& response) {
+    const std::optional<std::string> range = Field(request, response, "range");
+    if (!range) return;
+    const std::optional<std::string> endpoint = Field(request, response, "endpoint");
+    if (!endpoint) return;
+    const std::optional<int32_t> value = NumberField<int32_t>(request, response, "value");
+    if (!value) return;
+    SendState(response, session_, session_.SetEndpoint(*range, *endpoint, *value));
+  });
 
-  server.Post("/api/range", [this](const httplib::Request& request, httplib::Response& response) {
+  Post("/api/range", [this](const HttpRequest& request, HttpReply& response) {
     const std::optional<std::string> range = Field(request, response, "range");
     if (!range) return;
     std::array<int32_t, 4> ends{};
@@ -173,7 +161,7 @@ void StudioServer::AddRoutes() {
       ends[i] = *degrees;
     }
     bool more = false;
-    if (request.has_param("more")) {
+    if (request.HasParam("more")) {
       const std::optional<int> said = ChoiceField(request, response, "more", {"0", "1"});
       if (!said) return;
       more = *said == 1;
@@ -181,13 +169,13 @@ void StudioServer::AddRoutes() {
     SendState(response, session_, session_.SetRange(*range, ends, more));
   });
 
-  server.Get("/api/sample", [this](const httplib::Request& request, httplib::Response& response) {
+  Get("/api/sample", [this](const HttpRequest& request, HttpReply& response) {
     Region area;
     area.width = 1;
     area.height = 1;
     for (auto [key, field] :
          {std::pair{"x", &area.x}, {"y", &area.y}, {"w", &area.width}, {"h", &area.height}}) {
-      if (!request.has_param(key) && (field == &area.width || field == &area.height)) continue;
+      if (!request.HasParam(key) && (field == &area.width || field == &area.height)) continue;
       const std::optional<int32_t> number = NumberField<int32_t>(request, response, key);
       if (!number) return;
       *field = *number;
@@ -208,18 +196,18 @@ void StudioServer::AddRoutes() {
                         {"after", json(after)}});
   });
 
-  server.Get("/api/overview", [this](const httplib::Request&, httplib::Response& response) {
+  Get("/api/overview", [this](const HttpRequest&, HttpReply& response) {
     nlohmann::json overview;
     const Failure failure = session_.Overview(&overview);
     if (!failure.ok()) return SendFailure(response, failure);
     SendJson(response, overview);
   });
 
-  server.Get("/api/image", [this](const httplib::Request& request, httplib::Response& response) {
+  Get("/api/image", [this](const HttpRequest& request, HttpReply& response) {
     const std::optional<int> view =
         ChoiceField(request, response, "view", {"before", "after", "difference", "range-effect"});
     if (!view) return;
-    if (request.has_param("x")) {
+    if (request.HasParam("x")) {
       Region region;
       FloatView floatView;
       for (auto [key, field] : {std::pair{"x", &region.x},
@@ -231,7 +219,7 @@ void StudioServer::AddRoutes() {
         if (!number) return;
         *field = *number;
       }
-      if (request.has_param("exposure")) {
+      if (request.HasParam("exposure")) {
         const std::optional<double> stops = NumberField<double>(request, response, "exposure");
         if (!stops) return;
         if (!(*stops >= -20 && *stops <= 20)) {
@@ -239,7 +227,7 @@ void StudioServer::AddRoutes() {
         }
         floatView.exposureStops = *stops;
       }
-      if (request.has_param("srgb")) {
+      if (request.HasParam("srgb")) {
         const std::optional<int> srgb = ChoiceField(request, response, "srgb", {"0", "1"});
         if (!srgb) return;
         floatView.srgb = *srgb == 1;
@@ -251,7 +239,7 @@ void StudioServer::AddRoutes() {
       return SendPicture(response, picture);
     }
     bool full = false;
-    if (request.has_param("size")) {
+    if (request.HasParam("size")) {
       const std::optional<int> size = ChoiceField(request, response, "size", {"preview", "full"});
       if (!size) return;
       full = *size == 1;
@@ -262,7 +250,7 @@ void StudioServer::AddRoutes() {
     SendPicture(response, picture);
   });
 
-  server.Get("/api/pixel", [this](const httplib::Request& request, httplib::Response& response) {
+  Get("/api/pixel", [this](const HttpRequest& request, HttpReply& response) {
     const std::optional<int32_t> x = NumberField<int32_t>(request, response, "x");
     if (!x) return;
     const std::optional<int32_t> y = NumberField<int32_t>(request, response, "y");
@@ -280,36 +268,36 @@ void StudioServer::AddRoutes() {
                         {"hue", pixel.hue}});
   });
 
-  server.Get("/api/control.png", [this](const httplib::Request&, httplib::Response& response) {
+  Get("/api/control.png", [this](const HttpRequest&, HttpReply& response) {
     Picture picture;
     const Failure failure = session_.DrawControl(&picture);
     if (!failure.ok()) return SendFailure(response, failure);
     SendPicture(response, picture);
   });
 
-  server.Post(R"(/api/control/(press|move|release))",
-              [this](const httplib::Request& request, httplib::Response& response) {
-                const std::optional<int32_t> x = NumberField<int32_t>(request, response, "x");
-                if (!x) return;
-                const std::optional<int32_t> y = NumberField<int32_t>(request, response, "y");
-                if (!y) return;
-                const std::string event = request.matches[1];
-                nlohmann::json reply;
-                const Failure failure = event == "press"  ? session_.Press(*x, *y, &reply)
-                                        : event == "move" ? session_.Move(*x, *y, &reply)
-                                                          : session_.Release(*x, *y, &reply);
-                if (!failure.ok()) return SendFailure(response, failure);
-                SendJson(response, reply);
-              });
+  for (const std::string event : {"press", "move", "release"}) {
+    Post("/api/control/" + event, [this, event](const HttpRequest& request, HttpReply& response) {
+      const std::optional<int32_t> x = NumberField<int32_t>(request, response, "x");
+      if (!x) return;
+      const std::optional<int32_t> y = NumberField<int32_t>(request, response, "y");
+      if (!y) return;
+      nlohmann::json reply;
+      const Failure failure = event == "press"  ? session_.Press(*x, *y, &reply)
+                              : event == "move" ? session_.Move(*x, *y, &reply)
+                                                : session_.Release(*x, *y, &reply);
+      if (!failure.ok()) return SendFailure(response, failure);
+      SendJson(response, reply);
+    });
+  }
 
-  server.Post("/api/save", [this](const httplib::Request& request, httplib::Response& response) {
+  Post("/api/save", [this](const HttpRequest& request, HttpReply& response) {
     const std::optional<int> kind =
         ChoiceField(request, response, "kind", {"settings", "preset", "render"});
     if (!kind) return;
     const std::optional<std::string> name = Field(request, response, "name");
     if (!name) return;
     bool overwrite = false;
-    if (request.has_param("overwrite")) {
+    if (request.HasParam("overwrite")) {
       const std::optional<int> yes = ChoiceField(request, response, "overwrite", {"0", "1"});
       if (!yes) return;
       overwrite = *yes == 1;
@@ -322,7 +310,7 @@ void StudioServer::AddRoutes() {
     SendJson(response, reply);
   });
 
-  server.Get("/api/files", [this](const httplib::Request&, httplib::Response& response) {
+  Get("/api/files", [this](const HttpRequest&, HttpReply& response) {
     nlohmann::json files = session_.Files();
     // The unadjusted pixels of the looks' thumbnails, as a region.
     const Region region = session_.ThumbnailRegion();
@@ -334,7 +322,7 @@ void StudioServer::AddRoutes() {
     SendJson(response, files);
   });
 
-  server.Get("/api/look.png", [this](const httplib::Request& request, httplib::Response& response) {
+  Get("/api/look.png", [this](const HttpRequest& request, HttpReply& response) {
     const std::optional<std::string> name = Field(request, response, "name");
     if (!name) return;
     Picture picture;
@@ -343,25 +331,49 @@ void StudioServer::AddRoutes() {
     SendPicture(response, picture);
   });
 
-  server.Post("/api/layer", [this](const httplib::Request& request, httplib::Response& response) {
+  Post("/api/layer", [this](const HttpRequest& request, HttpReply& response) {
     const std::optional<std::string> layer = Field(request, response, "layer");
     if (layer) SendState(response, session_, session_.SetLayer(*layer));
   });
 
-  server.Post("/api/look", [this](const httplib::Request& request, httplib::Response& response) {
+  Post("/api/look", [this](const HttpRequest& request, HttpReply& response) {
     const std::optional<std::string> name = Field(request, response, "name");
     if (name) SendState(response, session_, session_.OpenLook(*name));
   });
 
-  server.Post("/api/open", [this](const httplib::Request& request, httplib::Response& response) {
+  Post("/api/open", [this](const HttpRequest& request, HttpReply& response) {
     const std::optional<std::string> name = Field(request, response, "name");
     if (name) SendState(response, session_, session_.OpenFile(*name));
   });
 }
 
+void StudioServer::Get(const std::string& path, Route route) {
+  routes_["GET " + path] = std::move(route);
+}
+
+void StudioServer::Post(const std::string& path, Route route) {
+  routes_["POST " + path] = std::move(route);
+}
+
+void StudioServer::Answer(const HttpRequest& request, HttpReply& reply) const {
+  const std::string method = request.method == "HEAD" ? "GET" : request.method;
+  const auto route = routes_.find(method + " " + request.path);
+  if (route == routes_.end()) {
+    reply.status = 404;
+    reply.SetContent("there is no " + request.method + " " + request.path + " here\n",
+                     "text/plain");
+    return;
+  }
+  try {
+    route->second(request, reply);
+  } catch (const std::exception& e) {
+    SendFailure(reply, Failure{500, std::string("the request failed: ") + e.what()});
+  }
+}
+
 std::string StudioServer::Bind(const std::string& address, int port) {
   guard_.address = address;
-  return BindExclusively(*server_, address, port, &guard_.port);
+  return server_->Bind(address, port, &guard_.port);
 }
 
 std::string StudioServer::Url() const {
@@ -371,11 +383,11 @@ std::string StudioServer::Url() const {
 }
 
 bool StudioServer::Serve() {
-  return server_->listen_after_bind();
+  return server_->Serve();
 }
 
 void StudioServer::Stop() {
-  server_->stop();
+  server_->Stop();
 }
 
 }  // namespace tintora::studio

@@ -2,15 +2,14 @@
 // of the session, one lane per request, any number at a time.
 #pragma once
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
+#include "studio/http_server.h"
 #include "studio/request_guard.h"
 #include "studio/studio_session.h"
-
-namespace httplib {
-class Server;
-}
 
 namespace tintora::studio {
 
@@ -33,11 +32,16 @@ class StudioServer {
   void Stop();
 
  private:
+  using Route = std::function<void(const HttpRequest&, HttpReply&)>;
   void AddRoutes();
+  void Get(const std::string& path, Route route);
+  void Post(const std::string& path, Route route);
+  void Answer(const HttpRequest& request, HttpReply& reply) const;
 
   StudioSession& session_;
   Guard guard_;
-  std::unique_ptr<httplib::Server> server_;
+  std::map<std::string, Route> routes_;
+  std::unique_ptr<HttpServer> server_;
 };
 
 }  // namespace tintora::studio

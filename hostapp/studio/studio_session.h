@@ -102,7 +102,8 @@ class StudioSession {
 
   // The user sets parameter `index` to `number`: popup choice, checkbox 0
   // or 1, angle in degrees, slider in its units. Refused when the control is
-  // greyed, has no such value or is the custom control.
+  // greyed, has no such value or is the custom control; 409 while a drag on
+  // the control goes on, as every change of the settings is.
   Failure Edit(int32_t index, double number);
 
   // Every edit, reset and whole drag on the control is one step, taken back
@@ -273,7 +274,8 @@ class StudioSession {
   std::optional<Region> croppedRegion_;
   host::OwnedWorld croppedInput_;
   uint64_t generation_ = 1;
-  SettingsHistory history_{200};
+  // The last 200 steps, within 64 MiB.
+  SettingsHistory history_{200, size_t{64} << 20};
   // The settings when the current drag on the control began.
   std::optional<host::InstanceSettings> beforeGesture_;
   std::vector<std::string> lookNotes_;

@@ -125,6 +125,44 @@ TEST_F(StudioGrading, ARangeDraggedAlongIsOneStepAndKeepsItsEndpointsInOrder) {
   EXPECT_EQ(EndsOf(studio->State(), "cyans"), (Ends{140, 170, 200, 230}));
 }
 
+// Every change of the settings waits for the drag on the control to end, so
+// that undo takes back the drag alone.
+TEST_F(StudioGrading, ChangesAreRefusedWhileTheControlIsDragged) {
+  host::OwnedWorld world;
+  ASSERT_EQ(host::OwnedWorld::Make(2, 2, host::PixelFormatForBits(8), world), 0);
+  const std::unique_ptr<StudioSession> studio = Open(world, 8);
+  ASSERT_NE(studio, nullptr);
+  ASSERT_TRUE(studio->Edit(ParamChannelControl, 2).ok());  // reds
+  const nlohmann::json before = studio->State()["preset"];
+  // On the reds' rangeStart handle (345 degrees: bar offset 117), in the
+  // handle band.
+  nlohmann::json reply;
+  ASSERT_TRUE(studio->Press(117, 19, &reply).ok());
+  ASSERT_TRUE(reply["dragging"].get<bool>());
+  ASSERT_TRUE(studio->Move(125, 19, &reply).ok());
+  const struct {
+    const char* what;
+    Failure failure;
+  } refused[] = {
+      {"an edit", studio->Edit(ParamMasterSaturation, 30)},
+      {"a reset of one control", studio->ResetParam(ParamMasterHue)},
+      {"a reset of a range", studio->ResetRange("greens")},
+      {"a reset of all", studio->ResetAll()},
+      {"an endpoint", studio->SetEndpoint("greens", "rangeEnd", 150)},
+      {"a range", studio->SetRange("greens", {85, 115, 145, 175}, false)},
+      {"undo", studio->Undo()},
+  };
+  for (const auto& r : refused) EXPECT_EQ(r.failure.status, 409) << r.what;
+  ASSERT_TRUE(studio->Release(125, 19, &reply).ok());
+  const nlohmann::json dragged = studio->State()["preset"];
+  EXPECT_NE(dragged["reds"]["rangeStart"], before["reds"]["rangeStart"]) << "the drag moved it";
+  EXPECT_EQ(dragged["master"], before["master"]) << "nothing refused was applied";
+  ASSERT_TRUE(studio->Undo().ok());
+  EXPECT_EQ(studio->State()["preset"], before);
+  ASSERT_TRUE(studio->Undo().ok()) << "the channel selected";
+  EXPECT_EQ(studio->Undo().status, 409) << "no step that changes nothing";
+}
+
 TEST_F(StudioGrading, AnAreaIsMeasuredInTheFilesUnitsBeforeAndAfterTheLook) {
   host::OwnedWorld world;
   ASSERT_EQ(host::OwnedWorld::Make(3, 2, host::PixelFormatForBits(16), world), 0);

@@ -1,5 +1,7 @@
 #include "runtime/core/keyframe_math.h"
 
+#include <algorithm>
+
 namespace tintora::host {
 
 namespace {
@@ -20,8 +22,14 @@ WideInt FloorDiv(WideInt a, WideInt b) {
 KeyPosition LocateTime(const std::vector<ParamKey>& keys, int32_t keyScale, int32_t time,
                        int32_t timeScale) {
   KeyPosition position;
-  size_t after = 0;  // the first key later than the moment
-  while (after < keys.size() && Offset(time, timeScale, keys[after].time, keyScale) >= 0) ++after;
+  // The first key later than the moment; keys are in time order, so a
+  // look with many keys is searched, not walked.
+  const size_t after =
+      size_t(std::partition_point(keys.begin(), keys.end(),
+                                  [&](const ParamKey& key) {
+                                    return Offset(time, timeScale, key.time, keyScale) >= 0;
+                                  }) -
+             keys.begin());
   if (after == 0 || after == keys.size()) {
     position.left = position.right = after == 0 ? 0 : keys.size() - 1;
     return position;
