@@ -151,6 +151,11 @@ void StudioServer::AddRoutes() {
     if (time) SendState(response, session_, session_.SetTime(*time));
   });
 
+  server.Post("/api/mix", [this](const httplib::Request& request, httplib::Response& response) {
+    const std::optional<double> mix = NumberField<double>(request, response, "mix");
+    if (mix) SendState(response, session_, session_.SetMix(*mix));
+  });
+
   server.Post(
       "/api/endpoint", [this](const httplib::Request& request, httplib::Response& response) {
         const std::optional<std::string> range = Field(request, response, "range");
