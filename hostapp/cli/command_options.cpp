@@ -143,7 +143,7 @@ AlphaChoice ChooseAlpha(const std::string& option, const host::Session& session)
   return choice;
 }
 
-void AddMixOption(CLI::App& command, std::string& mix) {
+void AddMixOption(CLI::App& command, std::optional<std::string>& mix) {
   command.add_option("--mix", mix,
                      "How much of the effect's result to keep, 0..1, blended with the source "
                      "colour by colour channel as a compositing host's mix (alpha as the effect "
@@ -151,10 +151,10 @@ void AddMixOption(CLI::App& command, std::string& mix) {
                      "effect's; by default the preset's \"mix\", else 1");
 }
 
-std::string ApplyMixOption(const std::string& option, host::Instance& instance) {
-  if (option.empty()) return "";
+std::string ApplyMixOption(const std::optional<std::string>& option, host::Instance& instance) {
+  if (!option) return "";
   double mix = host::FullMix;
-  if (!host::ParseMix(option, &mix)) return "--mix " + option + ": " + host::MixExpected;
+  if (!host::ParseMix(*option, &mix)) return "--mix " + *option + ": " + host::MixExpected;
   instance.SetMix(mix);
   return "";
 }

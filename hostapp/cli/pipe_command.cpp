@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,7 @@ struct PipeOptions {
   std::string pixelFormat;
   std::vector<std::string> sets;
   std::string colorize;
-  std::string mix;
+  std::optional<std::string> mix;
   int32_t depth = 0;
   bool clamp = false;
   int32_t startFrame = 0;

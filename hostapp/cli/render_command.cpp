@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -31,7 +32,7 @@ struct RenderOptions {
   std::string output;
   std::vector<std::string> sets;
   std::string colorize;
-  std::string mix;
+  std::optional<std::string> mix;
   int32_t depth = 0;
   int32_t outDepth = 0;
   bool clamp = false;
@@ -129,7 +130,7 @@ std::vector<std::string> SettingOptions(const RenderOptions& options) {
   std::vector<std::string> given;
   if (!options.colorize.empty()) given.insert(given.end(), {"--colorize", options.colorize});
   for (const std::string& set : options.sets) given.insert(given.end(), {"--set", set});
-  if (!options.mix.empty()) given.insert(given.end(), {"--mix", options.mix});
+  if (options.mix) given.insert(given.end(), {"--mix", *options.mix});
   if (options.time != 0) given.insert(given.end(), {"--time", std::to_string(options.time)});
   if (options.depth != 0) given.insert(given.end(), {"--depth", std::to_string(options.depth)});
   if (options.clamp) given.push_back("--clamp");

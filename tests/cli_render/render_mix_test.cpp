@@ -219,8 +219,8 @@ TEST_F(RenderMixTest, PremultipliedFilesAreMixedStraight) {
 TEST_F(RenderMixTest, BadMixesAreRefusedInOneLine) {
   const OwnedWorld sample = Sample<Pixel8>(8);
   ASSERT_EQ(tintora::host::WriteImage(*sample.record(), Path("in.png")), "");
-  for (const char* mix : {"-0.1", "1.5", "nan", "text"}) {
-    const ProgramRun run = Render("in.png", "out.png", "--mix " + std::string(mix));
+  for (const char* mix : {"-0.1", "1.5", "nan", "text", ""}) {
+    const ProgramRun run = Render("in.png", "out.png", "--mix '" + std::string(mix) + "'");
     EXPECT_EQ(WEXITSTATUS(run.status), 2) << run.out;
     EXPECT_EQ(run.out,
               "tintora render: --mix " + std::string(mix) + ": expected a number from 0 to 1\n");
