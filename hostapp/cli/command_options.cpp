@@ -144,11 +144,13 @@ AlphaChoice ChooseAlpha(const std::string& option, const host::Session& session)
 }
 
 void AddMixOption(CLI::App& command, std::optional<std::string>& mix) {
-  command.add_option("--mix", mix,
-                     "How much of the effect's result to keep, 0..1, blended with the source "
-                     "colour by colour channel as a compositing host's mix (alpha as the effect "
-                     "leaves it): 1 the result alone, 0 the source. The host's, not the "
-                     "effect's; by default the preset's \"mix\", else 1");
+  command
+      .add_option("--mix", mix,
+                  "How much of the effect's result to keep, 0..1, blended with the source "
+                  "colour by colour channel as a compositing host's mix (alpha as the effect "
+                  "leaves it): 1 the result alone, 0 the source. The host's, not the "
+                  "effect's; by default the preset's \"mix\", else 1")
+      ->type_name("0..1");
 }
 
 std::string ApplyMixOption(const std::optional<std::string>& option, host::Instance& instance) {
