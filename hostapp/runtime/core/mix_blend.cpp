@@ -63,12 +63,6 @@ bool ParseMix(std::string_view text, double* mix) {
   return true;
 }
 
-std::string MixText(double mix) {
-  char text[32];
-  const auto [end, error] = std::to_chars(text, text + sizeof text, mix);
-  return error == std::errc() ? std::string(text, end) : std::string();
-}
-
 int32_t BlendWithSource(const EffectWorld& source, EffectWorld& rendered, double mix) {
   if (!IsMix(mix) || mix >= FullMix) return 0;
   if (source.pixelFormat != rendered.pixelFormat) return ErrParameter;

@@ -12,7 +12,7 @@
 // float. At 1 nothing is touched; at 0 the colour is the source's, exactly.
 #pragma once
 
-#include <string>
+#include <cstdint>
 #include <string_view>
 
 #include "host/effect_interface.h"
@@ -30,13 +30,9 @@ constexpr bool IsMix(double mix) {
 // The words an error shows for a mix outside 0..1 or not a number.
 inline constexpr const char* MixExpected = "expected a number from 0 to 1";
 
-// A mix written as a decimal number ("0.5", "1", ".25"); false for anything
-// else, including NaN, infinities and values outside 0..1.
+// A mix written as a decimal number ("0.5", "1", "2.5e-1"); false for
+// anything else, including NaN, infinities and values outside 0..1.
 bool ParseMix(std::string_view text, double* mix);
-
-// The mix as a command line or a page shows it: the shortest decimal that
-// reads back as the same double.
-std::string MixText(double mix);
 
 // The colour of `rendered` blended with that of `source` by `mix`, over the
 // pixels the two worlds share. Nothing is done at a mix of 1 (or for a value
