@@ -29,6 +29,11 @@ page=docs/presets.md
   echo "    tintora render IN OUT --preset teal-orange"
   echo
   echo "\`tintora preset list\` lists them. Made by \`scripts/preset_gallery.sh\`."
+  echo
+  echo "Less of a look: \`--mix 0.5\` keeps half of it, each colour channel blended with the"
+  echo "image's (\`--mix 0\` is the image, 1 the look alone). A preset of your own says the same"
+  echo "with a top-level \`\"mix\": 0.5\`, which \`--mix\` overrides; see"
+  echo "[file-formats.md](file-formats.md#the-mix)."
 } >"$page"
 
 "$tintora" preset list >"$work/list"

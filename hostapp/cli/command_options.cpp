@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "runtime/core/mix_blend.h"
 #include "runtime/core/param_table.h"
 #include "runtime/session/program_folder.h"
 #include "runtime/session/session.h"
@@ -140,6 +141,24 @@ AlphaChoice ChooseAlpha(const std::string& option, const host::Session& session)
   }
   if (choice.mode == host::AlphaMode::Auto) choice.givenBy.clear();
   return choice;
+}
+
+void AddMixOption(CLI::App& command, std::optional<std::string>& mix) {
+  command
+      .add_option("--mix", mix,
+                  "How much of the effect's result to keep, 0..1, blended with the source "
+                  "colour by colour channel as a compositing host's mix (alpha as the effect "
+                  "leaves it): 1 the result alone, 0 the source. The host's, not the "
+                  "effect's; by default the preset's \"mix\", else 1")
+      ->type_name("0..1");
+}
+
+std::string ApplyMixOption(const std::optional<std::string>& option, host::Instance& instance) {
+  if (!option) return "";
+  double mix = host::FullMix;
+  if (!host::ParseMix(*option, &mix)) return "--mix " + *option + ": " + host::MixExpected;
+  instance.SetMix(mix);
+  return "";
 }
 
 void AddColourOptions(CLI::App& command, host::ColourRequest& colour) {

@@ -68,6 +68,13 @@ struct AlphaChoice {
 };
 AlphaChoice ChooseAlpha(const std::string& option, const host::Session& session);
 
+// --mix 0..1: how much of the effect's result is kept, blended with the
+// source (runtime/core/mix_blend.h); unset when not given.
+void AddMixOption(CLI::App& command, std::optional<std::string>& mix);
+// Gives the instance the mix of --mix when given (else it keeps the opened
+// preset's "mix", or 1); the error for anything but a number in 0..1.
+std::string ApplyMixOption(const std::optional<std::string>& option, host::Instance& instance);
+
 // --ocio CONFIG, --colorspace IN, --working SPACE, --out-colorspace OUT: the
 // spaces an image is read, graded and written in (runtime/colour/colour_spaces.h
 // holds the rule for each left out).

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ struct PipeOptions {
   std::string pixelFormat;
   std::vector<std::string> sets;
   std::string colorize;
+  std::optional<std::string> mix;
   int32_t depth = 0;
   bool clamp = false;
   int32_t startFrame = 0;
@@ -89,6 +91,9 @@ CommandResult RunPipe(const PipeOptions& options) {
       !error.empty()) {
     return Failed(error, StatusBadCommandLine);
   }
+  if (std::string error = ApplyMixOption(options.mix, session->GetInstance()); !error.empty()) {
+    return Failed(error, StatusBadCommandLine);
+  }
   PipeFrameRenderer renderer(session->GetInstance(), depth, options.clamp);
   PipeStream stream;
   stream.format = format;
@@ -117,6 +122,7 @@ void AddPipeCommand(CLI::App& app, CommandResult& result) {
   AddPresetOption(*pipe, options->session);
   AddSetOption(*pipe, options->sets);
   AddColorizeOption(*pipe, options->colorize);
+  AddMixOption(*pipe, options->mix);
   pipe->add_option("--start-frame", options->startFrame,
                    "The first frame's number; each frame renders at time = its number, so "
                    "keyframed settings follow the video (default 0)");

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -31,6 +32,7 @@ struct RenderOptions {
   std::string output;
   std::vector<std::string> sets;
   std::string colorize;
+  std::optional<std::string> mix;
   int32_t depth = 0;
   int32_t outDepth = 0;
   bool clamp = false;
@@ -128,6 +130,7 @@ std::vector<std::string> SettingOptions(const RenderOptions& options) {
   std::vector<std::string> given;
   if (!options.colorize.empty()) given.insert(given.end(), {"--colorize", options.colorize});
   for (const std::string& set : options.sets) given.insert(given.end(), {"--set", set});
+  if (options.mix) given.insert(given.end(), {"--mix", *options.mix});
   if (options.time != 0) given.insert(given.end(), {"--time", std::to_string(options.time)});
   if (options.depth != 0) given.insert(given.end(), {"--depth", std::to_string(options.depth)});
   if (options.clamp) given.push_back("--clamp");
@@ -183,6 +186,9 @@ CommandResult RunRender(const RenderOptions& options, bool* reported) {
   session->GetHost().SetThreadCount(options.threads);
   if (error = ApplySettingOptions(session->GetInstance(), options.colorize, options.sets);
       !error.empty()) {
+    return Failed(error, StatusBadCommandLine);
+  }
+  if (error = ApplyMixOption(options.mix, session->GetInstance()); !error.empty()) {
     return Failed(error, StatusBadCommandLine);
   }
 
@@ -255,6 +261,7 @@ void AddRenderCommand(CLI::App& app, CommandResult& result) {
   AddPresetOption(*render, options->session);
   AddSetOption(*render, options->sets);
   AddColorizeOption(*render, options->colorize);
+  AddMixOption(*render, options->mix);
   AddDepthOption(*render, options->depth,
                  "by default 8 for 8-bit files, 16 for 16-bit files, 32 for half and float files");
   render

@@ -41,6 +41,16 @@ std::string Effect::ApplyPreset(const host::Preset& preset) {
   return host::ApplyPreset(session_->GetInstance(), preset, "preset");
 }
 
+double Effect::Mix() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return session_->GetInstance().Mix();
+}
+
+void Effect::SetMix(double mix) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  session_->GetInstance().SetMix(mix);
+}
+
 std::string Effect::Render(const ArrayImage& input, const ArrayImage& output, int32_t time) {
   const std::lock_guard<std::mutex> lock(mutex_);
   if (!colour_.Converts()) return RenderBands(input, output, time);

@@ -37,6 +37,10 @@ class Effect {
   std::string Load(const std::string& path, host::RangeCheck* check);
   std::string CapturePreset(host::Preset* preset);
   std::string ApplyPreset(const host::Preset& preset);
+  // The host's mix of every render with its source (runtime/core/mix_blend.h);
+  // SetMix takes only a value in 0..1.
+  double Mix();
+  void SetMix(double mix);
   // Renders `input` into `output` (of the same size, channels and samples)
   // at `time`, in the settings' keyframe units.
   std::string Render(const ArrayImage& input, const ArrayImage& output, int32_t time);

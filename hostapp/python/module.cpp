@@ -18,6 +18,7 @@
 #include "effect.h"
 #include "plugin_lookup.h"
 #include "runtime/core/alpha_mode.h"
+#include "runtime/core/mix_blend.h"
 #include "runtime/settings/look_ranges.h"
 
 namespace py = pybind11;
@@ -25,6 +26,18 @@ namespace py = pybind11;
 namespace tintora::python {
 
 namespace {
+
+void CheckMix(double mix) {
+  if (!host::IsMix(mix)) {
+    throw py::value_error(std::string("mix: ") + host::MixExpected + ", not " +
+                          std::string(py::str(py::float_(mix))));
+  }
+}
+
+void SetMix(Effect& effect, double mix) {
+  CheckMix(mix);
+  effect.SetMix(mix);
+}
 
 // The conversions an effect's renders make: none unless the caller names the
 // array's space or a working space, as arrays carry no header that could say.
@@ -58,7 +71,8 @@ std::unique_ptr<Effect> OpenEffect(const std::optional<std::filesystem::path>& p
                                    const std::optional<std::string>& colorspace,
                                    const std::optional<std::string>& working,
                                    const std::optional<std::string>& outColorspace,
-                                   const std::optional<std::filesystem::path>& config) {
+                                   const std::optional<std::filesystem::path>& config, double mix) {
+  CheckMix(mix);
   host::ColourConversion colour = PlanColour(colorspace, working, outColorspace, config);
   std::string path;
   if (plugin.has_value()) {
@@ -72,6 +86,7 @@ std::unique_ptr<Effect> OpenEffect(const std::optional<std::filesystem::path>& p
   std::unique_ptr<Effect> effect = Effect::Open(path, strict, &error);
   if (effect == nullptr) throw std::runtime_error(error);
   effect->SetColour(std::move(colour));
+  effect->SetMix(mix);
   return effect;
 }
 
@@ -218,8 +233,9 @@ PYBIND11_MODULE(tintora, m) {
       .def(py::init(&OpenEffect), py::arg("plugin") = py::none(), py::arg("strict") = false,
            py::kw_only(), py::arg("colorspace") = py::none(), py::arg("working") = py::none(),
            py::arg("out_colorspace") = py::none(), py::arg("config") = py::none(),
+           py::arg("mix") = tintora::host::FullMix,
            "Effect(plugin=None, strict=False, *, colorspace=None, working=None, "
-           "out_colorspace=None, config=None)\n\n"
+           "out_colorspace=None, config=None, mix=1.0)\n\n"
            "Loads the plug-in file `plugin`; when None, the file TINTORA_PLUGIN names, else "
            "tintora.plugin found from this module's folder (../bin in a build tree, "
            "../../tintora when installed). Raises RuntimeError naming the places looked in when "
@@ -234,7 +250,8 @@ PYBIND11_MODULE(tintora, m) {
            "or data, else the config's color_timing role), applies the effect in float, and "
            "converts the result to `out_colorspace` (by default `colorspace`), as `tintora "
            "render --colorspace ... --working ...` does. An unknown space raises ValueError "
-           "listing the config's spaces; a config that cannot be read, RuntimeError.")
+           "listing the config's spaces; a config that cannot be read, RuntimeError. `mix` is "
+           "the starting value of the mix property.")
       .def_property_readonly(
           "colour_spaces",
           [](const Effect& effect) -> py::object {
@@ -261,6 +278,14 @@ PYBIND11_MODULE(tintora, m) {
                     "raises ValueError naming the key that is wrong. A value outside its "
                     "control's limits is taken with a UserWarning, or for an "
                     "Effect(strict=True) raises ValueError.")
+      .def_property("mix", &Effect::Mix, &SetMix,
+                    "How much of the effect's result render() keeps, 0..1: each colour channel "
+                    "is blended with the source's by it, as `tintora render --mix` blends "
+                    "(alpha as the effect leaves it; premultiplied images are blended "
+                    "straight). 1 (the default) is the result alone, 0 the source. The host's, "
+                    "not the effect's: a preset's \"mix\" sets it (load(), preset), and the "
+                    "preset property holds it when it is not 1. Raises ValueError for a value "
+                    "outside 0..1.")
       .def("render", &Render, py::arg("image"), py::arg("time") = 0, py::arg("alpha") = "straight",
            "render(image, time=0, alpha=\"straight\") -> numpy.ndarray\n\n"
            "Renders an image of shape (height, width, 3) or (height, width, 4), C-contiguous, "

@@ -73,13 +73,18 @@ bool SettingsHistory::Record(const host::InstanceSettings& before,
   Step step;
   step.timeScale[0] = before.timeScale;
   step.timeScale[1] = after.timeScale;
+  step.mix[0] = before.mix;
+  step.mix[1] = after.mix;
   step.range = Difference(before.channelRange, after.channelRange, 0);
   for (size_t place = 0; place < before.numbers.size(); ++place) {
     if (auto change = Difference(before.numbers[place], after.numbers[place], place)) {
       step.numbers.push_back(std::move(*change));
     }
   }
-  if (before.timeScale == after.timeScale && !step.range && step.numbers.empty()) return false;
+  if (before.timeScale == after.timeScale && before.mix == after.mix && !step.range &&
+      step.numbers.empty()) {
+    return false;
+  }
   step.bytes = sizeof step + (step.range ? BytesOf(*step.range) : 0);
   for (const Change<int32_t>& change : step.numbers) step.bytes += BytesOf(change);
   for (const Step& dropped : redo_) bytes_ -= dropped.bytes;
@@ -106,6 +111,8 @@ std::optional<host::InstanceSettings> SettingsHistory::Take(std::deque<Step>& fr
   host::InstanceSettings target = current;
   bool fits = target.timeScale == step.timeScale[1 - side];
   target.timeScale = step.timeScale[side];
+  fits = fits && target.mix == step.mix[1 - side];
+  target.mix = step.mix[side];
   if (step.range) fits = fits && Apply(*step.range, side, target.channelRange);
   for (const Change<int32_t>& change : step.numbers) {
     fits = fits && Apply(change, side, target.numbers[change.place]);

@@ -47,6 +47,7 @@ class SettingsHistory {
   };
   struct Step {
     int32_t timeScale[2] = {1, 1};
+    double mix[2] = {1.0, 1.0};
     std::optional<Change<host::FlattenedRange>> range;
     std::vector<Change<int32_t>> numbers;
     size_t bytes = 0;

@@ -140,6 +140,11 @@ void StudioServer::AddRoutes() {
     if (time) SendState(response, session_, session_.SetTime(*time));
   });
 
+  Post("/api/mix", [this](const HttpRequest& request, HttpReply& response) {
+    const std::optional<double> mix = NumberField<double>(request, response, "mix");
+    if (mix) SendState(response, session_, session_.SetMix(*mix));
+  });
+
   Post("/api/endpoint", [this](const HttpRequest& request, HttpReply& response) {
     const std::optional<std::string> range = Field(request, response, "range");
     if (!range) return;

@@ -176,6 +176,7 @@ nlohmann::json StudioSession::StateLocked() {
     state["sequence"] = {{"pattern", std::filesystem::path(options_.sequence).filename().string()},
                          {"frame", frameShown_.value_or(frames.front())}};
   }
+  state["mix"] = instance_.Mix();
   state["dragging"] = control_.Dragging();
   state["undoSteps"] = history_.UndoSteps();
   state["redoSteps"] = history_.RedoSteps();

@@ -123,6 +123,11 @@ class StudioSession {
   // mixed at that time, and edits of animated parameters set keys there.
   Failure SetTime(int32_t time);
 
+  // The host's mix of the result with the image (runtime/core/mix_blend.h),
+  // 0..1: every picture, render to file and saved preset or settings follow
+  // it. One undoable step; refused outside 0..1.
+  Failure SetMix(double mix);
+
   // One endpoint ("falloffStart", "rangeStart", "rangeEnd", "falloffEnd")
   // of a colour range, in whole degrees 0..359.
   Failure SetEndpoint(const std::string& range, const std::string& endpoint, int32_t degrees);

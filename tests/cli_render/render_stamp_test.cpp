@@ -128,6 +128,9 @@ TEST_F(RenderStampTest, TheSettingsHashFollowsTheRenderedSettings) {
   EXPECT_NE(hashOf(""), hue);
   EXPECT_NE(hashOf("--set master.hue=20 --colorize 10,20,0"), hue);
   EXPECT_NE(hashOf("--set master.hue=20 --time 5"), hue);  // a still of another moment
+  // The host's mix changes the pixels too; a full mix is the settings alone.
+  EXPECT_NE(hashOf("--set master.hue=20 --mix 0.5"), hue);
+  EXPECT_EQ(hashOf("--set master.hue=20 --mix 1"), hue);
 }
 
 }  // namespace

@@ -93,9 +93,9 @@ TEST(Frei0rFilter, DescribesItselfAndEveryParameter) {
   EXPECT_STREQ(plugin.name, "tintora");
   EXPECT_EQ(plugin.plugin_type, F0R_PLUGIN_TYPE_FILTER);
   EXPECT_EQ(plugin.color_model, F0R_COLOR_MODEL_RGBA8888);
-  // The look, hue, saturation and lightness of master and six ranges, and
-  // colourise's switch and three values.
-  ASSERT_EQ(plugin.num_params, 1 + 7 * 3 + 4);
+  // The look, hue, saturation and lightness of master and six ranges,
+  // colourise's switch and three values, and the mix.
+  ASSERT_EQ(plugin.num_params, 1 + 7 * 3 + 4 + 1);
   std::set<std::string> names;
   for (int i = 0; i < plugin.num_params; ++i) {
     f0r_param_info_t info{};

@@ -88,14 +88,15 @@ class Frei0rHosts(unittest.TestCase):
                     "-pix_fmt", "rgba", "-y", out], plugin)
 
     # frei0r's parameters in index order: look, then hue, saturation and
-    # lightness of master, reds ... magentas, then colourise.
+    # lightness of master, reds ... magentas, then colourise, then the mix
+    # (left out unless given, as a host that knew none would leave it).
     @staticmethod
-    def params(look="", amounts=None, colorize=None):
+    def params(look="", amounts=None, colorize=None, mix=None):
         values = ["0.5"] * 21
         for index, value in (amounts or {}).items():
             values[index] = value
         tail = colorize or ["n", "0", "0.25", "0.5"]
-        return "|".join([look] + values + tail)
+        return "|".join([look] + values + tail + ([mix] if mix is not None else []))
 
     def test_ffmpeg_stills_equal_the_program(self):
         # (filter_params, the same settings for the program)
@@ -119,6 +120,10 @@ class Frei0rHosts(unittest.TestCase):
               "--set", "colorize.saturation=60", "--set", "colorize.lightness=-20"]),
             # Off, the look's colourise stays.
             (self.params("sepia"), ["--preset", "sepia"]),
+            # The mix, as the program's.
+            (self.params("teal-orange", mix="0.5"), ["--preset", "teal-orange", "--mix", "0.5"]),
+            (self.params("vivid", {1: "0.8"}, mix="0"),
+             ["--preset", "vivid", "--set", "master.saturation=60", "--mix", "0"]),
         ]
         frame = self.path("frame.png")
         write_png(chart(1), frame)
@@ -144,6 +149,21 @@ class Frei0rHosts(unittest.TestCase):
         want = reference(frame, self.path("want.png"), "--preset", look, "--set",
                          "master.lightness=-43")
         np.testing.assert_array_equal(got, want)
+
+    def test_the_mix_multiplies_the_looks_mix(self):
+        look = self.path("half.json")
+        look.write_text('{"master": {"saturation": 80, "hue": 30}, "mix": 0.5}')
+        frame = self.path("frame.png")
+        write_png(chart(4), frame)
+        # (the filter's mix, the program's)
+        for mix, program in [(None, "0.5"), ("1", "0.5"), ("0.5", "0.25"), ("0", "0")]:
+            with self.subTest(mix=mix):
+                result = self.ffmpeg_filter(frame, self.params(str(look), mix=mix),
+                                            self.path("out.rgba"))
+                self.assertEqual(result.returncode, 0, result.stderr)
+                got = np.fromfile(self.path("out.rgba"), np.uint8).reshape(HEIGHT, WIDTH, 4)
+                want = reference(frame, self.path("want.png"), "--preset", look, "--mix", program)
+                np.testing.assert_array_equal(got, want)
 
     def test_a_bad_look_says_so_and_renders_neutral(self):
         frame = self.path("frame.png")

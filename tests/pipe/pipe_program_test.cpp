@@ -119,6 +119,7 @@ struct FormatCase {
   const char* extension;
   // The look says its colour is premultiplied; else the pipe's own straight.
   bool premultiplied = false;
+  const char* mix = "1";  // both commands' --mix
 };
 
 // Values over the whole range, and for float beyond it, which go through
@@ -159,7 +160,9 @@ void PipeAsRender(const FormatCase& format) {
   constexpr int Height = 24;
   constexpr int Frames = 3;
   const fs::path dir =
-      PipeTempDir(format.pixelFormat + std::string(format.premultiplied ? "-premultiplied" : ""));
+      PipeTempDir(format.pixelFormat + std::string(format.premultiplied ? "-premultiplied" : "") +
+                  "-mix" + format.mix);
+  const std::string mix = std::string(" --mix ") + format.mix;
   std::string look = KeyedLook;
   if (format.premultiplied) look.insert(1, R"("alpha": "premultiplied",)");
   WriteBytes(dir / "look.json", look);
@@ -178,7 +181,7 @@ void PipeAsRender(const FormatCase& format) {
                               (format.premultiplied ? "" : "--alpha straight ") +
                               Quoted(dir / ("in.%d." + std::string(format.extension))) + " " +
                               Quoted(dir / ("out.%d." + std::string(format.extension))) +
-                              " --preset " + Quoted(dir / "look.json"));
+                              " --preset " + Quoted(dir / "look.json") + mix);
   ASSERT_EQ(rendered.status, 0) << rendered.out;
   for (int frame = 0; frame < Frames; ++frame) {
     const std::string pixels = ImagePixels(
@@ -191,7 +194,7 @@ void PipeAsRender(const FormatCase& format) {
 
   const ProgramRun piped = RunProgram(
       "{ " + Tintora, std::string("pipe --size 40x24 --pix-fmt ") + format.pixelFormat +
-                          " --start-frame 3 --preset " + Quoted(dir / "look.json") + " < " +
+                          " --start-frame 3 --preset " + Quoted(dir / "look.json") + mix + " < " +
                           Quoted(dir / "in.raw") + " > " + Quoted(dir / "out.raw") + "; }");
   ASSERT_EQ(piped.status, 0) << piped.out;
   EXPECT_EQ(piped.out, "");
@@ -205,7 +208,8 @@ void PipeAsRender(const FormatCase& format) {
 // through `tintora render` at the format's own depth: 8- and 16-bit PNG (TIFF
 // for premultiplied colour, which PNG cannot hold), float OpenEXR (whose values below 0 and above 1
 // the pipe takes as they are); alpha straight, or premultiplied where the look says so (pixels of
-// alpha 0 among them, whose colour stays as it came).
+// alpha 0 among them, whose colour stays as it came); some with the result mixed with the frame
+// by --mix.
 TEST(PipeProgram, EveryPixelFormatAsRenderRendersTheSameFrames) {
   const FormatCase cases[] = {
       {"rgb24", 3, OIIO::TypeUInt8, false, "png"},
@@ -217,6 +221,9 @@ TEST(PipeProgram, EveryPixelFormatAsRenderRendersTheSameFrames) {
       {"rgba", 4, OIIO::TypeUInt8, false, "tif", true},
       {"rgba64le", 4, OIIO::TypeUInt16, false, "tif", true},
       {"gbrapf32le", 4, OIIO::TypeFloat, true, "exr", true},
+      {"rgba", 4, OIIO::TypeUInt8, false, "png", false, "0.5"},
+      {"rgba64le", 4, OIIO::TypeUInt16, false, "tif", true, "0.25"},
+      {"gbrapf32le", 4, OIIO::TypeFloat, true, "exr", false, "0.5"},
   };
   for (const FormatCase& format : cases) {
     SCOPED_TRACE(format.pixelFormat);
@@ -272,6 +279,8 @@ TEST(PipeProgram, RefusedCommandLinesAndShortFramesSayWhy) {
       {"--pix-fmt rgb24", 24, 2, nullptr, 0},
       {"--size 4x2", 24, 2, nullptr, 0},
       {"--size 4x2 --pix-fmt rgb24 --set nosuch.field=1", 24, 2, nullptr, 0},
+      {"--size 4x2 --pix-fmt rgb24 --mix 1.5", 24, 2,
+       "tintora pipe: --mix 1.5: expected a number from 0 to 1\n", 0},
   };
   const fs::path dir = PipeTempDir("errors");
   for (const ErrorCase& error : cases) {

@@ -229,6 +229,37 @@ class ModuleTest(unittest.TestCase):
         finally:
             del os.environ["TINTORA_LOOK_PATH"]
 
+    def test_mix_renders_as_the_program_mixes(self):
+        cases = [(np.uint8, 4, "png"), (np.uint16, 3, "png"), (np.float32, 4, "exr")]
+        images = [test_image(dtype, channels, self.rng) for dtype, channels, _ in cases]
+        names = [f"mix_{dtype.__name__}.{ext}" for dtype, _, ext in cases]
+        write_images([(image, self.tmp / name) for image, name in zip(images, names)])
+        preset_file = self.write_json("adjust.json", ADJUST)
+        for mix in ("0", "0.5", "1"):
+            out = self.tmp / ("mix" + mix)
+            run(TINTORA, "render", *[self.tmp / name for name in names], "-o", f"{out}/",
+                "--preset", preset_file, "--working", "raw", "--mix", mix)
+            expected = read_images([out / name for name in names])
+            effect = tintora.Effect(mix=float(mix))
+            effect.load(preset_file)
+            # A preset without "mix" has a mix of 1.
+            self.assertEqual(effect.mix, 1.0)
+            effect.mix = float(mix)
+            self.assertEqual(effect.preset.get("mix"), None if mix == "1" else float(mix))
+            for image, name, program in zip(images, names, expected):
+                with self.subTest(mix=mix, image=name):
+                    alpha = "premultiplied" if name.endswith(".exr") else "straight"
+                    self.assertTrue(same_bits(effect.render(image, alpha=alpha), program))
+        effect = tintora.Effect()
+        effect.load(self.write_json("half.json", {**ADJUST, "mix": 0.5}))
+        self.assertEqual(effect.mix, 0.5)
+        for bad in (-0.1, 1.5, float("nan")):
+            with self.assertRaisesRegex(ValueError, "mix: expected a number from 0 to 1"):
+                effect.mix = bad
+            with self.assertRaisesRegex(ValueError, "mix: expected a number from 0 to 1"):
+                tintora.Effect(mix=bad)
+        self.assertEqual(effect.mix, 0.5)
+
     def test_preset_round_trips(self):
         effect = tintora.Effect()
         preset = effect.preset

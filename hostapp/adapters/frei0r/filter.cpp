@@ -137,6 +137,9 @@ void Filter::ApplyValues() {
       case FilterParamKind::Colorize:
         colorized.emplace_back(param.effectParam->index, whole);
         break;
+      case FilterParamKind::Mix:
+        preset.mix = base_.mix * values_[i];
+        break;
     }
   }
   if (colorize) {

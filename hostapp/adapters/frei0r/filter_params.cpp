@@ -72,6 +72,14 @@ std::vector<FilterParam> MakeParams() {
   for (const host::EffectParam& effect : host::EffectParams) {
     if (host::PresetAnimates(effect)) params.push_back(ColorizeParam(effect.presetKey));
   }
+  FilterParam mix;
+  mix.name = "mix";
+  mix.kind = FilterParamKind::Mix;
+  mix.defaultValue = 1.0;
+  mix.explanation =
+      "how much of the result to keep, each colour blended with the frame's: 1 the look's own "
+      "mix, 0 the frame; it multiplies the look's mix";
+  params.push_back(mix);
   return params;
 }
 

@@ -12,7 +12,9 @@
 //     control's limits; the spans are symmetric, so 0.5 keeps the look;
 //   - with "colorize.enabled" on (d >= 0.5), colourise is on with the hue,
 //     saturation and lightness the parameters give; off, the look's
-//     colourise stays as the look has it.
+//     colourise stays as the look has it;
+//   - "mix", last, multiplies the look's mix (runtime/core/mix_blend.h): 1
+//     keeps it, 0 gives the frame back.
 // A host's value outside 0..1 is clamped to it; NaN leaves the value as it was.
 #pragma once
 
@@ -29,6 +31,7 @@ enum class FilterParamKind {
   Amount,    // double, added to the look's flattened field `field`
   Switch,    // bool: colourise on, with the values below
   Colorize,  // double, the colourise value of `effectParam` when the switch is on
+  Mix,       // double, the look's mix multiplied by it
 };
 
 struct FilterParam {

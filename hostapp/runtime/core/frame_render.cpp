@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "runtime/core/frame_time.h"
+#include "runtime/core/mix_blend.h"
 
 namespace tintora::host {
 namespace {
@@ -120,8 +121,12 @@ Outcome RenderFrameAt(Instance& instance, const FrameRender& frame) {
     return refused;
   }
   SetKeyTime(instance, frame.time);
-  return frame.path == RenderPath::Classic ? RenderClassic(instance, frame)
-                                           : RenderSmart(instance, frame);
+  Outcome outcome = frame.path == RenderPath::Classic ? RenderClassic(instance, frame)
+                                                      : RenderSmart(instance, frame);
+  // Here, so that every host that renders a frame blends it alike.
+  if (outcome.error == 0)
+    outcome.error = BlendWithSource(*frame.input, *frame.output, instance.Mix());
+  return outcome;
 }
 
 }  // namespace tintora::host

@@ -25,7 +25,9 @@ struct FrameRender {
 };
 
 // The outcome of the first command that fails, else of the last one sent.
-// ErrNullArgument without sending anything when a world is missing.
+// ErrNullArgument without sending anything when a world is missing. The
+// result is then blended with the input by the instance's mix
+// (runtime/core/mix_blend.h), so the input must be a world of its own.
 Outcome RenderFrameAt(Instance& instance, const FrameRender& frame);
 
 }  // namespace tintora::host

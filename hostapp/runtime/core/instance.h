@@ -50,6 +50,10 @@ class Instance {
   int32_t Time() const { return time_; }
   int32_t TimeScale() const { return timeScale_; }
   void SetOutputWorld(const EffectWorld& world) { output_ = world; }
+  // The host's mix of every frame rendered (runtime/core/mix_blend.h): not a
+  // parameter of the effect, which never sees it. 1 by default.
+  double Mix() const { return mix_; }
+  void SetMix(double mix) { mix_ = mix; }
 
   // Gives back what the host holds for the plug-in: arbitrary values
   // (command 22) and sequence data (SequenceTeardown).
@@ -94,6 +98,7 @@ class Instance {
   int32_t time_ = 0;
   int32_t timeStep_ = 1;
   int32_t timeScale_ = 30;
+  double mix_ = 1.0;
   HostInput in_{};
   HostOutput out_{};
   std::string arbitraryMessage_;

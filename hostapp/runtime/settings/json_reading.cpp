@@ -4,6 +4,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "runtime/core/mix_blend.h"
+
 namespace tintora::host {
 
 const Json& Member(const Json& object, const char* key, const std::string& path) {
@@ -28,6 +30,13 @@ int32_t Integer(const Json& value, const std::string& key, int32_t min, int32_t 
                         std::to_string(max)};
   }
   return static_cast<int32_t>(value.get<int64_t>());
+}
+
+double MixNumber(const Json& value, const std::string& key) {
+  if (!value.is_number() || !IsMix(value.get<double>())) {
+    throw JsonReadError{key + ": " + MixExpected + ", not " + Shown(value)};
+  }
+  return value.get<double>();
 }
 
 int32_t WholeNumber(const Json& value, const std::string& key) {

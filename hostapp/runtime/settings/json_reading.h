@@ -56,6 +56,9 @@ int32_t Integer(const Json& value, const std::string& key, int32_t min, int32_t 
 // an integer or not (2.0, 2e1).
 int32_t WholeNumber(const Json& value, const std::string& key);
 
+// A JSON number within 0..1, the host's mix (runtime/core/mix_blend.h).
+double MixNumber(const Json& value, const std::string& key);
+
 // Says what is wrong with a text the JSON parser refused.
 using SyntaxWording = std::string (*)(std::string_view text, const std::string& source,
                                       size_t byte);

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <iterator>
 
+#include "runtime/core/mix_blend.h"
 #include "runtime/settings/look_ranges.h"
 
 namespace tintora::host {
@@ -175,7 +176,7 @@ std::vector<PresetKey> ReadKeys(const Json& list, const PresetValues& top,
 
 Preset ReadPreset(const Json& document, std::vector<std::string>* notes) {
   if (!document.is_object()) throw JsonReadError{"expected a JSON object"};
-  CheckKeys(document, DocumentKeys({"description", "channel"}, {"keys", "alpha"}), "");
+  CheckKeys(document, DocumentKeys({"description", "channel"}, {"keys", "alpha", "mix"}), "");
   Preset preset;
   if (document.contains("description")) {
     if (!document["description"].is_string()) throw JsonReadError{"description: expected a text"};
@@ -192,6 +193,7 @@ Preset ReadPreset(const Json& document, std::vector<std::string>* notes) {
     }
     preset.alpha = mode;
   }
+  if (document.contains("mix")) preset.mix = MixNumber(document["mix"], "mix");
   return preset;
 }
 
@@ -298,6 +300,8 @@ std::string PresetToJson(const Preset& preset) {
     document["keys"] = keys;
   }
   if (preset.alpha) document["alpha"] = AlphaModeName(*preset.alpha);
+  // A preset of a mix of 1 keeps the bytes it had before the host had one.
+  if (preset.mix != FullMix) document["mix"] = preset.mix;
   return document.dump(2) + "\n";
 }
 

@@ -71,6 +71,10 @@ struct Preset : PresetValues {
   // How files rendered with the look take their alpha ("alpha"); unset when
   // the preset does not say. Not a parameter of the effect: the host uses it.
   std::optional<AlphaMode> alpha;
+  // How much of the effect's result the host keeps, blended with the source
+  // ("mix", 0..1; runtime/core/mix_blend.h). Not a parameter of the effect
+  // and not keyframed; written only when it is not 1.
+  double mix = 1.0;
 };
 
 // The flattened field of a preset key such as "master.hue" or

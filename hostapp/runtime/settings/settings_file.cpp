@@ -1,5 +1,6 @@
 #include "runtime/settings/settings_file.h"
 
+#include "runtime/core/mix_blend.h"
 #include "runtime/core/param_table.h"
 #include "runtime/core/safe_write.h"
 
@@ -115,8 +116,8 @@ InstanceSettings ReadDocument(const Json& document) {
                         ", newer than this host reads (up to " + std::to_string(SettingsLayout) +
                         ")"};
   }
-  constexpr const char* documentKeys[] = {"format", "layout", "matchName", "timeScale",
-                                          "parameters"};
+  constexpr const char* documentKeys[] = {"format",    "layout",     "matchName",
+                                          "timeScale", "parameters", "mix"};
   CheckKeys(document, documentKeys, "");
   const Json& matchName = Member(document, "matchName", "");
   if (matchName != TintoraMatchName) {
@@ -125,6 +126,7 @@ InstanceSettings ReadDocument(const Json& document) {
   const int32_t timeScale = Integer(Member(document, "timeScale", ""), "timeScale", 1, INT32_MAX);
   InstanceSettings settings = ReadParameters(Member(document, "parameters", ""));
   settings.timeScale = timeScale;
+  if (document.contains("mix")) settings.mix = MixNumber(document["mix"], "mix");
   return settings;
 }
 
@@ -201,11 +203,13 @@ std::string SettingsToJson(const InstanceSettings& settings) {
       parameters[KeyOf(param)] = WriteParam(settings.Number(param.index), number);
     }
   }
-  const Json document = {{"format", SettingsFormatName},
-                         {"layout", SettingsLayout},
-                         {"matchName", TintoraMatchName},
-                         {"timeScale", settings.timeScale},
-                         {"parameters", parameters}};
+  Json document = {{"format", SettingsFormatName},
+                   {"layout", SettingsLayout},
+                   {"matchName", TintoraMatchName},
+                   {"timeScale", settings.timeScale},
+                   {"parameters", parameters}};
+  // Settings of a mix of 1 are written as they were before the host had one.
+  if (settings.mix != FullMix) document["mix"] = settings.mix;
   return document.dump(2) + "\n";
 }
 

@@ -40,6 +40,9 @@ struct InstanceSettings {
   // Every other parameter, in the parameter table's places (the channel
   // range's place unused).
   PerParam<SavedParam<int32_t>> numbers;
+  // The host's mix of the rendered result with the source, 0..1
+  // (runtime/core/mix_blend.h); written only when it is not 1.
+  double mix = 1.0;
 
   SavedParam<int32_t>& Number(int32_t index) { return numbers[PlaceOf(index)]; }
   const SavedParam<int32_t>& Number(int32_t index) const { return numbers[PlaceOf(index)]; }

@@ -7,6 +7,7 @@
 
 #include "runtime/core/frame_time.h"
 #include "runtime/core/instance_range_value.h"
+#include "runtime/core/mix_blend.h"
 #include "runtime/core/param_store.h"
 #include "runtime/core/param_table.h"
 #include "runtime/core/safe_write.h"
@@ -143,6 +144,7 @@ std::string CaptureSettings(Instance& instance, InstanceSettings* out) {
     }
     range.keyframes.push_back(saved);
   }
+  settings.mix = instance.Mix();
   *out = settings;
   return {};
 }
@@ -151,6 +153,7 @@ std::string ApplySettings(Instance& instance, const InstanceSettings& settings,
                           std::string_view source) {
   const std::string name(source);
   ParamStore& params = instance.Params();
+  if (!IsMix(settings.mix)) return Prefixed(name, std::string("mix: ") + MixExpected);
 
   // Everything is checked and converted before the first value changes.
   struct Planned {
@@ -209,6 +212,7 @@ std::string ApplySettings(Instance& instance, const InstanceSettings& settings,
     keys.push_back({settings.channelRange.keyframes[k].time, 0, made[k + 1]});
   }
   params.SetKeys(rangeIndex, std::move(keys));
+  instance.SetMix(settings.mix);
   return UpdateUi(instance, name);
 }
 
@@ -367,12 +371,14 @@ std::string CapturePreset(Instance& instance, Preset* out) {
     preset.keys.push_back(key);
   }
   if (!error.empty()) return error;
+  preset.mix = instance.Mix();
   *out = preset;
   return {};
 }
 
 std::string ApplyPreset(Instance& instance, const Preset& preset, std::string_view source) {
   const std::string name(source);
+  if (!IsMix(preset.mix)) return Prefixed(name, std::string("mix: ") + MixExpected);
   ParamStore& params = instance.Params();
   std::vector<PlannedNumber> planned(1);  // the popup first
   std::string error = ConvertPresetValue(params, *ParamOfIndex(ParamChannelControl), preset.channel,
@@ -394,6 +400,7 @@ std::string ApplyPreset(Instance& instance, const Preset& preset, std::string_vi
   }
   params.SetKeys(rangeIndex, std::move(rangeKeys));
   params.SetHandleValue(rangeIndex, range[0]);
+  instance.SetMix(preset.mix);
   return UpdateUi(instance, name);
 }
 

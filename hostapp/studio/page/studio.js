@@ -7,6 +7,7 @@ import {wireEditing} from './editing.js';
 import {pickClicked, wirePicking} from './eyedropper.js';
 import {wireLayers} from './layers.js';
 import {overviewSettled, showOverview} from './overview.js';
+import {showMix, wireMix} from './mix.js';
 import {applyState, wireTime} from './panel.js';
 import {fetchPicture, picturesSettled, updatePictures, viewChanged} from './pictures.js';
 import {queueSettled, refreshState, wireQueue} from './queue.js';
@@ -31,6 +32,7 @@ async function start() {
   wireQueue((state) => {
     applyState(state);
     showOverview(state);
+    showMix(state);
   }, updatePictures);
   for (const radio of document.querySelectorAll('input[name=view]')) {
     radio.addEventListener('change', () => fetchPicture('view'));
@@ -46,6 +48,7 @@ async function start() {
   wireTime();
   wireSaving();
   wireLayers();
+  wireMix();
   await refreshState();
   updatePictures();
 }
