@@ -262,11 +262,14 @@ def run_until_killed(tintora, farm_tool, work, name, inputs, reference, victim_o
     log, errors = farm.communicate(timeout=240)
     print(log + errors)
     check("Traceback" not in errors, f"{name}: a traceback: {errors}")
-    for file in os.listdir(output):
-        check(
-            read(os.path.join(output, file)) == read(os.path.join(reference, file)),
-            f"{name}: {file} is not the one-machine render",
-        )
+    # A frame is renamed into place whole; a killed worker's tintora may
+    # still be writing its next one, under a temporary name.
+    for file in os.listdir(reference):
+        if os.path.exists(os.path.join(output, file)):
+            check(
+                read(os.path.join(output, file)) == read(os.path.join(reference, file)),
+                f"{name}: {file} is not the one-machine render",
+            )
     return farm.returncode, log, address
 
 
