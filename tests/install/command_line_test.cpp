@@ -166,6 +166,45 @@ TEST_F(CommandLineTest, ExitStatusesAndMessagesAreTheSameInEveryCommand) {
   }
 }
 
+// Every value the parser checks is refused on one line after the command's
+// name, with status 2, whichever command holds the option.
+TEST_F(CommandLineTest, EveryParserCheckedOptionIsRefusedInOneLine) {
+  const struct {
+    const char* arguments;
+    const char* said;
+  } cases[] = {
+      {"bench --rounds 0", "tintora bench: --rounds: Value 0 not in range 1 to 100000"},
+      {"bench --threads -1", "tintora bench: --threads: Value -1 not in range 0 to 2147483647"},
+      {"pipe --threads -1", "tintora pipe: --threads: Value -1 not in range 0 to 2147483647"},
+      {"bench --depth 7", "tintora bench: --depth: 7 not in {8,16,32}"},
+      {"help-completion fish", "tintora help-completion: SHELL: fish not in {bash,zsh}"},
+      {"lut -o {}/x.cube --format bogus", "tintora lut: --format: bogus not in {cube,spi3d,clf}"},
+      {"preset convert {}/look.json -o {}/s.json --to bogus",
+       "tintora preset: --to: bogus not in {settings,preset}"},
+      {"render {}/in.png {}/out.png --out-depth 3",
+       "tintora render: --out-depth: 3 not in {8,16,32}"},
+      {"render {}/in.png {}/out.png --frames-in-flight 65",
+       "tintora render: --frames-in-flight: Value 65 not in range 0 to 64"},
+      {"render {}/in.png {}/out.png --quality 0",
+       "tintora render: --quality: Value 0 not in range 1 to 100"},
+      {"render {}/in.png {}/out.png --alpha sideways",
+       "tintora render: --alpha: sideways not in {auto,premultiplied,straight}"},
+      {"render {}/in.png {}/out.png --max-pixels 0",
+       "tintora render: --max-pixels: Value 0 not in range 1 to 9223372036854775807"},
+      {"studio {}/in.png --preview-size 8",
+       "tintora studio: --preview-size: Value 8 not in range 16 to 8192"},
+  };
+  for (const auto& c : cases) {
+    const ProgramRun run = Run(c.arguments);
+    std::string said = std::string(c.said) + "\n";
+    for (size_t at; (at = said.find("{}")) != std::string::npos;)
+      said.replace(at, 2, folder.string());
+    EXPECT_EQ(ExitStatus(run), 2) << c.arguments << "\n" << run.out;
+    EXPECT_EQ(run.out, said) << c.arguments;
+  }
+  EXPECT_FALSE(std::filesystem::exists(Path("out.png")));
+}
+
 TEST_F(CommandLineTest, EveryCommandThatWritesAFileTakesMinusO) {
   const struct {
     const char* arguments;
