@@ -70,9 +70,6 @@ std::string CommandLineProblem(const CLI::App& program, const CLI::Error& error)
     // follow the command's name as the program's own messages do.
     message[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(message[0])));
   }
-  // Every failure is one line, whatever the parser's message holds.
-  for (size_t at; (at = message.find('\n')) != std::string::npos;) message.replace(at, 1, "; ");
-  while (!message.empty() && (message.back() == ' ' || message.back() == ';')) message.pop_back();
   return message;
 }
 
