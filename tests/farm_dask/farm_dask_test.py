@@ -131,13 +131,13 @@ def renders_of(pid, program):
     return result
 
 
-def kill_when_rendering(workers, farm, tintora, victim=None):
+def kill_when_rendering(workers, farm, tintora, victim=None, ready=lambda: True):
     """SIGKILLs `victim` (by default the worker) as soon as one of the workers
-    is seen running tintora; returns that tintora's pid."""
+    is seen running tintora once ready() holds; returns that tintora's pid."""
     deadline = time.monotonic() + 60
     while time.monotonic() < deadline and farm.poll() is None:
         for worker in workers:
-            renders = renders_of(worker.pid, tintora)
+            renders = renders_of(worker.pid, tintora) if ready() else []
             if renders:
                 killed = victim or worker
                 os.kill(killed.pid, signal.SIGKILL)
@@ -236,7 +236,7 @@ def check_chunks_said(log, gave_up):
     finished = {
         int(line.split("chunk ")[1].split("/")[0]) for line in log.splitlines() if line.startswith("[")
     }
-    check(not_run and not finished & not_run, f"finished {finished}, not run {not_run}")
+    check(finished and not_run and not finished & not_run, f"finished {finished}, not run {not_run}")
     check(finished | not_run == set(range(1, CHUNKS + 1)), f"chunks unaccounted for: {log}")
 
 
@@ -258,7 +258,16 @@ def run_until_killed(tintora, farm_tool, work, name, inputs, reference, victim_o
         stderr=subprocess.PIPE,
         text=True,
     )
-    kill_when_rendering(workers, farm, tintora, victim_of(workers[0], scheduler))
+    # After the first chunk's frames, so that some chunks finish and others
+    # do not.
+    first_chunk = FRAMES // CHUNKS
+    kill_when_rendering(
+        workers,
+        farm,
+        tintora,
+        victim_of(workers[0], scheduler),
+        ready=lambda: len(os.listdir(output)) > first_chunk,
+    )
     log, errors = farm.communicate(timeout=240)
     print(log + errors)
     check("Traceback" not in errors, f"{name}: a traceback: {errors}")
