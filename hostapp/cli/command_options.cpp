@@ -1,6 +1,7 @@
 #include "command_options.h"
 
 #include <cstdlib>
+#include <limits>
 
 #include "runtime/core/mix_blend.h"
 #include "runtime/core/param_table.h"
@@ -31,7 +32,10 @@ std::string DefaultPluginPath() {
 
 template <class Value>
 void AddThreads(CLI::App& command, Value& threads, const std::string& help) {
-  command.add_option("--threads", threads, help)->check(CLI::NonNegativeNumber);
+  // A whole range: the parser's NonNegativeNumber would say its upper end as
+  // the largest double, hundreds of digits long.
+  command.add_option("--threads", threads, help)
+      ->check(CLI::Range(0, std::numeric_limits<int>::max()));
 }
 
 template <class Value>

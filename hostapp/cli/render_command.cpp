@@ -20,6 +20,7 @@
 #include "render_plan.h"
 #include "render_report.h"
 #include "render_settings.h"
+#include "runtime/images/frame_list.h"
 #include "runtime/session/session.h"
 #include "runtime/settings/settings_io.h"
 
@@ -275,9 +276,14 @@ void AddRenderCommand(CLI::App& app, CommandResult& result) {
                      "the frames the input pattern names (shot.1-100#.exr) or else those on "
                      "disk, gaps named in a note");
   AddTimeOption(*render, options->time)->excludes("--frames");
-  render->add_option("--chunk", options->chunk,
-                     "I/N: only the I-th (from 1) of N even slices of the frame list, as a "
-                     "farm job array's task I of N");
+  // Checked here as well as in the plan: an empty value would otherwise
+  // read as no --chunk at all, and render every frame.
+  render
+      ->add_option("--chunk", options->chunk,
+                   "I/N: only the I-th (from 1) of N even slices of the frame list, as a "
+                   "farm job array's task I of N")
+      ->check(
+          CLI::Validator([](std::string& text) { return host::ParseFrameChunk(text).error; }, ""));
   render->add_flag("--skip-existing", options->skipExisting,
                    "Render only the frames whose output file does not exist yet, so that a "
                    "stopped run goes on where it stopped when run again");

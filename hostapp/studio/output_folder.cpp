@@ -10,31 +10,15 @@
 #include <cstring>
 #include <system_error>
 
+#include "runtime/core/messages.h"
+
 namespace tintora::studio {
 namespace {
 
-// Whole characters of at most four bytes, shortest form, no surrogates.
 bool IsUtf8(const std::string& text) {
-  size_t at = 0;
-  while (at < text.size()) {
-    const unsigned char lead = text[at];
-    size_t length = lead < 0x80                   ? 1
-                    : lead >= 0xc2 && lead < 0xe0 ? 2
-                    : lead >= 0xe0 && lead < 0xf0 ? 3
-                    : lead >= 0xf0 && lead < 0xf5 ? 4
-                                                  : 0;
-    if (length == 0 || at + length > text.size()) return false;
-    uint32_t code = length == 1 ? lead : lead & (0x7f >> length);
-    for (size_t k = 1; k < length; ++k) {
-      const unsigned char next = text[at + k];
-      if ((next & 0xc0) != 0x80) return false;
-      code = (code << 6) | (next & 0x3f);
-    }
-    const uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < smallest[length] || code > 0x10ffff || (code >= 0xd800 && code < 0xe000)) {
-      return false;
-    }
-    at += length;
+  for (size_t at = 0, length = 0; at < text.size(); at += length) {
+    length = host::Utf8Length(text, at);
+    if (length == 0) return false;
   }
   return true;
 }

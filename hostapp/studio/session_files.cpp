@@ -26,18 +26,6 @@ constexpr std::initializer_list<const char*> ImageExtensions = {"png", "tif", "t
                                                                 "exr", "jpg", "jpeg"};
 constexpr std::initializer_list<const char*> SettingsExtensions = {"json"};
 
-// One word for a POSIX shell: as it is when nothing in it is special there,
-// else in single quotes.
-std::string ShellQuoted(const std::string& word) {
-  const bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [](unsigned char c) {
-    return std::isalnum(c) || std::strchr("/._-+=:,@%", c) != nullptr;
-  });
-  if (plain) return word;
-  std::string quoted = "'";
-  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
 bool HasExtension(const std::string& name, std::initializer_list<const char*> known) {
   const size_t dot = name.rfind('.');
   if (dot == std::string::npos) return false;
@@ -106,9 +94,12 @@ Failure StudioSession::Save(SaveKind kind, const std::string& name, bool overwri
 std::string StudioSession::SequenceCommandLocked(const std::filesystem::path& preset) const {
   // The pattern without any frame list of its own, which --frames gives.
   const host::FramePattern pattern = host::ParseFramePattern(options_.sequence).pattern;
+  // A '%' is a directive only in the file's name; folders are taken as
+  // they are.
   const auto escaped = [](const std::string& text) {
-    std::string out;
-    for (char c : text) out += c == '%' ? std::string("%%") : std::string(1, c);
+    const size_t name = text.rfind('/') == std::string::npos ? 0 : text.rfind('/') + 1;
+    std::string out = text.substr(0, name);
+    for (char c : text.substr(name)) out += c == '%' ? std::string("%%") : std::string(1, c);
     return out;
   };
   const std::string directive =

@@ -72,8 +72,11 @@ def read(path):
 
 
 def start_cluster(work, worker_count):
+    """A scheduler and its workers, with their files in `work`: returns the
+    scheduler's address, the workers and the scheduler."""
+    os.makedirs(work, exist_ok=True)
     scheduler_file = os.path.join(work, "scheduler.json")
-    start(
+    scheduler = start(
         [PYTHON, "-m", "distributed.cli.dask_scheduler", "--host", "127.0.0.1", "--port", "0"]
         + ["--no-dashboard", "--dashboard-address", "127.0.0.1:0", "--scheduler-file", scheduler_file],
         stderr=subprocess.DEVNULL,
@@ -98,7 +101,7 @@ def start_cluster(work, worker_count):
 
     with Client(address, timeout=60) as client:
         client.wait_for_workers(worker_count, timeout=60)
-    return address, workers
+    return address, workers, scheduler
 
 
 def process_state(pid):
@@ -128,22 +131,24 @@ def renders_of(pid, program):
     return result
 
 
-def kill_a_rendering_worker(workers, farm, tintora):
-    """SIGKILLs the first worker seen running tintora; returns its tintora's pid."""
+def kill_when_rendering(workers, farm, tintora, victim=None, ready=lambda: True):
+    """SIGKILLs `victim` (by default the worker) as soon as one of the workers
+    is seen running tintora once ready() holds; returns that tintora's pid."""
     deadline = time.monotonic() + 60
     while time.monotonic() < deadline and farm.poll() is None:
         for worker in workers:
-            renders = renders_of(worker.pid, tintora)
+            renders = renders_of(worker.pid, tintora) if ready() else []
             if renders:
-                os.kill(worker.pid, signal.SIGKILL)
-                worker.wait()
+                killed = victim or worker
+                os.kill(killed.pid, signal.SIGKILL)
+                killed.wait()
                 return renders[0]
         time.sleep(0.01)
     raise AssertionError("no worker was seen rendering a chunk")
 
 
 def test_killed_worker_loses_nothing(tintora, farm_tool, work, inputs, reference, cluster):
-    address, workers = cluster
+    address, workers, _ = cluster
     output = os.path.join(work, "farm")
     os.makedirs(output)
     farm = start(
@@ -154,7 +159,7 @@ def test_killed_worker_loses_nothing(tintora, farm_tool, work, inputs, reference
         stdout=subprocess.PIPE,
         text=True,
     )
-    orphan = kill_a_rendering_worker(workers, farm, tintora)
+    orphan = kill_when_rendering(workers, farm, tintora)
     written_at_kill = len(os.listdir(output))
     log, _ = farm.communicate(timeout=240)
     print(log)
@@ -195,19 +200,110 @@ def test_missing_input_fails_its_frame(tintora, farm_tool, work, inputs):
 
 def test_bad_arguments_exit_2(tintora, farm_tool, work, address):
     inputs = [frame_pattern(os.path.join(work, "in")), frame_pattern(work), "--tintora", tintora]
+    # The tool's own refusals are one line; tintora's come back in the
+    # chunks' lines and the summary.
     cases = [
-        (["--frames", "1-x"], "1-x"),
-        (["--frames", "1-4", "--chunks", "0"], "--chunks 0"),
+        (["--frames", "1-x"], "1-x", True),
+        (["--frames", "²"], "²", True),
+        (["--frames", "1-4x²"], "1-4x²", True),
+        (["--frames", "1-4", "--chunks", "0"], "--chunks 0", True),
+        (["--frames", "1-4", "--chunks", "two"], "--chunks", True),
+        (["--frames", "1-4", "--worker-timeout", "0"], "--worker-timeout 0", True),
+        (["--chunks", "2"], "--frames", True),
         # Refused by tintora itself, on the workers.
-        (["--frames", "1-4", "--scheduler", address, "--", "--bogus"], "--bogus"),
+        (["--frames", "1-4", "--scheduler", address, "--", "--bogus"], "--bogus", False),
     ]
-    for arguments, named in cases:
+    for arguments, named, one_line in cases:
         farm = subprocess.run(
             [farm_tool] + inputs + arguments, capture_output=True, text=True, timeout=120
         )
         said = farm.stdout + farm.stderr
         check(farm.returncode == 2, f"{arguments} gave exit {farm.returncode}, not 2: {said}")
         check(named in said, f"{arguments}: the message does not name {named}: {said}")
+        check("Traceback" not in said, f"{arguments}: a traceback: {said}")
+        if one_line:
+            check(
+                farm.stdout == "" and farm.stderr.startswith("tintora-dask: ")
+                and farm.stderr.count("\n") == 1,
+                f"{arguments}: not one line: {said}",
+            )
+
+
+def check_chunks_said(log, gave_up):
+    """Each chunk is said once: as finished ("[1/10] chunk 3/10: ...") or in
+    `gave_up`, the line "failed: chunks 3, 4: why" naming those not run."""
+    not_run = {int(number) for number in gave_up.split(":")[1].replace("chunks", "").split(",")}
+    finished = {
+        int(line.split("chunk ")[1].split("/")[0]) for line in log.splitlines() if line.startswith("[")
+    }
+    check(finished and not_run and not finished & not_run, f"finished {finished}, not run {not_run}")
+    check(finished | not_run == set(range(1, CHUNKS + 1)), f"chunks unaccounted for: {log}")
+
+
+def run_until_killed(tintora, farm_tool, work, name, inputs, reference, victim_of):
+    """Runs the tool on a cluster of its own of one worker, SIGKILLs what
+    victim_of(worker, scheduler) names while the worker renders, and returns
+    the tool's exit status and output. Every frame written is whole: the one
+    `tintora render` gives."""
+    folder = os.path.join(work, name)
+    address, workers, scheduler = start_cluster(folder, 1)
+    output = os.path.join(folder, "out")
+    os.makedirs(output)
+    farm = start(
+        [farm_tool, frame_pattern(inputs), frame_pattern(output), "--frames", f"1-{FRAMES}"]
+        + ["--chunks", str(CHUNKS), "--scheduler", address, "--tintora", tintora]
+        + ["--worker-timeout", "2", "--"]
+        + RENDER_ARGS,
+        stdout=subprocess.PIPE,
+        stderr=subprocess.PIPE,
+        text=True,
+    )
+    # After the first chunk's frames, so that some chunks finish and others
+    # do not.
+    first_chunk = FRAMES // CHUNKS
+    kill_when_rendering(
+        workers,
+        farm,
+        tintora,
+        victim_of(workers[0], scheduler),
+        ready=lambda: len(os.listdir(output)) > first_chunk,
+    )
+    log, errors = farm.communicate(timeout=240)
+    print(log + errors)
+    check("Traceback" not in errors, f"{name}: a traceback: {errors}")
+    # A frame is renamed into place whole; a killed worker's tintora may
+    # still be writing its next one, under a temporary name.
+    for file in os.listdir(reference):
+        if os.path.exists(os.path.join(output, file)):
+            check(
+                read(os.path.join(output, file)) == read(os.path.join(reference, file)),
+                f"{name}: {file} is not the one-machine render",
+            )
+    return farm.returncode, log, address
+
+
+def test_only_worker_killed(tintora, farm_tool, work, inputs, reference):
+    """With no worker left for --worker-timeout seconds the tool ends, with
+    status 1, naming each chunk not run; the others are said as finished."""
+    status, log, _ = run_until_killed(
+        tintora, farm_tool, work, "no-worker", inputs, reference, lambda worker, _: worker
+    )
+    check(status == 1, f"no worker left gave exit {status}, not 1")
+    gave_up = [line for line in log.splitlines() if "no worker for 2 s" in line]
+    check(len(gave_up) == 1 and gave_up[0].startswith("failed: chunks "), f"gave up: {gave_up}")
+    check_chunks_said(log, gave_up[0])
+
+
+def test_scheduler_killed(tintora, farm_tool, work, inputs, reference):
+    """A lost scheduler is said once, naming it and the chunks not run."""
+    status, log, address = run_until_killed(
+        tintora, farm_tool, work, "no-scheduler", inputs, reference, lambda _, scheduler: scheduler
+    )
+    check(status == 1, f"a lost scheduler gave exit {status}, not 1")
+    named = [line for line in log.splitlines() if address in line]
+    check(len(named) == 1 and named[0].startswith("failed: chunks "), f"lost: {named}")
+    check(" lost:" not in log, "chunks said lost one by one")
+    check_chunks_said(log, named[0])
 
 
 def test_settings_reach_every_worker(tintora, farm_tool, work, inputs, address):
@@ -318,6 +414,8 @@ def main(tintora, farm_tool):
         test_settings_reach_every_worker(tintora, farm_tool, work, inputs, cluster[0])
         test_signal_after_the_last_frame(tintora, farm_tool, work, inputs, cluster[0])
         test_missing_input_fails_its_frame(tintora, farm_tool, work, inputs)
+        test_only_worker_killed(tintora, farm_tool, work, inputs, reference)
+        test_scheduler_killed(tintora, farm_tool, work, inputs, reference)
     finally:
         stop_everything()
         shutil.rmtree(work, ignore_errors=True)

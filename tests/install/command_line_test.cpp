@@ -99,6 +99,10 @@ TEST_F(CommandLineTest, ExitStatusesAndMessagesAreTheSameInEveryCommand) {
       {"render {}/shot.%04d.png {}/out.%04d.png --frames 1-2 --time 3", 2,
        "tintora render: --frames excludes --time"},
       {"render {}/shot.0001.png {}/one.png --time x", 2, "tintora render: could not convert: "},
+      {"render {}/shot.%04d.png {}/out.%04d.png --frames 1-2 --chunk ''", 2,
+       "tintora render: --chunk: the chunk \"\" is not I/N with whole numbers (such as 3/10)\n"},
+      {"render {}/in.png {}/out.png --threads -1", 2,
+       "tintora render: --threads: Value -1 not in range 0 to 2147483647\n"},
       {"lut", 2, "tintora lut: --output is required"},
       {"lut -o {}/x.cube --size 1", 2, "tintora lut: --size: "},
       {"lut -o {}/x.cube --set master.lightness=101", 2,
@@ -109,6 +113,10 @@ TEST_F(CommandLineTest, ExitStatusesAndMessagesAreTheSameInEveryCommand) {
       {"edit --select pinks -o {}/e.json", 2, "tintora edit: select: \"pinks\" is not "},
       {"edit --hue lots -o {}/e.json", 2, "tintora edit: hue: \"lots\" is not a number"},
       {"edit --saturation 101 -o {}/e.json", 2, "tintora edit: saturation: 101 is outside"},
+      {"edit --hue 2147483647 -o {}/e.json", 2,
+       "tintora edit: hue: 2147483647 is outside -32768..32767\n"},
+      {"edit --saturation 1e300 -o {}/e.json", 2,
+       "tintora edit: saturation: 1e300 is outside -100..100\n"},
       {"edit --colorize maybe -o {}/e.json", 2, "tintora edit: colorize: expected on or off"},
       {"edit --drag reds.nowhere=+3px -o {}/e.json", 2,
        "tintora edit: drag: \"nowhere\" is not an endpoint"},
@@ -131,6 +139,15 @@ TEST_F(CommandLineTest, ExitStatusesAndMessagesAreTheSameInEveryCommand) {
        "tintora render: no folder {}/nowhere to write {}/nowhere/out.png into\n"},
       {"info --plugin {}/missing.plugin", 1, "tintora info: {}/missing.plugin: no such plug-in"},
       {"preset show {}/missing.json", 1, "tintora preset: \"{}/missing.json\": no such file"},
+      {"preset show {}", 1, "tintora preset: {}: is a folder, not a file\n"},
+      {"render {}/in.png {}/out.png --preset {}", 1,
+       "tintora render: {}: is a folder, not a file\n"},
+      // '%' in a folder's name is the folder's: this names one file.
+      {"render '{}/lit%04d/in.png' {}/out.png", 1,
+       "tintora render: cannot read \"{}/lit%04d/in.png\": no such file\n"},
+      {"render {}/in.png {}/out.cin", 1,
+       "tintora render: cannot write \"{}/out.cin\": OpenImageIO reads cineon files but cannot "
+       "write them\n"},
       {"edit --preset {}/missing.json -o {}/e.json", 1,
        "tintora edit: \"{}/missing.json\": no such file"},
   };
@@ -147,6 +164,45 @@ TEST_F(CommandLineTest, ExitStatusesAndMessagesAreTheSameInEveryCommand) {
       EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << what;
     }
   }
+}
+
+// Every value the parser checks is refused on one line after the command's
+// name, with status 2, whichever command holds the option.
+TEST_F(CommandLineTest, EveryParserCheckedOptionIsRefusedInOneLine) {
+  const struct {
+    const char* arguments;
+    const char* said;
+  } cases[] = {
+      {"bench --rounds 0", "tintora bench: --rounds: Value 0 not in range 1 to 100000"},
+      {"bench --threads -1", "tintora bench: --threads: Value -1 not in range 0 to 2147483647"},
+      {"pipe --threads -1", "tintora pipe: --threads: Value -1 not in range 0 to 2147483647"},
+      {"bench --depth 7", "tintora bench: --depth: 7 not in {8,16,32}"},
+      {"help-completion fish", "tintora help-completion: SHELL: fish not in {bash,zsh}"},
+      {"lut -o {}/x.cube --format bogus", "tintora lut: --format: bogus not in {cube,spi3d,clf}"},
+      {"preset convert {}/look.json -o {}/s.json --to bogus",
+       "tintora preset: --to: bogus not in {settings,preset}"},
+      {"render {}/in.png {}/out.png --out-depth 3",
+       "tintora render: --out-depth: 3 not in {8,16,32}"},
+      {"render {}/in.png {}/out.png --frames-in-flight 65",
+       "tintora render: --frames-in-flight: Value 65 not in range 0 to 64"},
+      {"render {}/in.png {}/out.png --quality 0",
+       "tintora render: --quality: Value 0 not in range 1 to 100"},
+      {"render {}/in.png {}/out.png --alpha sideways",
+       "tintora render: --alpha: sideways not in {auto,premultiplied,straight}"},
+      {"render {}/in.png {}/out.png --max-pixels 0",
+       "tintora render: --max-pixels: Value 0 not in range 1 to 9223372036854775807"},
+      {"studio {}/in.png --preview-size 8",
+       "tintora studio: --preview-size: Value 8 not in range 16 to 8192"},
+  };
+  for (const auto& c : cases) {
+    const ProgramRun run = Run(c.arguments);
+    std::string said = std::string(c.said) + "\n";
+    for (size_t at; (at = said.find("{}")) != std::string::npos;)
+      said.replace(at, 2, folder.string());
+    EXPECT_EQ(ExitStatus(run), 2) << c.arguments << "\n" << run.out;
+    EXPECT_EQ(run.out, said) << c.arguments;
+  }
+  EXPECT_FALSE(std::filesystem::exists(Path("out.png")));
 }
 
 TEST_F(CommandLineTest, EveryCommandThatWritesAFileTakesMinusO) {

@@ -67,6 +67,28 @@ TEST(FramePattern, HashesAndAtsPadAsImageToolsDo) {
   }
 }
 
+// A folder's name is taken as it is, '%' and all: only the file's name holds
+// directives.
+TEST(FramePattern, ReadsDirectivesOnlyInTheFileName) {
+  struct Case {
+    const char* pattern;
+    bool hasFrame;
+    const char* frame7;
+  };
+  const Case cases[] = {
+      {"lit%04d/f.exr", false, "lit%04d/f.exr"},
+      {"lit%04d/f.%04d.exr", true, "lit%04d/f.0007.exr"},
+      {"a%s/100%%/f.#.exr", true, "a%s/100%%/f.0007.exr"},
+      {"lit%/f%%.%d.exr", true, "lit%/f%.7.exr"},
+  };
+  for (const Case& c : cases) {
+    const FramePatternResult parsed = ParseFramePattern(c.pattern);
+    ASSERT_EQ(parsed.error, "") << c.pattern;
+    EXPECT_EQ(parsed.pattern.hasFrame, c.hasFrame) << c.pattern;
+    EXPECT_EQ(ExpandFramePattern(parsed.pattern, 7), c.frame7) << c.pattern;
+  }
+}
+
 // A range or list right before the directive is the sequence's frames, as
 // image tools write them; a lone number or one in a folder is the name's.
 TEST(FramePattern, TakesAnInlineFrameListApart) {
@@ -91,7 +113,7 @@ TEST(FramePattern, TakesAnInlineFrameListApart) {
       {"a1-2,#.exr", "", "a1-2,0007.exr"},
       {"a,1-2#.exr", "1-2", "a,0007.exr"},
       {"v1-2/shot.#.exr", "", "v1-2/shot.0007.exr"},
-      {"shot_1-3%04d/img.exr", "", "shot_1-30007/img.exr"},
+      {"shot_1-3%04d/img.exr", "", "shot_1-3%04d/img.exr"},
   };
   for (const Case& c : cases) {
     const FramePatternResult parsed = ParseFramePattern(c.pattern);

@@ -375,6 +375,8 @@ TEST_F(ImageIoTest, WritingFailuresLeaveNoFileBehind) {
       {PathOf("missing/out.png"), "cannot be created"},
       {PathOf("plain/out.png"), "cannot be created"},
       {PathOf("out.unknownformat"), "no known image format"},
+      // Read, never written: the image library has no Cineon writer.
+      {PathOf("out.cin"), "OpenImageIO reads cineon files but cannot write them"},
   };
   for (const Case& c : cases) {
     const std::string error = WriteImage(*world.record(), c.path);

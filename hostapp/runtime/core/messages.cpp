@@ -7,6 +7,28 @@
 
 namespace tintora::host {
 
+size_t Utf8Length(std::string_view text, size_t at) {
+  const auto byte = [&](size_t i) { return uint8_t(text[at + i]); };
+  const uint8_t lead = byte(0);
+  if (lead < 0x80) return 1;
+  const size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                        : lead >= 0xE0 && lead <= 0xEF ? 3
+                        : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                       : 0;
+  if (length == 0 || at + length > text.size()) return 0;
+  for (size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return 0;
+  }
+  // The second byte's range rules out overlong forms, surrogates and values
+  // past U+10FFFF.
+  const uint8_t second = byte(1);
+  if (lead == 0xE0 && second < 0xA0) return 0;
+  if (lead == 0xED && second > 0x9F) return 0;
+  if (lead == 0xF0 && second < 0x90) return 0;
+  if (lead == 0xF4 && second > 0x8F) return 0;
+  return length;
+}
+
 size_t Utf8PrefixLength(const std::string& text, size_t room) {
   if (text.size() <= room) return text.size();
   size_t length = room;

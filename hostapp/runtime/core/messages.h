@@ -1,12 +1,19 @@
-// Writing texts into the plug-in's buffers without ever running past them.
+// Writing texts into the plug-in's buffers without ever running past them;
+// what is well-formed UTF-8.
 #pragma once
 
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace tintora::host {
+
+// The length of the well-formed UTF-8 sequence starting at `at` (1 for
+// ASCII), or 0 when it is not one: a stray continuation byte, a cut or
+// overlong sequence, a surrogate, or a value beyond U+10FFFF.
+size_t Utf8Length(std::string_view text, size_t at);
 
 // The longest prefix of `text` of at most `room` bytes that does not end
 // inside a UTF-8 character.

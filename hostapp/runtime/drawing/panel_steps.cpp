@@ -1,6 +1,8 @@
 #include "runtime/drawing/panel_steps.h"
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <sstream>
 
 #include "runtime/core/instance_range_value.h"
@@ -62,14 +64,21 @@ const EffectParam* ParamOfStep(const std::string& option) {
 // The step's number as the control holds it, within the control's range.
 std::string NumericValue(Instance& instance, const EditStep& step, int32_t index, int32_t* value) {
   double number = 0;
-  std::optional<int32_t> fixed;
-  if (ParseNumber(step.value, &number)) fixed = FixedFromUser(number);
-  if (!fixed) return step.option + ": \"" + step.value + "\" is not a number";
+  if (!ParseNumber(step.value, &number) || std::isnan(number)) {
+    return step.option + ": \"" + step.value + "\" is not a number";
+  }
+  const std::optional<int32_t> fixed = FixedFromUser(number);
   const ParamValue& declared = instance.Params().Declaration(index);
   if (declared.type == ParamTypeSlider &&
-      (*fixed < declared.u.slider.validMin || *fixed > declared.u.slider.validMax)) {
+      (!fixed || *fixed < declared.u.slider.validMin || *fixed > declared.u.slider.validMax)) {
     return step.option + ": " + step.value + " is outside " +
            FixedToText(declared.u.slider.validMin) + ".." + FixedToText(declared.u.slider.validMax);
+  }
+  // An angle is held in 16.16 fixed point, whole degrees within 16 bits.
+  if (!fixed) {
+    return step.option + ": " + step.value + " is outside " +
+           std::to_string(std::numeric_limits<int32_t>::min() >> 16) + ".." +
+           std::to_string(std::numeric_limits<int32_t>::max() >> 16);
   }
   *value = *fixed;
   return {};

@@ -80,8 +80,8 @@ FramePatternResult ParseFramePattern(std::string_view text) {
     result.error = "the file name pattern " + Quoted(text) + " has more than one frame number";
     return result;
   };
-  // '#' and '@' are frame numbers only in the file's own name, so a folder
-  // such as "renders@2x/" stays a folder.
+  // Directives are read only in the file's own name, so a folder such as
+  // "renders@2x/" or "lit%04d/" stays a folder.
   const size_t nameStart = text.rfind('/') == std::string_view::npos ? 0 : text.rfind('/') + 1;
   for (size_t i = 0; i < text.size(); ++i) {
     if (i >= nameStart && (text[i] == '#' || text[i] == '@')) {
@@ -103,7 +103,7 @@ FramePatternResult ParseFramePattern(std::string_view text) {
       out = &pattern.suffix;
       continue;
     }
-    if (text[i] != '%') {
+    if (text[i] != '%' || i < nameStart) {
       out->push_back(text[i]);
       continue;
     }
@@ -127,7 +127,7 @@ FramePatternResult ParseFramePattern(std::string_view text) {
     if (pattern.hasFrame) return moreThanOne();
     pattern.hasFrame = true;
     pattern.width = width;
-    if (start >= nameStart) TakeInlineFrames(pattern);
+    TakeInlineFrames(pattern);
     out = &pattern.suffix;
   }
   return result;

@@ -9,10 +9,11 @@
 
 namespace tintora::host {
 
-// A pattern split at its frame directive. Understood directives: "%d",
-// "%0Nd" (N from 1 to 9, zero-padded to N characters as printf would), "%%"
-// for a literal percent sign, and in the file's name (not its folders) a run
-// of '#' (four digits each) and '@' (one digit each): "shot.#.exr" is
+// A pattern split at its frame directive. Directives are read only in the
+// file's name; its folders are taken as they are ("lit%04d/" is a folder's
+// name). Understood directives: "%d", "%0Nd" (N from 1 to 9, zero-padded to N
+// characters as printf would), "%%" for a literal percent sign, and a run of
+// '#' (four digits each) and '@' (one digit each): "shot.#.exr" is
 // "shot.%04d.exr", "shot.@@@.exr" is "shot.%03d.exr". At most one frame
 // directive.
 //

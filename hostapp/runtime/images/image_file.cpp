@@ -591,7 +591,14 @@ ImageWriteResult WriteImageFile(const ImageFile& image, const std::string& path,
   }
   try {
     auto output = OIIO::ImageOutput::create(path);
-    if (!output) return fail("no known image format has its extension" + Detail(OIIO::geterror()));
+    if (!output) {
+      // A format read here but with no writer (Cineon) has a known extension.
+      const std::string readOnly = FormatOfExtension(path);
+      if (!readOnly.empty()) {
+        return fail("OpenImageIO reads " + readOnly + " files but cannot write them");
+      }
+      return fail("no known image format has its extension" + Detail(OIIO::geterror()));
+    }
     const std::string format = output->format_name();
 
     // A format of channels by place alone takes the subimages that have a

@@ -1,6 +1,7 @@
 #include "runtime/settings/json_reading.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -62,6 +63,9 @@ int32_t WholeNumber(const Json& value, const std::string& key) {
 }
 
 std::string ReadTextFile(const std::string& path, std::string* text) {
+  // A folder opens as a stream on Linux, and then fails the first read.
+  std::error_code ignored;
+  if (std::filesystem::is_directory(path, ignored)) return path + ": is a folder, not a file";
   std::ifstream file(path, std::ios::binary);
   if (!file) return path + ": cannot be opened";
   try {
