@@ -1,19 +1,25 @@
 #!/usr/bin/python3
 """Times the float adjustment on one core against OpenCV's HLS round trip.
 
-In one process pinned to one core, round by round in turn: each plug-in given
-with --plugin renders a float RGBA frame through the Python module (master hue
-+30, saturation +50, lightness +10), and OpenCV (one thread) converts the same
-frame's colour RGB -> HLS -> RGB with no adjustment in between, once on the
-three colour channels alone and once from RGBA (alpha split off and put back).
-Every figure is the median and min-max of the rounds; the ratios are the
-medians of the rounds' ratios. The goal is a ratio of at most 1.0 against the
-three-channel round trip. OpenCV is Debian's python3-opencv, used here only.
+On one core, round by round in turn: each `tintora` program given with
+--tintora renders its float frame on one thread (`tintora bench --threads 1
+--depth 32 --mode adjust`: the plug-in's kernel through the host's row
+iteration), the Python module (--module) renders a float RGBA frame of the
+same size through each of those builds' plug-ins (master hue +30, saturation
++50, lightness +10; this adds the module's array conversions), and OpenCV (one
+thread) converts a frame RGB -> HLS -> RGB with no adjustment in between, once
+on the three colour channels alone and once from RGBA (alpha split off and
+put back). Every figure is the median and min-max of the rounds; the ratios
+are the medians of the rounds' ratios. The goal is `tintora bench`'s render at
+most 1.0x the three-channel round trip. OpenCV is Debian's python3-opencv,
+used here only.
 """
 
 import argparse
+import json
 import os
 import statistics
+import subprocess
 import sys
 import time
 
@@ -42,8 +48,11 @@ def parse_arguments(argv):
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--module", default="build/python",
                         help="the folder holding the tintora module (default: %(default)s)")
-    parser.add_argument("--plugin", action="append", metavar="NAME=PATH",
-                        help="a plug-in to time, repeatable (default: build=build/bin/tintora.plugin)")
+    parser.add_argument("--tintora", action="append", metavar="NAME=PATH",
+                        help="a tintora program to time, its plug-in beside it; repeatable "
+                             "(default: build=build/bin/tintora)")
+    parser.add_argument("--no-module", action="store_true",
+                        help="leave out the renders through the Python module")
     parser.add_argument("--size", type=parse_size, default=(3840, 2160),
                         help="WIDTHxHEIGHT of the frame (default: 3840x2160)")
     parser.add_argument("--rounds", type=parse_positive, default=7,
@@ -83,47 +92,69 @@ def opencv_rgba(rgba):
     return run
 
 
+def bench_frame(program, width, height, cpu):
+    """One float frame through `tintora bench` on one thread: its render time."""
+    result = subprocess.run(["taskset", "-c", str(cpu), program, "bench", "--threads", "1",
+                             "--depth", "32", "--mode", "adjust", "--rounds", "1",
+                             "--size", f"{width}x{height}", "--json"],
+                            check=True, capture_output=True, text=True)
+    return json.loads(result.stdout)["frames"][0]["renderMs"]
+
+
 def describe(values):
     return f"{statistics.median(values):8.2f} ({min(values):.2f}-{max(values):.2f})"
 
 
 def main(argv):
     args = parse_arguments(argv)
-    sys.path.insert(0, args.module)
-    import tintora  # noqa: E402 (the build's module, found only once the path is known)
+    if not args.no_module:
+        sys.path.insert(0, args.module)
+        import tintora  # noqa: E402 (the build's module, found only once the path is known)
 
     cpu = args.cpu if args.cpu is not None else max(os.sched_getaffinity(0))
     os.sched_setaffinity(0, {cpu})
     cv2.setNumThreads(1)
 
-    plugins = args.plugin or ["build=build/bin/tintora.plugin"]
-    effects = {}
-    for entry in plugins:
+    programs = {}
+    for entry in args.tintora or ["build=build/bin/tintora"]:
         name, _, path = entry.partition("=")
         if not path:
-            sys.exit(f"compare_with_opencv.py: --plugin {entry}: expected NAME=PATH")
+            sys.exit(f"compare_with_opencv.py: --tintora {entry}: expected NAME=PATH")
         if not os.path.isfile(path):
-            sys.exit(f"compare_with_opencv.py: {path}: no such plug-in")
-        effect = tintora.Effect(path)
-        effect.preset = LOOK
-        effects[name] = effect
+            sys.exit(f"compare_with_opencv.py: {path}: no such program")
+        programs[name] = path
 
     width, height = args.size
     rgba = frame(width, height)
     rgb = np.ascontiguousarray(rgba[..., :3])
-    work = {f"tintora {name}": (lambda e=effect: e.render(rgba)) for name, effect in effects.items()}
+    work = {}
+    measured = {}  # what a run reports, where it is not the wall time of the call
+    for name, program in programs.items():
+        work[f"bench {name}"] = None
+        measured[f"bench {name}"] = (lambda p=program: bench_frame(p, width, height, cpu))
+    if not args.no_module:
+        for name, program in programs.items():
+            plugin = os.path.join(os.path.dirname(program), "tintora.plugin")
+            effect = tintora.Effect(plugin)
+            effect.preset = LOOK
+            work[f"module {name}"] = lambda e=effect: e.render(rgba)
     work["opencv rgb"] = opencv_rgb(rgb)
     work["opencv rgba"] = opencv_rgba(rgba)
+
+    def run(name):
+        if name in measured:
+            return measured[name]()
+        return timed(work[name])
 
     names = list(work)
     times = {name: [] for name in names}
     load_before = os.getloadavg()
     for name in names:  # one warm-up run each: first-touch pages, thread start
-        work[name]()
+        run(name)
     for round_index in range(args.rounds):
         order = names if round_index % 2 == 0 else list(reversed(names))
         for name in order:
-            times[name].append(timed(work[name]))
+            times[name].append(run(name))
         print(f"round {round_index + 1}/{args.rounds} done", file=sys.stderr)
     load_after = os.getloadavg()
 
@@ -134,7 +165,7 @@ def main(argv):
         ratio_rgb = statistics.median(a / b for a, b in zip(times[name], times["opencv rgb"]))
         ratio_rgba = statistics.median(a / b for a, b in zip(times[name], times["opencv rgba"]))
         print(f"{name:24} {describe(times[name]):>24} {ratio_rgb:13.2f} {ratio_rgba:14.2f}")
-    print(f"goal: tintora at most {RATIO_GOAL:.1f}x opencv rgb")
+    print(f"goal: bench at most {RATIO_GOAL:.1f}x opencv rgb")
     return 0
 
 

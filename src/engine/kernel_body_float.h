@@ -141,7 +141,9 @@ TINTORA_LANE Floats TargetHue(const int32_t* table, const PositionFloat& pos) {
   th = Select(Less(th, Splat(0.0f)), th + Splat(24576.0f), th);
   th = Select(Greater(th, Splat(24576.0f)), th + Splat(-24576.0f), th);
   th = Select(NotEqual(pos.frac, Splat(0.0f)), th, e.t0);
-  return InDouble(th, [](Doubles x) { return x * Splat(1.0 / 24576.0); });
+  // th * (1 / 24576) in double precision rounded to single is th / 24576 in
+  // single precision for every float th (tests/engine_simd checks them all).
+  return th / Splat(24576.0f);
 }
 
 struct RgbFloat {

@@ -105,6 +105,11 @@ TEST_P(FloatKernelIsaMatch, HuesAtSixthAndEntryBorders) {
     }
   }
   for (int i = 0; i <= 256; ++i) pixels.push_back(PixelFloat{1.0f, 1.0f, i / 256.0f, 0.0f});
+  // Reds with a little blue: hue 1 - x, which is exactly 1 (the last entry,
+  // 1536) once x is below half an ulp of 1.
+  for (float blue : {1e-9f, 2e-8f, 3e-8f, 1e-7f, 1e-6f, 1e-4f}) {
+    pixels.push_back(PixelFloat{1.0f, 1.0f, 0.0f, blue});
+  }
   auto state = std::make_unique<AdjustState>();
   ResetAdjustStateDefaults(*state);
   state->master.hue = 37;
@@ -112,6 +117,42 @@ TEST_P(FloatKernelIsaMatch, HuesAtSixthAndEntryBorders) {
   BuildTablesDeep(*state);
   ExpectMatchesScalar<PixelFloat>(GetParam(), AdjustPixelsFloat, *state, pixels,
                                   "AdjustPixelsFloat");
+}
+
+// Spreads around 2^-118, below which spread / 256 leaves the normal floats and
+// the chroma is taken in double lanes: each block of a run holds one such
+// spread among ordinary pixels or none, on both sides of the bound, and the
+// subnormal ones.
+TEST_P(FloatKernelIsaMatch, ChromaOfTinySpreads) {
+  std::vector<PixelFloat> pixels;
+  const float bound = 0x1p-118f;
+  const float tiny[] = {std::nextafter(bound, 0.0f),
+                        bound,
+                        std::nextafter(bound, 1.0f),
+                        0x1.000002p-120f,
+                        0x1.7ffffep-126f,
+                        0x1p-149f,
+                        0x1.8p-140f,
+                        0x1.fffffcp-119f,
+                        0x1.5p-117f};
+  for (float d : tiny) {
+    // A block of 16 with the tiny spread alone, then one with only ordinary ones.
+    for (int i = 0; i < 16; ++i) {
+      const float g = i == 5 ? d * 0.375f : 0.25f + i / 64.0f;
+      pixels.push_back(PixelFloat{1.0f, i == 5 ? d : 0.75f, g, 0.0f});
+    }
+    for (int i = 0; i < 16; ++i) pixels.push_back(PixelFloat{1.0f, d * 0.5f, d, d * 0.25f});
+  }
+  for (int i = 0; i < 64; ++i) pixels.push_back(PixelFloat{1.0f, 0.5f + i / 256.0f, 0.25f, 0.125f});
+  auto state = std::make_unique<AdjustState>();
+  ResetAdjustStateDefaults(*state);
+  for (int saturation : {-35, 0, 60, 100}) {
+    state->master = HslAmounts{25, saturation, saturation < 0 ? -20 : 0};
+    state->ranges[0].saturation = 40;
+    BuildTablesDeep(*state);
+    ExpectMatchesScalar<PixelFloat>(GetParam(), AdjustPixelsFloat, *state, pixels,
+                                    "AdjustPixelsFloat");
+  }
 }
 
 INSTANTIATE_FOR_VECTOR_ISAS(FloatKernelIsaMatch);
