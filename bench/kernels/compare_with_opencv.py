@@ -7,9 +7,10 @@ On one core, round by round in turn: each `tintora` program given with
 iteration), the Python module (--module) renders a float RGBA frame of the
 same size through each of those builds' plug-ins (master hue +30, saturation
 +50, lightness +10; this adds the module's array conversions), and OpenCV (one
-thread) converts a frame RGB -> HLS -> RGB with no adjustment in between, once
-on the three colour channels alone and once from RGBA (alpha split off and
-put back). Every figure is the median and min-max of the rounds; the ratios
+thread) converts a frame RGB -> HLS -> RGB with no adjustment in between: on
+the three colour channels alone, as a program calls it (each conversion
+returns a new array) and with its outputs allocated once (the arithmetic
+alone), and from RGBA (alpha split off and put back). Every figure is the median and min-max of the rounds; the ratios
 are the medians of the rounds' ratios. The goal is `tintora bench`'s render at
 most 1.0x the three-channel round trip. OpenCV is Debian's python3-opencv,
 used here only.
@@ -80,8 +81,20 @@ def timed(work):
     return (time.perf_counter() - start) * 1000.0
 
 
+# As a program calls it: every conversion returns a new array.
 def opencv_rgb(rgb):
     return lambda: cv2.cvtColor(cv2.cvtColor(rgb, cv2.COLOR_RGB2HLS), cv2.COLOR_HLS2RGB)
+
+
+# The outputs allocated once, so that the conversions' arithmetic alone is timed.
+def opencv_rgb_reused(rgb):
+    hls = np.empty_like(rgb)
+    back = np.empty_like(rgb)
+
+    def run():
+        cv2.cvtColor(rgb, cv2.COLOR_RGB2HLS, dst=hls)
+        cv2.cvtColor(hls, cv2.COLOR_HLS2RGB, dst=back)
+    return run
 
 
 def opencv_rgba(rgba):
@@ -139,6 +152,7 @@ def main(argv):
             effect.preset = LOOK
             work[f"module {name}"] = lambda e=effect: e.render(rgba)
     work["opencv rgb"] = opencv_rgb(rgb)
+    work["opencv rgb reused"] = opencv_rgb_reused(rgb)
     work["opencv rgba"] = opencv_rgba(rgba)
 
     def run(name):
@@ -160,11 +174,15 @@ def main(argv):
 
     print(f"Frame {width}x{height} float RGBA, core {cpu}, {args.rounds} rounds; "
           f"load average {load_before[0]:.1f} before, {load_after[0]:.1f} after.")
-    print(f"{'':24} {'median ms (min-max)':>24} {'x opencv rgb':>13} {'x opencv rgba':>14}")
+    print(f"{'':24} {'median ms (min-max)':>24} {'x opencv rgb':>13} {'x opencv rgba':>14} "
+          f"{'x rgb reused':>13}")
     for name in names:
         ratio_rgb = statistics.median(a / b for a, b in zip(times[name], times["opencv rgb"]))
         ratio_rgba = statistics.median(a / b for a, b in zip(times[name], times["opencv rgba"]))
-        print(f"{name:24} {describe(times[name]):>24} {ratio_rgb:13.2f} {ratio_rgba:14.2f}")
+        ratio_reused = statistics.median(
+            a / b for a, b in zip(times[name], times["opencv rgb reused"]))
+        print(f"{name:24} {describe(times[name]):>24} {ratio_rgb:13.2f} {ratio_rgba:14.2f} "
+              f"{ratio_reused:13.2f}")
     print(f"goal: bench at most {RATIO_GOAL:.1f}x opencv rgb")
     return 0
 
