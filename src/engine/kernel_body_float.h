@@ -183,13 +183,49 @@ TINTORA_LANE Floats Chroma(Floats factor, Floats spread) {
   return factor * (spread * Splat(1.0f / 256.0f));
 }
 
+// What a run reads from the deep tables. A table of one value t needs no
+// read: its interpolation t + (t - t) * frac is t + 0 * frac, t itself or NaN
+// for a NaN fraction, bit for bit.
+struct FloatTables {
+  const AdjustState& state;
+  bool constantSaturation, noLightness;  // the latter: every lightness entry 0
+};
+
+FloatTables TablesOf(const AdjustState& state) {
+  return {state, TableIsConstant(state.saturationTableDeep),
+          TableIsConstant(state.lightnessTableDeep) && state.lightnessTableDeep[0] == 0};
+}
+
+TINTORA_LANE Floats SaturationAt(const FloatTables& tables, const PositionFloat& pos) {
+  if (!tables.constantSaturation) return TableAt(tables.state.saturationTableDeep, pos);
+  const auto factor = static_cast<float>(tables.state.saturationTableDeep[0]);
+  return Splat(factor) + Splat(0.0f) * pos.frac;
+}
+
+// The range lightness applied to spread and sum. Without any, it changes
+// nothing: a lightness of 0 is not applied, and where the fraction is NaN
+// (which would make it NaN) the hue, the factor and so every channel of the
+// pixel are NaN already, with the payload the lightness would have passed on.
+TINTORA_LANE void ApplyRangeLightness(const FloatTables& tables, const PositionFloat& pos,
+                                      HslFloat& hsl) {
+  if (tables.noLightness) return;
+  // A multiplication by 2^-13 rounds the same in single precision as in
+  // double precision rounded to single.
+  const Floats lightness = TableAt(tables.state.lightnessTableDeep, pos) * Splat(1.0f / 8192.0f);
+  const Floats a = lightness * hsl.spread;
+  const Floats apply = NotEqual(lightness, Splat(0.0f));
+  hsl.sum = Select(apply, a + hsl.sum, hsl.sum);
+  const Floats spread = Select(Less(a, Splat(0.0f)), hsl.spread + a, hsl.spread - a);
+  hsl.spread = Select(apply, spread, hsl.spread);
+}
+
 // Two blocks go through the kernel side by side, step by step. Each block is
 // one long chain of dependent steps (the double division, the table reads
 // that wait on the hue, the reconstruction that waits on them); more of the
 // other block's independent work within the processor's reach fills the wait.
 constexpr int BlocksAtOnce = 2;
 
-TINTORA_LANE void AdjustBlocksFloat(const AdjustState& state, const LightnessStep& step,
+TINTORA_LANE void AdjustBlocksFloat(const FloatTables& tables, const LightnessStep& step,
                                     const SixthStarts& starts, const PixelFloat* in,
                                     PixelFloat* out) {
   constexpr int N = BlocksAtOnce;
@@ -201,24 +237,14 @@ TINTORA_LANE void AdjustBlocksFloat(const AdjustState& state, const LightnessSte
     hsl[k] = HueOf(Apply(step, p[k].red), Apply(step, p[k].green), Apply(step, p[k].blue));
   }
   for (int k = 0; k < N; ++k) pos[k] = PositionOf(hsl[k].hue);
-
-  for (int k = 0; k < N; ++k) {
-    // A multiplication by 2^-13 rounds the same in single precision as in
-    // double precision rounded to single.
-    const Floats lightness = TableAt(state.lightnessTableDeep, pos[k]) * Splat(1.0f / 8192.0f);
-    const Floats a = lightness * hsl[k].spread;
-    const Floats apply = NotEqual(lightness, Splat(0.0f));
-    hsl[k].sum = Select(apply, a + hsl[k].sum, hsl[k].sum);
-    const Floats spread = Select(Less(a, Splat(0.0f)), hsl[k].spread + a, hsl[k].spread - a);
-    hsl[k].spread = Select(apply, spread, hsl[k].spread);
-  }
+  for (int k = 0; k < N; ++k) ApplyRangeLightness(tables, pos[k], hsl[k]);
 
   Floats c[N], base[N], hue[N];
   for (int k = 0; k < N; ++k) {
-    c[k] = Chroma(TableAt(state.saturationTableDeep, pos[k]), hsl[k].spread);
+    c[k] = Chroma(SaturationAt(tables, pos[k]), hsl[k].spread);
     base[k] = (hsl[k].sum - c[k]) * Splat(0.5f);
   }
-  for (int k = 0; k < N; ++k) hue[k] = TargetHue(state.hueTableDeep, pos[k]);
+  for (int k = 0; k < N; ++k) hue[k] = TargetHue(tables.state.hueTableDeep, pos[k]);
   for (int k = 0; k < N; ++k) {
     const RgbFloat rgb = ColorOfHue(starts, hue[k], base[k], c[k]);
     StoreChannels(out + k * LaneCount, {p[k].alpha, rgb.red, rgb.green, rgb.blue});
@@ -231,10 +257,11 @@ int32_t AdjustRunFloat(void* context, PixelFloat* in, PixelFloat* out) {
   const LightnessStep step =
       MakeLightnessStep(static_cast<float>(ClampPercent(state.master.lightness)) * 0.01f);
   const SixthStarts starts = FloatSixthStarts();
-  RunInBlocks<BlocksAtOnce * LaneCount>(in, out, run.count,
-                                        [&](const PixelFloat* blockIn, PixelFloat* blockOut) {
-                                          AdjustBlocksFloat(state, step, starts, blockIn, blockOut);
-                                        });
+  const FloatTables tables = TablesOf(state);
+  RunInBlocks<BlocksAtOnce * LaneCount>(
+      in, out, run.count, [&](const PixelFloat* blockIn, PixelFloat* blockOut) {
+        AdjustBlocksFloat(tables, step, starts, blockIn, blockOut);
+      });
   return 0;
 }
 

@@ -49,15 +49,22 @@ std::vector<PixelFloat> RandomPixelsFloat(std::mt19937& rng, size_t count) {
 
 using FloatKernelIsaMatch = VectorIsaTest;
 
+// The ranges' amounts back to 0, the master's kept: saturation and lightness
+// tables of one value each, whose reads the vector kernels leave out.
+void MasterOnly(AdjustState& state) {
+  for (ColorRange& r : state.ranges) r.hue = r.saturation = r.lightness = 0;
+}
+
 // Pixels with several different NaNs or infinities among their channels
 // compare NaN results by NaN-ness (see NanMatch); the next test holds the
 // pixels whose NaNs all carry one payload to every bit.
 TEST_P(FloatKernelIsaMatch, RandomPixelsAndSettings) {
   std::mt19937 rng(99);
-  for (int round = 0; round < 24 && !HasFailure(); ++round) {
+  for (int round = 0; round < 32 && !HasFailure(); ++round) {
     auto state = std::make_unique<AdjustState>();
     ResetAdjustStateDefaults(*state);
     if (round > 0) RandomSettings(rng, *state);
+    if (round >= 24) MasterOnly(*state);
     BuildTablesDeep(*state);
     const std::vector<PixelFloat> pixels = RandomPixelsFloat(rng, 1 << 17);
     ExpectMatchesScalar<PixelFloat>(GetParam(), AdjustPixelsFloat, *state, pixels,
@@ -81,10 +88,11 @@ TEST_P(FloatKernelIsaMatch, SingleNaNChannelBitForBit) {
     pixels[i] = PixelFloat{wide(rng), channels[0], channels[1], channels[2]};
   }
   std::mt19937 settings(8);
-  for (int round = 0; round < 8 && !HasFailure(); ++round) {
+  for (int round = 0; round < 12 && !HasFailure(); ++round) {
     auto state = std::make_unique<AdjustState>();
     ResetAdjustStateDefaults(*state);
     RandomSettings(settings, *state);
+    if (round >= 8) MasterOnly(*state);
     BuildTablesDeep(*state);
     ExpectMatchesScalar<PixelFloat>(GetParam(), AdjustPixelsFloat, *state, pixels,
                                     "AdjustPixelsFloat");
