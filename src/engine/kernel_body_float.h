@@ -232,23 +232,23 @@ TINTORA_LANE void AdjustBlocksFloat(const FloatTables& tables, const LightnessSt
   FloatChannels p[N];
   HslFloat hsl[N];
   PositionFloat pos[N];
-  for (int k = 0; k < N; ++k) p[k] = LoadChannels(in + k * LaneCount);
-  for (int k = 0; k < N; ++k) {
+  ForEachBlock<N>([&](int k) { p[k] = LoadChannels(in + k * LaneCount); });
+  ForEachBlock<N>([&](int k) {
     hsl[k] = HueOf(Apply(step, p[k].red), Apply(step, p[k].green), Apply(step, p[k].blue));
-  }
-  for (int k = 0; k < N; ++k) pos[k] = PositionOf(hsl[k].hue);
-  for (int k = 0; k < N; ++k) ApplyRangeLightness(tables, pos[k], hsl[k]);
+  });
+  ForEachBlock<N>([&](int k) { pos[k] = PositionOf(hsl[k].hue); });
+  ForEachBlock<N>([&](int k) { ApplyRangeLightness(tables, pos[k], hsl[k]); });
 
   Floats c[N], base[N], hue[N];
-  for (int k = 0; k < N; ++k) {
+  ForEachBlock<N>([&](int k) {
     c[k] = Chroma(SaturationAt(tables, pos[k]), hsl[k].spread);
     base[k] = (hsl[k].sum - c[k]) * Splat(0.5f);
-  }
-  for (int k = 0; k < N; ++k) hue[k] = TargetHue(tables.state.hueTableDeep, pos[k]);
-  for (int k = 0; k < N; ++k) {
+  });
+  ForEachBlock<N>([&](int k) { hue[k] = TargetHue(tables.state.hueTableDeep, pos[k]); });
+  ForEachBlock<N>([&](int k) {
     const RgbFloat rgb = ColorOfHue(starts, hue[k], base[k], c[k]);
     StoreChannels(out + k * LaneCount, {p[k].alpha, rgb.red, rgb.green, rgb.blue});
-  }
+  });
 }
 
 int32_t AdjustRunFloat(void* context, PixelFloat* in, PixelFloat* out) {
