@@ -27,6 +27,18 @@ bool TableIsConstant(const int32_t* table) {
   return differ == 0;
 }
 
+bool HueTableIsTurned(const int32_t* table) {
+  const int32_t start = table[0];
+  if (start < 0 || start >= HueStepsDeep) return false;
+  int32_t differ = 0;
+  for (int i = 0; i < HueTableSize; ++i) {
+    int32_t turned = 16 * i + start;
+    if (turned >= HueStepsDeep) turned -= HueStepsDeep;
+    differ |= table[i] ^ turned;
+  }
+  return differ == 0;
+}
+
 float HueIntensity(float t) {
   const auto u = static_cast<float>(t > 0.5f ? t - 2.0 / 3.0 : 1.0 / 3.0 - t);
   return std::min(1.0f, std::max(0.0f, 6.0f * u));

@@ -19,6 +19,12 @@ const SixthStarts& FloatSixthStarts();
 // reads out.
 bool TableIsConstant(const int32_t* table);
 
+// Whether the deep hue table is the circle turned by one shift: entry i is
+// 16 i + entry 0, taken round the circle into 0..24575, as a look whose hues
+// move by the master amount alone gives it. The vector kernels then work the
+// entries out rather than read them.
+bool HueTableIsTurned(const int32_t* table);
+
 // The red intensity of hue position t (turns); green and blue read it a
 // third and two thirds of a turn further.
 float HueIntensity(float t);

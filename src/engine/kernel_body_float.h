@@ -128,8 +128,7 @@ TINTORA_LANE Floats TableAt(const int32_t* table, const PositionFloat& pos) {
   return e.t0 + (e.t1 - e.t0) * pos.frac;
 }
 
-TINTORA_LANE Floats TargetHue(const int32_t* table, const PositionFloat& pos) {
-  const EntriesFloat e = EntriesAt(table, pos);
+TINTORA_LANE Floats TargetHue(const EntriesFloat& e, const PositionFloat& pos) {
   Floats th = e.t0;
   Floats delta = e.t1 - th;
   const Floats forward = Greater(delta, Splat(18432.0f));
@@ -186,14 +185,32 @@ TINTORA_LANE Floats Chroma(Floats factor, Floats spread) {
 // What a run reads from the deep tables. A table of one value t needs no
 // read: its interpolation t + (t - t) * frac is t + 0 * frac, t itself or NaN
 // for a NaN fraction, bit for bit.
+// A turned hue table (HueTableIsTurned) needs none either: its entries are
+// worked out from the index exactly as the table holds them.
 struct FloatTables {
   const AdjustState& state;
   bool constantSaturation, noLightness;  // the latter: every lightness entry 0
+  bool turnedHue;
 };
 
 FloatTables TablesOf(const AdjustState& state) {
   return {state, TableIsConstant(state.saturationTableDeep),
-          TableIsConstant(state.lightnessTableDeep) && state.lightnessTableDeep[0] == 0};
+          TableIsConstant(state.lightnessTableDeep) && state.lightnessTableDeep[0] == 0,
+          HueTableIsTurned(state.hueTableDeep)};
+}
+
+// The hue entries at a position, as EntriesAt reads them: entry ix (the
+// pair's second at the last entry) and the next.
+TINTORA_LANE EntriesFloat HueEntriesAt(const FloatTables& tables, const PositionFloat& pos) {
+  if (!tables.turnedHue) return EntriesAt(tables.state.hueTableDeep, pos);
+  const Ints start = Splat(tables.state.hueTableDeep[0]);
+  // 16 i + start stays below two turns for every i of the table.
+  const auto entry = [&](Ints i) {
+    const Ints turned = ShiftLeft<4>(i) + start;
+    return turned - (Greater(turned, Splat(HueStepsDeep - 1)) & Splat(HueStepsDeep));
+  };
+  const Ints ix = pos.pair - pos.last;  // the last entry's lanes read their pair's second
+  return {ToFloats(entry(ix)), ToFloats(entry(pos.pair + Splat(1)))};
 }
 
 TINTORA_LANE Floats SaturationAt(const FloatTables& tables, const PositionFloat& pos) {
@@ -244,7 +261,7 @@ TINTORA_LANE void AdjustBlocksFloat(const FloatTables& tables, const LightnessSt
     c[k] = Chroma(SaturationAt(tables, pos[k]), hsl[k].spread);
     base[k] = (hsl[k].sum - c[k]) * Splat(0.5f);
   });
-  ForEachBlock<N>([&](int k) { hue[k] = TargetHue(tables.state.hueTableDeep, pos[k]); });
+  ForEachBlock<N>([&](int k) { hue[k] = TargetHue(HueEntriesAt(tables, pos[k]), pos[k]); });
   ForEachBlock<N>([&](int k) {
     const RgbFloat rgb = ColorOfHue(starts, hue[k], base[k], c[k]);
     StoreChannels(out + k * LaneCount, {p[k].alpha, rgb.red, rgb.green, rgb.blue});

@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "engine/float_kernel_setup.h"
 #include "simd_test_support.h"
 
 namespace {
@@ -101,6 +102,34 @@ TEST_P(FloatKernelIsaMatch, SingleNaNChannelBitForBit) {
   }
 }
 
+// The tables the vector kernels leave unread are what the master-only rounds
+// above give, and only those, so that those rounds take the shortcuts.
+TEST(FloatKernelTables, MasterOnlyLooksNeedNoTableReads) {
+  auto state = std::make_unique<AdjustState>();
+  for (int hue : {0, 30, -45, 180, -180, 359, 725}) {
+    ResetAdjustStateDefaults(*state);
+    state->master = HslAmounts{hue, hue % 100, -hue % 100};
+    BuildTablesDeep(*state);
+    EXPECT_TRUE(HueTableIsTurned(state->hueTableDeep)) << "master hue " << hue;
+    EXPECT_TRUE(TableIsConstant(state->saturationTableDeep)) << "master hue " << hue;
+    EXPECT_TRUE(TableIsConstant(state->lightnessTableDeep)) << "master hue " << hue;
+    EXPECT_EQ(state->lightnessTableDeep[0], 0);
+  }
+  ResetAdjustStateDefaults(*state);
+  state->ranges[3].hue = 20;
+  state->ranges[4].saturation = -30;
+  state->ranges[5].lightness = 10;
+  BuildTablesDeep(*state);
+  EXPECT_FALSE(HueTableIsTurned(state->hueTableDeep));
+  EXPECT_FALSE(TableIsConstant(state->saturationTableDeep));
+  EXPECT_FALSE(TableIsConstant(state->lightnessTableDeep));
+  // One entry off the turn is enough to read the table.
+  ResetAdjustStateDefaults(*state);
+  BuildTablesDeep(*state);
+  state->hueTableDeep[1536] += 1;
+  EXPECT_FALSE(HueTableIsTurned(state->hueTableDeep));
+}
+
 // Hues right at the borders of the sixths and of the table entries.
 TEST_P(FloatKernelIsaMatch, HuesAtSixthAndEntryBorders) {
   std::vector<PixelFloat> pixels;
@@ -122,6 +151,11 @@ TEST_P(FloatKernelIsaMatch, HuesAtSixthAndEntryBorders) {
   ResetAdjustStateDefaults(*state);
   state->master.hue = 37;
   state->ranges[2].hue = 90;
+  BuildTablesDeep(*state);
+  ExpectMatchesScalar<PixelFloat>(GetParam(), AdjustPixelsFloat, *state, pixels,
+                                  "AdjustPixelsFloat");
+  // The same with the master alone: hue entries worked out, not read.
+  MasterOnly(*state);
   BuildTablesDeep(*state);
   ExpectMatchesScalar<PixelFloat>(GetParam(), AdjustPixelsFloat, *state, pixels,
                                   "AdjustPixelsFloat");
