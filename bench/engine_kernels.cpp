@@ -39,6 +39,17 @@ std::unique_ptr<AdjustState> BusyState() {
   return state;
 }
 
+// Master amounts alone (hue +30, saturation +50, lightness +10), as a quick
+// look is: saturation and lightness tables of one value each.
+std::unique_ptr<AdjustState> MasterState() {
+  auto state = std::make_unique<AdjustState>();
+  ResetAdjustStateDefaults(*state);
+  state->master = HslAmounts{30, 50, 10};
+  BuildTablesDeep(*state);
+  BuildTables8(*state);
+  return state;
+}
+
 // Quarter greys, quarter fully saturated hues, quarter pseudo-random mixes,
 // quarter a smooth photographic-looking spread of muted hues. Channels are
 // fractions 0..1.
@@ -188,9 +199,10 @@ void BM_BuildColorizeTablesDeep(benchmark::State& s) {
 template <typename Pixel>
 void RunFrame(benchmark::State& bench, KernelIsa isa,
               int32_t (*kernel)(void*, int32_t, int32_t, Pixel*, Pixel*),
-              const std::vector<Pixel>& frame) {
+              const std::vector<Pixel>& frame,
+              std::unique_ptr<AdjustState> (*makeState)() = BusyState) {
   SetKernelIsa(isa);
-  auto state = BusyState();
+  auto state = makeState();
   std::vector<Pixel> in = frame;
   std::vector<Pixel> out(in.size());
   KernelContext context{state.get(), RowWidth};
@@ -220,12 +232,13 @@ void CopyFrame(benchmark::State& bench, const std::vector<Pixel>& frame) {
 
 template <typename Pixel>
 void RegisterFrame(const char* name, int32_t (*kernel)(void*, int32_t, int32_t, Pixel*, Pixel*),
-                   const std::vector<Pixel>& (*frame)()) {
+                   const std::vector<Pixel>& (*frame)(),
+                   std::unique_ptr<AdjustState> (*makeState)() = BusyState) {
   for (KernelIsa isa : {KernelIsa::Scalar, KernelIsa::Sse41, KernelIsa::Avx2}) {
     if (!KernelIsaSupported(isa)) continue;
     const std::string full = std::string("BM_Frame") + name + "/" + KernelIsaName(isa);
     benchmark::RegisterBenchmark(full.c_str(), [=](benchmark::State& s) {
-      RunFrame(s, isa, kernel, frame());
+      RunFrame(s, isa, kernel, frame(), makeState);
     })->Unit(benchmark::kMillisecond);
   }
 }
@@ -245,6 +258,8 @@ const bool frameBenchmarks = [] {
     CopyFrame(s, FrameFloat());
   })->Unit(benchmark::kMillisecond);
   RegisterFrame<PixelFloat>("AdjustPixelsFloat", AdjustPixelsFloat, FrameFloat);
+  RegisterFrame<PixelFloat>("AdjustPixelsFloatMasterLook", AdjustPixelsFloat, FrameFloat,
+                            MasterState);
   RegisterFrame<PixelFloat>("ColorizePixelsFloat", ColorizePixelsFloat, FrameFloat);
   return true;
 }();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/adjust_state.h"
 #include "engine/float_hue.h"
 
 const SixthStarts& FloatSixthStarts() {
@@ -17,6 +18,25 @@ const SixthStarts& FloatSixthStarts() {
     return s;
   }();
   return starts;
+}
+
+bool TableIsConstant(const int32_t* table) {
+  // Every entry compared, no early exit, so that the loop vectorises.
+  int32_t differ = 0;
+  for (int i = 1; i < HueTableSize; ++i) differ |= table[i] ^ table[0];
+  return differ == 0;
+}
+
+bool HueTableIsTurned(const int32_t* table) {
+  const int32_t start = table[0];
+  if (start < 0 || start >= HueStepsDeep) return false;
+  int32_t differ = 0;
+  for (int i = 0; i < HueTableSize; ++i) {
+    int32_t turned = 16 * i + start;
+    if (turned >= HueStepsDeep) turned -= HueStepsDeep;
+    differ |= table[i] ^ turned;
+  }
+  return differ == 0;
 }
 
 float HueIntensity(float t) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 // Lane operations are inlined into the kernel bodies whatever the compiler's
 // estimate of their cost: one call per operation would undo the vectors.
@@ -29,6 +30,18 @@ template <int Lanes, typename Pixel, typename Block>
   std::memcpy(inPad, in + i, rest * sizeof(Pixel));
   block(inPad, outPad);
   std::memcpy(out + i, outPad, rest * sizeof(Pixel));
+}
+
+// step(0), step(1) ... step(N - 1), written out rather than looped: kernels
+// that take several blocks side by side do each step for every block before
+// the next step, and a loop the compiler keeps would put the blocks through
+// memory between the steps.
+template <int N, typename Step>
+TINTORA_LANE void ForEachBlock(Step step) {
+  [&]<int... K>(std::integer_sequence<int, K...>) {
+    (step(K), ...);
+  }
+  (std::make_integer_sequence<int, N>{});
 }
 
 }  // namespace

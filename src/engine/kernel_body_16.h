@@ -102,43 +102,59 @@ TINTORA_LANE Ints Scale16(Ints v, Ints c) {
   return DivideTruncPow2<12>(v * c + Splat(2048));
 }
 
-TINTORA_LANE void AdjustBlock16(const AdjustState& state, bool identityCurve, const Pixel16* in,
-                                Pixel16* out) {
-  const Lanes16 p = Unpack(in);
-  Ints r = Channel16(p.red), g = Channel16(p.green), b = Channel16(p.blue);
-  if (!identityCurve) {
-    r = CurveAt(state.lightnessCurveDeep, CurvePositionOf(r));
-    g = CurveAt(state.lightnessCurveDeep, CurvePositionOf(g));
-    b = CurveAt(state.lightnessCurveDeep, CurvePositionOf(b));
-  }
+// Two blocks go through the kernel side by side, step by step, so that one
+// block's independent work fills the other's waits on its division and its
+// table reads (see kernel_body_float.h).
+constexpr int BlocksAtOnce16 = 2;
 
-  const IntegerHslLanes hsl = HueOfLanes<4096>(r, g, b, HueRatio16);
-  const Ints ix = ShiftRight<4>(hsl.hue);
-  const Ints fr = hsl.hue & Splat(15);
+TINTORA_LANE void AdjustBlocks16(const AdjustState& state, bool identityCurve, const Pixel16* in,
+                                 Pixel16* out) {
+  constexpr int N = BlocksAtOnce16;
+  Lanes16 p[N];
+  IntegerHslLanes hsl[N];
+  ForEachBlock<N>([&](int k) { p[k] = Unpack(in + k * LaneCount); });
+  ForEachBlock<N>([&](int k) {
+    Ints r = Channel16(p[k].red), g = Channel16(p[k].green), b = Channel16(p[k].blue);
+    if (!identityCurve) {
+      r = CurveAt(state.lightnessCurveDeep, CurvePositionOf(r));
+      g = CurveAt(state.lightnessCurveDeep, CurvePositionOf(g));
+      b = CurveAt(state.lightnessCurveDeep, CurvePositionOf(b));
+    }
+    hsl[k] = HueOfLanes<4096>(r, g, b, HueRatio16);
+  });
 
-  // A lightness of 0 gives a = 0, so the scalar kernel's test needs no lane.
-  const Ints lightness = SignedLow16(HueTableAt(state.lightnessTableDeep, ix, fr));
-  const Ints a = DivideTruncPow2<13>(lightness * hsl.spread + Splat(4096));
-  const Ints sum = hsl.sum + a;
-  const Ints d = hsl.spread - Abs(a);
+  Ints c[N], base[N];
+  ForEachBlock<N>([&](int k) {
+    const Ints ix = ShiftRight<4>(hsl[k].hue);
+    const Ints fr = hsl[k].hue & Splat(15);
+    // A lightness of 0 gives a = 0, so the scalar kernel's test needs no lane.
+    const Ints lightness = SignedLow16(HueTableAt(state.lightnessTableDeep, ix, fr));
+    const Ints a = DivideTruncPow2<13>(lightness * hsl[k].spread + Splat(4096));
+    const Ints sum = hsl[k].sum + a;
+    const Ints d = hsl[k].spread - Abs(a);
 
-  const Ints factor = SignedLow16(HueTableAt(state.saturationTableDeep, ix, fr));
-  Ints c = DivideTruncPow2<8>(factor * d + Splat(128));
-  c = Min(c, Select(Greater(sum, Splat(32768)), Splat(65536) - sum, sum));
-  const Ints base = ShiftRight<1>(sum - c);
-
-  const IntegerRgbLanes rgb =
-      ColorOfHueLanes<4096>(TargetHue(state.hueTableDeep, ix, fr), base, c, Scale16);
-  Pack(out, p.alpha, rgb.red, rgb.green, rgb.blue);
+    const Ints factor = SignedLow16(HueTableAt(state.saturationTableDeep, ix, fr));
+    c[k] = DivideTruncPow2<8>(factor * d + Splat(128));
+    c[k] = Min(c[k], Select(Greater(sum, Splat(32768)), Splat(65536) - sum, sum));
+    base[k] = ShiftRight<1>(sum - c[k]);
+  });
+  ForEachBlock<N>([&](int k) {
+    const Ints ix = ShiftRight<4>(hsl[k].hue);
+    const Ints fr = hsl[k].hue & Splat(15);
+    const IntegerRgbLanes rgb =
+        ColorOfHueLanes<4096>(TargetHue(state.hueTableDeep, ix, fr), base[k], c[k], Scale16);
+    Pack(out + k * LaneCount, p[k].alpha, rgb.red, rgb.green, rgb.blue);
+  });
 }
 
 int32_t AdjustRun16(void* context, Pixel16* in, Pixel16* out) {
   const auto& run = *static_cast<const KernelContext*>(context);
   const AdjustState& state = *run.state;
   const bool identity = state.lightnessCurveDeepIdentity != 0;
-  RunInBlocks<LaneCount>(in, out, run.count, [&](const Pixel16* blockIn, Pixel16* blockOut) {
-    AdjustBlock16(state, identity, blockIn, blockOut);
-  });
+  RunInBlocks<BlocksAtOnce16 * LaneCount>(in, out, run.count,
+                                          [&](const Pixel16* blockIn, Pixel16* blockOut) {
+                                            AdjustBlocks16(state, identity, blockIn, blockOut);
+                                          });
   return 0;
 }
 

@@ -43,33 +43,63 @@ TINTORA_LANE Ints Scale8(Ints v, Ints c) {
   return ShiftRight<8>(v * c + Splat(127));
 }
 
+// Two blocks go through the kernel side by side, step by step, so that one
+// block's independent work fills the other's waits on its division and its
+// table reads (see kernel_body_float.h).
+constexpr int BlocksAtOnce8 = 2;
+
+// The three hue-indexed tables side by side: for hue h, entry 2h is the
+// target hue and entry 2h + 1 the saturation factor (0..32767, the builder's
+// limits) in the low half and the range lightness (-8192..8192) in the high
+// half, so that one 64-bit load per pixel brings all three.
+struct HueEntries8 {
+  alignas(64) int32_t at[2 * HueSteps8];
+};
+
+void FillHueEntries8(const AdjustState& state, HueEntries8& entries) {
+  for (int h = 0; h < HueSteps8; ++h) {
+    entries.at[2 * h] = state.hueTable8[h];
+    entries.at[2 * h + 1] =
+        (state.saturationTable8[h] & 0xffff) |
+        static_cast<int32_t>(static_cast<uint32_t>(state.lightnessTable8[h]) << 16);
+  }
+}
+
 // `curve` is the master lightness curve widened to lanes' width, or null for
 // the identity curve.
-TINTORA_LANE void AdjustBlock8(const AdjustState& state, const int32_t* curve, const Pixel8* in,
-                               Pixel8* out) {
-  const Lanes8 p = Unpack(in);
-  Ints r = p.red, g = p.green, b = p.blue;
-  if (curve != nullptr) {
-    r = Lookup(curve, r);
-    g = Lookup(curve, g);
-    b = Lookup(curve, b);
-  }
+TINTORA_LANE void AdjustBlocks8(const HueEntries8& entries, const int32_t* curve, const Pixel8* in,
+                                Pixel8* out) {
+  constexpr int N = BlocksAtOnce8;
+  Lanes8 p[N];
+  IntegerHslLanes hsl[N];
+  ForEachBlock<N>([&](int k) { p[k] = Unpack(in + k * LaneCount); });
+  ForEachBlock<N>([&](int k) {
+    Ints r = p[k].red, g = p[k].green, b = p[k].blue;
+    if (curve != nullptr) {
+      r = Lookup(curve, r);
+      g = Lookup(curve, g);
+      b = Lookup(curve, b);
+    }
+    hsl[k] = HueOfLanes<255>(r, g, b, HueRatio8);
+  });
 
-  const IntegerHslLanes hsl = HueOfLanes<255>(r, g, b, HueRatio8);
-  const Ints h = hsl.hue;
-
-  // A lightness of 0 gives a = 0, so the scalar kernel's test needs no lane.
-  const Ints lightness = Lookup(state.lightnessTable8, h);
-  const Ints a = ShiftRight<16>(ShiftLeft<3>(lightness * hsl.spread) + Splat(32768));
-  const Ints sum = hsl.sum + a;
-  const Ints d = hsl.spread - Abs(a);
-
-  Ints c = Scale8(d, Lookup(state.saturationTable8, h));
-  c = Min(c, Select(Greater(sum, Splat(255)), Splat(510) - sum, sum));
-  const Ints base = ShiftRight<1>(sum - c);
-
-  const IntegerRgbLanes rgb = ColorOfHueLanes<255>(Lookup(state.hueTable8, h), base, c, Scale8);
-  Pack(out, p.alpha, rgb.red, rgb.green, rgb.blue);
+  Ints c[N], base[N], target[N];
+  ForEachBlock<N>([&](int k) {
+    const EntryPairs e = LookupPairs(entries.at, ShiftLeft<1>(hsl[k].hue));
+    target[k] = e.first;
+    // A lightness of 0 gives a = 0, so the scalar kernel's test needs no lane.
+    const Ints lightness = ShiftRight<16>(e.next);
+    const Ints a = ShiftRight<16>(ShiftLeft<3>(lightness * hsl[k].spread) + Splat(32768));
+    const Ints sum = hsl[k].sum + a;
+    const Ints d = hsl[k].spread - Abs(a);
+    c[k] = Scale8(d, e.next & Splat(0xffff));
+    c[k] = Min(c[k], Select(Greater(sum, Splat(255)), Splat(510) - sum, sum));
+    base[k] = ShiftRight<1>(sum - c[k]);
+  });
+  ForEachBlock<N>([&](int k) {
+    const IntegerRgbLanes rgb = ColorOfHueLanes<255>(target[k], base[k], c[k], Scale8);
+    Pack(out + k * LaneCount, p[k].alpha, rgb.red, rgb.green, rgb.blue);
+  });
 }
 
 int32_t AdjustRun8(void* context, Pixel8* in, Pixel8* out) {
@@ -81,9 +111,12 @@ int32_t AdjustRun8(void* context, Pixel8* in, Pixel8* out) {
     for (int i = 0; i < 256; ++i) widened[i] = state.lightnessCurve8[i];
     curve = widened;
   }
-  RunInBlocks<LaneCount>(in, out, run.count, [&](const Pixel8* blockIn, Pixel8* blockOut) {
-    AdjustBlock8(state, curve, blockIn, blockOut);
-  });
+  HueEntries8 entries;
+  FillHueEntries8(state, entries);
+  RunInBlocks<BlocksAtOnce8 * LaneCount>(in, out, run.count,
+                                         [&](const Pixel8* blockIn, Pixel8* blockOut) {
+                                           AdjustBlocks8(entries, curve, blockIn, blockOut);
+                                         });
   return 0;
 }
 

@@ -31,7 +31,8 @@ TINTORA_LANE Floats InDouble(Floats x, Floats y, Step step) {
   return FloatsOf(step(LowDoubles(x), LowDoubles(y)), step(HighDoubles(x), HighDoubles(y)));
 }
 
-// The master-lightness step with amount a.
+// The master-lightness step with amount a. An amount of 0 changes nothing:
+// (0 + 1) * v is v for every v, so that step is skipped.
 struct LightnessStep {
   float amount;
   Doubles scale, offset;  // (1 - a) and a above 0, (a + 1) and nothing otherwise
@@ -47,6 +48,7 @@ TINTORA_LANE Floats Apply(const LightnessStep& step, Floats v) {
     const Floats moved = InDouble(v, [&](Doubles x) { return step.scale * x + step.offset; });
     return Select(Greater(v, Splat(1.0f)), v, moved);
   }
+  if (step.amount == 0) return v;
   const Floats moved = InDouble(v, [&](Doubles x) { return step.scale * x; });
   return Select(Less(v, Splat(0.0f)), v, moved);
 }
@@ -88,9 +90,13 @@ TINTORA_LANE HslFloat HueOf(Floats r, Floats g, Floats b) {
 }
 
 // Table position of the hue: NaN is entry 0 with a NaN fraction, anything
-// else is held within 0..1536.
+// else is held within 0..1536. Each table is read as one pair of neighbours,
+// (pair, pair + 1): the entry itself and the next, held at the last entry.
+// At the last entry, 1536, the pair is (1535, 1536) and its second is read
+// for both, so that nothing past the table is read.
 struct PositionFloat {
-  Ints ix, next;  // next = ix + 1, held at the last entry
+  Ints pair;
+  Ints last;  // the lanes at entry 1536
   Floats frac;
 };
 
@@ -101,22 +107,30 @@ TINTORA_LANE PositionFloat PositionOf(Floats hue) {
   held = Select(Less(Splat(1536.0f), held), Splat(1536.0f), held);
   const Ints ix = AndNot(BitsOf(nan), TruncToInts(held));
   const Floats frac = Select(nan, p, held - ToFloats(ix));
-  const Ints next = Min(ix + Splat(1), Splat(HueTableSize - 1));
-  return {ix, next, frac};
+  const Ints last = Equal(ix, Splat(HueTableSize - 1));
+  return {ix + last, last, frac};
+}
+
+// An entry and the next as floats, as the scalar kernel reads them.
+struct EntriesFloat {
+  Floats t0, t1;
+};
+
+TINTORA_LANE EntriesFloat EntriesAt(const int32_t* table, const PositionFloat& pos) {
+  const EntryPairs pair = LookupPairs(table, pos.pair);
+  return {ToFloats(Select(pos.last, pair.next, pair.first)), ToFloats(pair.next)};
 }
 
 // The interpolation of the scalar kernel; with frac = 0 it gives the entry
 // itself (t0 + (t1 - t0) * 0 is t0 for every integer-valued t0).
 TINTORA_LANE Floats TableAt(const int32_t* table, const PositionFloat& pos) {
-  const Floats t0 = ToFloats(Lookup(table, pos.ix));
-  const Floats t1 = ToFloats(Lookup(table, pos.next));
-  return t0 + (t1 - t0) * pos.frac;
+  const EntriesFloat e = EntriesAt(table, pos);
+  return e.t0 + (e.t1 - e.t0) * pos.frac;
 }
 
-TINTORA_LANE Floats TargetHue(const int32_t* table, const PositionFloat& pos) {
-  const Floats exact = ToFloats(Lookup(table, pos.ix));
-  Floats th = exact;
-  Floats delta = ToFloats(Lookup(table, pos.next)) - th;
+TINTORA_LANE Floats TargetHue(const EntriesFloat& e, const PositionFloat& pos) {
+  Floats th = e.t0;
+  Floats delta = e.t1 - th;
   const Floats forward = Greater(delta, Splat(18432.0f));
   const Floats backward = AndNot(forward, Less(delta, Splat(-18432.0f)));
   th = Select(forward, th + Splat(24576.0f), th);
@@ -125,8 +139,10 @@ TINTORA_LANE Floats TargetHue(const int32_t* table, const PositionFloat& pos) {
   th = th + delta * pos.frac;
   th = Select(Less(th, Splat(0.0f)), th + Splat(24576.0f), th);
   th = Select(Greater(th, Splat(24576.0f)), th + Splat(-24576.0f), th);
-  th = Select(NotEqual(pos.frac, Splat(0.0f)), th, exact);
-  return InDouble(th, [](Doubles x) { return x * Splat(1.0 / 24576.0); });
+  th = Select(NotEqual(pos.frac, Splat(0.0f)), th, e.t0);
+  // th * (1 / 24576) in double precision rounded to single is th / 24576 in
+  // single precision for every float th (tests/engine_simd checks them all).
+  return th / Splat(24576.0f);
 }
 
 struct RgbFloat {
@@ -151,29 +167,105 @@ TINTORA_LANE RgbFloat ColorOfHue(const SixthStarts& starts, Floats t, Floats bas
   return {red, green, blue};
 }
 
-TINTORA_LANE void AdjustBlockFloat(const AdjustState& state, const LightnessStep& step,
-                                   const SixthStarts& starts, const PixelFloat* in,
-                                   PixelFloat* out) {
-  const FloatChannels p = LoadChannels(in);
-  HslFloat hsl = HueOf(Apply(step, p.red), Apply(step, p.green), Apply(step, p.blue));
-  const PositionFloat pos = PositionOf(hsl.hue);
+// factor * (spread / 256), taken in double precision and rounded to single.
+// The product of two floats is exact in double precision, so rounding it
+// once gives what a single-precision multiplication gives; spread / 256 is
+// exact in single precision too unless |spread| is below 2^-118, where the
+// quotient leaves the normal floats. Only then, in the rare block that has
+// such a spread, is the product taken in double lanes.
+TINTORA_LANE Floats Chroma(Floats factor, Floats spread) {
+  const Floats tiny = Less(AndNot(Splat(-0.0f), spread), Splat(0x1p-118f));
+  if (AnyLane(tiny & NotEqual(spread, Splat(0.0f)))) {
+    return InDouble(factor, spread,
+                    [](Doubles f, Doubles d) { return f * (d * Splat(1.0 / 256.0)); });
+  }
+  return factor * (spread * Splat(1.0f / 256.0f));
+}
 
+// What a run reads from the deep tables. A table of one value t needs no
+// read: its interpolation t + (t - t) * frac is t + 0 * frac, t itself or NaN
+// for a NaN fraction, bit for bit.
+// A turned hue table (HueTableIsTurned) needs none either: its entries are
+// worked out from the index exactly as the table holds them.
+struct FloatTables {
+  const AdjustState& state;
+  bool constantSaturation, noLightness;  // the latter: every lightness entry 0
+  bool turnedHue;
+};
+
+FloatTables TablesOf(const AdjustState& state) {
+  return {state, TableIsConstant(state.saturationTableDeep),
+          TableIsConstant(state.lightnessTableDeep) && state.lightnessTableDeep[0] == 0,
+          HueTableIsTurned(state.hueTableDeep)};
+}
+
+// The hue entries at a position, as EntriesAt reads them: entry ix (the
+// pair's second at the last entry) and the next.
+TINTORA_LANE EntriesFloat HueEntriesAt(const FloatTables& tables, const PositionFloat& pos) {
+  if (!tables.turnedHue) return EntriesAt(tables.state.hueTableDeep, pos);
+  const Ints start = Splat(tables.state.hueTableDeep[0]);
+  // 16 i + start stays below two turns for every i of the table.
+  const auto entry = [&](Ints i) {
+    const Ints turned = ShiftLeft<4>(i) + start;
+    return turned - (Greater(turned, Splat(HueStepsDeep - 1)) & Splat(HueStepsDeep));
+  };
+  const Ints ix = pos.pair - pos.last;  // the last entry's lanes read their pair's second
+  return {ToFloats(entry(ix)), ToFloats(entry(pos.pair + Splat(1)))};
+}
+
+TINTORA_LANE Floats SaturationAt(const FloatTables& tables, const PositionFloat& pos) {
+  if (!tables.constantSaturation) return TableAt(tables.state.saturationTableDeep, pos);
+  const auto factor = static_cast<float>(tables.state.saturationTableDeep[0]);
+  return Splat(factor) + Splat(0.0f) * pos.frac;
+}
+
+// The range lightness applied to spread and sum. Without any, it changes
+// nothing: a lightness of 0 is not applied, and where the fraction is NaN
+// (which would make it NaN) the hue, the factor and so every channel of the
+// pixel are NaN already, with the payload the lightness would have passed on.
+TINTORA_LANE void ApplyRangeLightness(const FloatTables& tables, const PositionFloat& pos,
+                                      HslFloat& hsl) {
+  if (tables.noLightness) return;
   // A multiplication by 2^-13 rounds the same in single precision as in
   // double precision rounded to single.
-  const Floats lightness = TableAt(state.lightnessTableDeep, pos) * Splat(1.0f / 8192.0f);
+  const Floats lightness = TableAt(tables.state.lightnessTableDeep, pos) * Splat(1.0f / 8192.0f);
   const Floats a = lightness * hsl.spread;
   const Floats apply = NotEqual(lightness, Splat(0.0f));
   hsl.sum = Select(apply, a + hsl.sum, hsl.sum);
   const Floats spread = Select(Less(a, Splat(0.0f)), hsl.spread + a, hsl.spread - a);
   hsl.spread = Select(apply, spread, hsl.spread);
+}
 
-  const Floats factor = TableAt(state.saturationTableDeep, pos);
-  const Floats c = InDouble(factor, hsl.spread,
-                            [](Doubles f, Doubles d) { return f * (d * Splat(1.0 / 256.0)); });
-  const Floats base = (hsl.sum - c) * Splat(0.5f);
+// Two blocks go through the kernel side by side, step by step. Each block is
+// one long chain of dependent steps (the double division, the table reads
+// that wait on the hue, the reconstruction that waits on them); more of the
+// other block's independent work within the processor's reach fills the wait.
+constexpr int BlocksAtOnce = 2;
 
-  const RgbFloat rgb = ColorOfHue(starts, TargetHue(state.hueTableDeep, pos), base, c);
-  StoreChannels(out, {p.alpha, rgb.red, rgb.green, rgb.blue});
+TINTORA_LANE void AdjustBlocksFloat(const FloatTables& tables, const LightnessStep& step,
+                                    const SixthStarts& starts, const PixelFloat* in,
+                                    PixelFloat* out) {
+  constexpr int N = BlocksAtOnce;
+  FloatChannels p[N];
+  HslFloat hsl[N];
+  PositionFloat pos[N];
+  ForEachBlock<N>([&](int k) { p[k] = LoadChannels(in + k * LaneCount); });
+  ForEachBlock<N>([&](int k) {
+    hsl[k] = HueOf(Apply(step, p[k].red), Apply(step, p[k].green), Apply(step, p[k].blue));
+  });
+  ForEachBlock<N>([&](int k) { pos[k] = PositionOf(hsl[k].hue); });
+  ForEachBlock<N>([&](int k) { ApplyRangeLightness(tables, pos[k], hsl[k]); });
+
+  Floats c[N], base[N], hue[N];
+  ForEachBlock<N>([&](int k) {
+    c[k] = Chroma(SaturationAt(tables, pos[k]), hsl[k].spread);
+    base[k] = (hsl[k].sum - c[k]) * Splat(0.5f);
+  });
+  ForEachBlock<N>([&](int k) { hue[k] = TargetHue(HueEntriesAt(tables, pos[k]), pos[k]); });
+  ForEachBlock<N>([&](int k) {
+    const RgbFloat rgb = ColorOfHue(starts, hue[k], base[k], c[k]);
+    StoreChannels(out + k * LaneCount, {p[k].alpha, rgb.red, rgb.green, rgb.blue});
+  });
 }
 
 int32_t AdjustRunFloat(void* context, PixelFloat* in, PixelFloat* out) {
@@ -182,9 +274,11 @@ int32_t AdjustRunFloat(void* context, PixelFloat* in, PixelFloat* out) {
   const LightnessStep step =
       MakeLightnessStep(static_cast<float>(ClampPercent(state.master.lightness)) * 0.01f);
   const SixthStarts starts = FloatSixthStarts();
-  RunInBlocks<LaneCount>(in, out, run.count, [&](const PixelFloat* blockIn, PixelFloat* blockOut) {
-    AdjustBlockFloat(state, step, starts, blockIn, blockOut);
-  });
+  const FloatTables tables = TablesOf(state);
+  RunInBlocks<BlocksAtOnce * LaneCount>(
+      in, out, run.count, [&](const PixelFloat* blockIn, PixelFloat* blockOut) {
+        AdjustBlocksFloat(tables, step, starts, blockIn, blockOut);
+      });
   return 0;
 }
 

@@ -139,6 +139,10 @@ TINTORA_LANE Floats NotEqual(Floats a, Floats b) {
 TINTORA_LANE Floats IsNan(Floats a) {
   return {_mm256_cmp_ps(a.v, a.v, _CMP_UNORD_Q)};
 }
+// Whether any lane of a comparison's mask is set.
+TINTORA_LANE bool AnyLane(Floats mask) {
+  return _mm256_movemask_ps(mask.v) != 0;
+}
 // b where either is NaN or they are equal, as maxps and minps have it.
 TINTORA_LANE Floats Max(Floats a, Floats b) {
   return {_mm256_max_ps(a.v, b.v)};
@@ -228,15 +232,21 @@ struct EntryPairs {
 };
 
 TINTORA_LANE EntryPairs LookupPairs(const int32_t* table, Ints index) {
-  alignas(32) int32_t at[8];
-  _mm256_store_si256(reinterpret_cast<__m256i*>(at), index.v);
-  const auto pair = [table](int32_t i) {
-    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + i));
+  // The indices are taken out of the register rather than through memory,
+  // so that kernels reading several tables at one index take them out once.
+  const __m128i low = _mm256_castsi256_si128(index.v);
+  const __m128i high = _mm256_extracti128_si256(index.v, 1);
+  const auto i01 = static_cast<uint64_t>(_mm_cvtsi128_si64(low));
+  const auto i23 = static_cast<uint64_t>(_mm_extract_epi64(low, 1));
+  const auto i45 = static_cast<uint64_t>(_mm_cvtsi128_si64(high));
+  const auto i67 = static_cast<uint64_t>(_mm_extract_epi64(high, 1));
+  const auto pair = [table](uint64_t i) {
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + static_cast<uint32_t>(i)));
   };
-  const __m128i p01 = _mm_unpacklo_epi64(pair(at[0]), pair(at[1]));
-  const __m128i p23 = _mm_unpacklo_epi64(pair(at[2]), pair(at[3]));
-  const __m128i p45 = _mm_unpacklo_epi64(pair(at[4]), pair(at[5]));
-  const __m128i p67 = _mm_unpacklo_epi64(pair(at[6]), pair(at[7]));
+  const __m128i p01 = _mm_unpacklo_epi64(pair(i01), pair(i01 >> 32));
+  const __m128i p23 = _mm_unpacklo_epi64(pair(i23), pair(i23 >> 32));
+  const __m128i p45 = _mm_unpacklo_epi64(pair(i45), pair(i45 >> 32));
+  const __m128i p67 = _mm_unpacklo_epi64(pair(i67), pair(i67 >> 32));
   const __m256 a = _mm256_castsi256_ps(_mm256_set_m128i(p45, p01));
   const __m256 b = _mm256_castsi256_ps(_mm256_set_m128i(p67, p23));
   return {{_mm256_castps_si256(_mm256_shuffle_ps(a, b, 0x88))},

@@ -139,6 +139,10 @@ TINTORA_LANE Floats NotEqual(Floats a, Floats b) {
 TINTORA_LANE Floats IsNan(Floats a) {
   return {_mm_cmpunord_ps(a.v, a.v)};
 }
+// Whether any lane of a comparison's mask is set.
+TINTORA_LANE bool AnyLane(Floats mask) {
+  return _mm_movemask_ps(mask.v) != 0;
+}
 // b where either is NaN or they are equal, as maxps and minps have it.
 TINTORA_LANE Floats Max(Floats a, Floats b) {
   return {_mm_max_ps(a.v, b.v)};

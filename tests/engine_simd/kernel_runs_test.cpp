@@ -46,12 +46,14 @@ std::vector<PixelFloat> RandomFloatPixels(size_t count) {
   return pixels;
 }
 
-// Runs whose length is no whole number of vector blocks: the tail must come
-// out as the scalar kernel has it and nothing past the run may be written.
+// Runs whose length is no whole number of vector blocks (4 or 8 lanes, two
+// blocks at a time in the adjustment kernels), and some that are: the tail
+// must come out as the scalar kernel has it and nothing past the run may be
+// written.
 template <typename Pixel>
 void ExpectRunsMatch(KernelIsa isa, PublicKernel<Pixel> kernel, const AdjustState& state,
                      const std::vector<Pixel>& source) {
-  for (uint32_t count : {1u, 7u, 15u, 17u, 3841u}) {
+  for (uint32_t count : {1u, 7u, 8u, 15u, 16u, 17u, 24u, 31u, 33u, 3841u}) {
     const std::vector<Pixel> in(source.begin(), source.begin() + count);
     SetKernelIsa(KernelIsa::Scalar);
     std::vector<Pixel> reference(count + 9);
