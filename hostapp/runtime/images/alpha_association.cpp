@@ -1,5 +1,7 @@
 #include "runtime/images/alpha_association.h"
 
+#include <algorithm>
+
 namespace tintora::host {
 namespace {
 
@@ -26,13 +28,24 @@ void StoreFloats(const std::vector<float>& values, int channel, ImageLevel& leve
 
 }  // namespace
 
-void ConvertAlphaAssociation(ImageLevel& level, const std::vector<int>& colour, int alpha,
-                             bool toPremultiplied) {
-  if (alpha < 0 || level.pixels.empty()) return;
-  const std::vector<float> alphas = ChannelAsFloats(level, alpha);
+ImageLevel WithAlphaAssociation(const ImageLevel& level, const std::vector<int>& colour, int alpha,
+                                bool toPremultiplied) {
+  const OIIO::ImageSpec& spec = level.spec;
+  std::vector<int> sources;
+  std::vector<std::string> names;
+  std::vector<OIIO::TypeDesc> formats;
+  for (int c = 0; c < spec.nchannels; ++c) {
+    const bool converted = c == alpha || std::find(colour.begin(), colour.end(), c) != colour.end();
+    sources.push_back(c);
+    names.push_back(spec.channel_name(c));
+    formats.push_back(converted ? OIIO::TypeFloat : spec.channelformat(c));
+  }
+  ImageLevel wide = RelayoutLevel(level, sources, names, formats);
+  if (alpha < 0 || wide.pixels.empty()) return wide;
+  const std::vector<float> alphas = ChannelAsFloats(wide, alpha);
   for (int channel : colour) {
     if (channel == alpha) continue;
-    std::vector<float> values = ChannelAsFloats(level, channel);
+    std::vector<float> values = ChannelAsFloats(wide, channel);
     for (size_t p = 0; p < values.size(); ++p) {
       if (toPremultiplied) {
         values[p] = values[p] * alphas[p];
@@ -40,8 +53,9 @@ void ConvertAlphaAssociation(ImageLevel& level, const std::vector<int>& colour, 
         values[p] = values[p] / alphas[p];
       }
     }
-    StoreFloats(values, channel, level);
+    StoreFloats(values, channel, wide);
   }
+  return wide;
 }
 
 }  // namespace tintora::host

@@ -9,11 +9,13 @@
 
 namespace tintora::host {
 
-// Multiplies the `colour` channels by channel `alpha` (toPremultiplied), or
-// divides them by it, each value as a float and stored back in its own type.
-// Where alpha is 0 there is nothing to divide: the colour stays as stored, as
-// a render leaves it (premultiplied_samples.h).
-void ConvertAlphaAssociation(ImageLevel& level, const std::vector<int>& colour, int alpha,
-                             bool toPremultiplied);
+// The level with its `colour` channels multiplied by channel `alpha`
+// (toPremultiplied) or divided by it, in float: the colour channels and alpha
+// come back as float, so that the output's own type is reached in one
+// rounding, every other channel as it was. Where alpha is 0 there is nothing
+// to divide: the colour stays as stored, as a render leaves it
+// (premultiplied_samples.h).
+ImageLevel WithAlphaAssociation(const ImageLevel& level, const std::vector<int>& colour, int alpha,
+                                bool toPremultiplied);
 
 }  // namespace tintora::host

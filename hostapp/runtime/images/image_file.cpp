@@ -435,7 +435,8 @@ ImageLevel Prepare(const ImageLevel& level, bool premultiplied, bool sameFormat,
   const bool alphaHeld = limits.alpha != AlphaConvention::None;
   std::vector<int> kept;
   std::vector<std::string> names;
-  int alpha = -1;  // in `kept`
+  int alpha = -1;               // in `kept`
+  std::vector<int> colourKept;  // the colour channels among `kept`, in the level
   if (naming == ChannelNaming::ByName) {
     for (int c = 0; c < spec.nchannels; ++c) {
       kept.push_back(c);
@@ -452,7 +453,7 @@ ImageLevel Prepare(const ImageLevel& level, bool premultiplied, bool sameFormat,
                ChannelList(spec, all) + ")";
       return {};
     }
-    kept = placed.colour;
+    kept = colourKept = placed.colour;
     if (kept.size() == 1) names = {"Y"};
     if (kept.size() == 3) names = {"R", "G", "B"};
     if (!placed.layer.empty()) {
@@ -527,16 +528,21 @@ ImageLevel Prepare(const ImageLevel& level, bool premultiplied, bool sameFormat,
     formats.push_back(written);
     relayout |= kept[c] != int(c) || written != stored;
   }
-  // A level whose colour is converted needs pixels of its own.
+  // Colour made straight or premultiplied is converted in float and reaches
+  // the output's type from there.
   const AlphaConvention convention = limits.alpha;
   const bool toPremultiplied = convention == AlphaConvention::Premultiplied && !premultiplied;
   const bool toStraight = convention == AlphaConvention::Straight && premultiplied;
-  const bool converts = alpha >= 0 && !sameFormat && (toPremultiplied || toStraight);
+  if (naming == ChannelNaming::ByName && alpha >= 0) colourKept = ColourOf(spec, alpha);
+  const bool converts =
+      alpha >= 0 && !sameFormat && !colourKept.empty() && (toPremultiplied || toStraight);
+  ImageLevel converted;
+  if (converts) {
+    converted = WithAlphaAssociation(level, colourKept, kept[size_t(alpha)], toPremultiplied);
+  }
   ImageLevel prepared;
-  if (relayout) {
-    prepared = RelayoutLevel(level, kept, names, formats);
-  } else if (converts) {
-    prepared = level;
+  if (relayout || converts) {
+    prepared = RelayoutLevel(converts ? converted : level, kept, names, formats);
   } else {
     prepared.spec = spec;
   }
@@ -550,7 +556,6 @@ ImageLevel Prepare(const ImageLevel& level, bool premultiplied, bool sameFormat,
   FitWindows(out, limits, format, note);
   if (!limits.tiles) out.tile_width = out.tile_height = out.tile_depth = 0;
   if (converts) {
-    ConvertAlphaAssociation(prepared, ColourOf(out, alpha), alpha, toPremultiplied);
     note(format + (toPremultiplied ? " holds premultiplied colour: the straight colour is "
                                      "multiplied by alpha"
                                    : " holds straight colour: the premultiplied colour is "
