@@ -100,6 +100,30 @@ TEST_F(OutputFormats, ManyChannelsReachNoWriterThatCannotHoldThem) {
   }
 }
 
+// An image wider than a format holds is refused before its writer (the JPEG
+// writer would never return, RLA's would write another width).
+TEST_F(OutputFormats, ImagesLargerThanAFormatHoldsAreRefused) {
+  struct Case {
+    const char* extension;
+    int width;
+    const char* says;
+  };
+  const Case cases[] = {{"jpg", 65501, "jpeg holds at most 65500 pixels a side, not 65501x1"},
+                        {"rla", 32768, "rla holds at most 32767 pixels a side, not 32768x1"},
+                        {"webp", 16384, "webp holds at most 16383 pixels a side, not 16384x1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.extension);
+    const std::string in = Path("wide.exr");
+    Write(in, Filled(MakeSpec(c.width, 1, {{"R", Half}, {"G", Half}, {"B", Half}})));
+    const std::string out = Path(std::string("wide.") + c.extension);
+    const ProgramRun run = Render(in, out);
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.out.find("cannot write \"" + out + "\": " + c.says), std::string::npos)
+        << run.out;
+    EXPECT_FALSE(std::filesystem::exists(out));
+  }
+}
+
 // A soft-edged disc whose colour is `premultiplied` or straight beside its
 // alpha, which falls from 1 to 0.
 Level Disc(OIIO::TypeDesc type, bool premultiplied) {

@@ -49,6 +49,7 @@ class WriterLimitsTest : public ::testing::Test {
 };
 
 struct Shape {
+  int width = 8, height = 4;  // of the first level
   int channels = 3;
   OIIO::TypeDesc type = OIIO::TypeUInt8;
   int x = 0, y = 0;          // the data window's origin
@@ -59,7 +60,8 @@ struct Shape {
 };
 
 std::string Describe(const Shape& s) {
-  return std::to_string(s.channels) + " channels of " + s.type.c_str() + " at " +
+  return std::to_string(s.width) + "x" + std::to_string(s.height) + ", " +
+         std::to_string(s.channels) + " channels of " + s.type.c_str() + " at " +
          std::to_string(s.x) + "," + std::to_string(s.y) +
          (s.display ? " display at " + std::to_string(s.fullX) + "," + std::to_string(s.fullY)
                     : "") +
@@ -68,8 +70,8 @@ std::string Describe(const Shape& s) {
 }
 
 OIIO::ImageSpec SpecOf(const Shape& shape, int level) {
-  OIIO::ImageSpec spec(std::max(8 >> level, 1), std::max(4 >> level, 1), shape.channels,
-                       shape.type);
+  OIIO::ImageSpec spec(std::max(shape.width >> level, 1), std::max(shape.height >> level, 1),
+                       shape.channels, shape.type);
   spec.x = shape.x;
   spec.y = shape.y;
   spec.full_x = shape.display ? shape.fullX : shape.x;
@@ -121,6 +123,8 @@ void ExpectHeld(const std::string& path, const Shape& shape) {
   EXPECT_EQ(levels, shape.levels);
   ASSERT_TRUE(input->seek_subimage(shape.subimages - 1, 0));
   const OIIO::ImageSpec& back = input->spec();
+  EXPECT_EQ(back.width, shape.width);
+  EXPECT_EQ(back.height, shape.height);
   EXPECT_EQ(back.nchannels, shape.channels);
   EXPECT_EQ(back.format, shape.type);
   EXPECT_EQ(back.x, shape.x);
@@ -179,6 +183,11 @@ TEST_F(WriterLimitsTest, EveryWriterTakesWhatItsRowSaysItHolds) {
                              .fullX = -4,
                              .fullY = -2,
                              .display = true});
+    }
+    // The largest side, one row of it.
+    if (limits.maxSide > 0) {
+      ExpectHeld(path,
+                 Shape{.width = limits.maxSide, .height = 1, .channels = colour, .type = first});
     }
     if (limits.subimages)
       ExpectHeld(path, Shape{.channels = colour, .type = first, .subimages = 2});

@@ -431,6 +431,11 @@ ImageLevel Prepare(const ImageLevel& level, bool premultiplied, bool sameFormat,
   auto note = [&](const std::string& text) {
     if (std::find(notes->begin(), notes->end(), text) == notes->end()) notes->push_back(text);
   };
+  if (limits.maxSide > 0 && (spec.width > limits.maxSide || spec.height > limits.maxSide)) {
+    *error = format + " holds at most " + std::to_string(limits.maxSide) + " pixels a side, not " +
+             std::to_string(spec.width) + "x" + std::to_string(spec.height);
+    return {};
+  }
   const ChannelNaming naming = limits.naming;
   const bool alphaHeld = limits.alpha != AlphaConvention::None;
   std::vector<int> kept;
@@ -734,9 +739,7 @@ ImageWriteResult WriteImageFile(const ImageFile& image, const std::string& path,
       specs.push_back(levels[s].front().spec);
     }
     if (format == "jpeg") {
-      if (std::string problem = FitJpegMarkers(specs.front(), &result.notes); !problem.empty()) {
-        return fail(problem);
-      }
+      FitJpegMarkers(specs.front(), &result.notes);
       levels[0][0].spec = specs.front();
     }
 

@@ -6,7 +6,6 @@
 namespace tintora::host {
 namespace {
 
-constexpr int MaxJpegSide = 65500;
 // Text attributes share the EXIF, XMP, IPTC and comment segments; below this
 // together they fit each of them with room for the segments' own fields.
 constexpr size_t MaxMetadataBytes = 48000;
@@ -53,11 +52,7 @@ std::string LeftOutNote(const std::vector<std::string>& names, size_t bytes) {
 
 }  // namespace
 
-std::string FitJpegMarkers(OIIO::ImageSpec& spec, std::vector<std::string>* notes) {
-  if (spec.width > MaxJpegSide || spec.height > MaxJpegSide) {
-    return "a JPEG file holds at most " + std::to_string(MaxJpegSide) + " pixels a side, not " +
-           std::to_string(spec.width) + "x" + std::to_string(spec.height);
-  }
+void FitJpegMarkers(OIIO::ImageSpec& spec, std::vector<std::string>* notes) {
   OIIO::ParamValueList& attributes = spec.extra_attribs;
   std::vector<bool> drop(attributes.size(), false);
   std::vector<size_t> sizes(attributes.size());
@@ -95,10 +90,9 @@ std::string FitJpegMarkers(OIIO::ImageSpec& spec, std::vector<std::string>* note
     names.push_back(attributes[i].name().string());
     bytes += sizes[i];
   }
-  if (names.empty()) return "";
+  if (names.empty()) return;
   attributes.swap(kept);
   notes->push_back(LeftOutNote(names, bytes));
-  return "";
 }
 
 }  // namespace tintora::host

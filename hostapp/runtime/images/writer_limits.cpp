@@ -45,38 +45,38 @@ constexpr Base Float = OIIO::TypeDesc::FLOAT;
 // null, term). Cineon has no writer.
 constexpr WriterLimits Rows[] = {
     // format, naming, channel counts, alpha, types, others as, mixed types,
-    // subimages, MIP levels, tiles, data origin, display window
+    // subimages, MIP levels, tiles, data origin, display window, largest side
     {"openexr", ByName, AnyChannelCount, Premultiplied, Types({Half, Float, U32}), Half, true, true,
-     true, true, Anywhere, Anywhere},
+     true, true, Anywhere, Anywhere, 0},
     {"tiff", ByPlaceWithExtras, AnyChannelCount, Labelled, Types({U8, U16, U32, Float}), Float,
-     false, true, false, true, NonNegative, AtZero},
+     false, true, false, true, NonNegative, AtZero, 0},
     {"png", ByPlace, UpToFour, Straight, Types({U8, U16}), U8, false, false, false, false, Anywhere,
-     NoWindow},
+     NoWindow, 0},
     {"jpeg", ByPlace, Grey | Counts({3}), NoAlpha, Types({U8}), U8, false, false, false, false,
-     AtZero, NoWindow},
+     AtZero, NoWindow, 65500},
     // Two channels, or more than four, end the process in its writer; a
     // second image element is written with the first one's shape.
     {"dpx", ByPlace, Counts({1, 3, 4}), Straight, Types({U8, U16, Float}), Float, false, false,
-     false, false, NonNegative, AtZero},
+     false, false, NonNegative, AtZero, 0},
     {"targa", ByPlace, UpToFour, Straight, Types({U8}), U8, false, false, false, false, AtZero,
-     NoWindow},
+     NoWindow, 65535},
     {"bmp", ByPlace, Counts({1, 3, 4}), Straight, Types({U8}), U8, false, false, false, false,
-     AtZero, NoWindow},
+     AtZero, NoWindow, 0},
     {"sgi", ByPlace, UpToFour, Straight, Types({U8, U16}), U16, false, false, false, false, AtZero,
-     NoWindow},
+     NoWindow, 65534},
     {"hdr", ByPlace, Counts({3}), NoAlpha, Types({Float}), Float, false, false, false, false,
-     AtZero, NoWindow},
+     AtZero, NoWindow, 0},
     {"pnm", ByPlace, Grey | Counts({3}), NoAlpha, Types({U8}), U8, false, false, false, false,
-     AtZero, NoWindow},
+     AtZero, NoWindow, 0},
     // A negative origin ends the process in its writer.
     {"webp", ByPlace, Counts({3, 4}), Straight, Types({U8}), U8, false, false, false, false, AtZero,
-     NoWindow},
+     NoWindow, 16383},
     {"heif", ByPlace, Counts({3, 4}), Straight, Types({U8}), U8, false, false, false, false, AtZero,
-     NoWindow},
+     NoWindow, 0},
     {"iff", ByPlace, Counts({3, 4}), Straight, Types({U8, U16}), U16, false, false, false, false,
-     Anywhere, NoWindow},
+     Anywhere, NoWindow, 0},
     {"rla", ByPlace, UpToFour, Straight, Types({U8, U16, U32, Float}), Float, false, false, false,
-     false, Anywhere, Anywhere},
+     false, Anywhere, Anywhere, 32767},
 };
 
 }  // namespace

@@ -49,6 +49,9 @@ struct WriterLimits {
   bool tiles;
   WindowPlace dataOrigin;     // AtZero, NonNegative or Anywhere
   WindowPlace displayWindow;  // None: no display window apart from the data window
+  // Pixels a side at most (0: no limit of the format's own): beyond it the
+  // JPEG writer never returns and RLA's wraps the size around.
+  int maxSide;
 };
 
 constexpr uint32_t AnyChannelCount = ~uint32_t{0};
