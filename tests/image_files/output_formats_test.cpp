@@ -308,6 +308,16 @@ TEST_F(OutputFormats, GradedTexturesLoseTheAttributesOfTheirOriginalsPixels) {
     }
   }
   EXPECT_EQ(out[0][0].spec.get_string_attribute("textureformat"), "Plain Texture");
+
+  // A part copied through keeps what describes it.
+  Level part = Filled(MakeSpec(8, 4, {{"R", Half}, {"G", Half}, {"B", Half}}));
+  part.spec.attribute("oiio:AverageColor", "0.5,0.5,0.5");
+  Write(Path("parts.exr"), File{{part}, {part}});
+  ASSERT_EQ(Render(Path("parts.exr"), Path("parts-out.exr"), "--subimage 1").status, 0);
+  const File parts = Read(Path("parts-out.exr"));
+  ASSERT_EQ(parts.size(), 2u);
+  EXPECT_EQ(parts[0][0].spec.get_string_attribute("oiio:AverageColor"), "0.5,0.5,0.5");
+  EXPECT_EQ(parts[1][0].spec.find_attribute("oiio:AverageColor"), nullptr);
 }
 
 // Thousands of attributes bound for a JPEG: one note for all that is left

@@ -149,6 +149,12 @@ int64_t DefaultMemoryBudget() {
   return static_cast<int64_t>(pages) * pageSize / 2;
 }
 
+void ErasePixelDerivedAttributes(OIIO::ImageSpec& spec) {
+  for (const char* name : {"oiio:SHA-1", "oiio:AverageColor", "oiio:ConstantColor"}) {
+    spec.erase_attribute(name);
+  }
+}
+
 int64_t LevelBytes(const OIIO::ImageSpec& spec) {
   if (spec.width < 0 || spec.height < 0 || spec.depth < 0) return -1;
   const uint64_t pixels =
@@ -558,6 +564,11 @@ ImageLevel Prepare(const ImageLevel& level, bool premultiplied, bool sameFormat,
     out.alpha_channel = alpha;
     out.z_channel = -1;
   }
+  // Values converted to another type or made straight or premultiplied are
+  // other pixels than those the attributes were derived from.
+  bool retyped = false;
+  for (size_t c = 0; c < kept.size(); ++c) retyped |= formats[c] != spec.channelformat(kept[c]);
+  if (converts || retyped) ErasePixelDerivedAttributes(out);
   FitWindows(out, limits, format, note);
   if (!limits.tiles) out.tile_width = out.tile_height = out.tile_depth = 0;
   if (converts) {

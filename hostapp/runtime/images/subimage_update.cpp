@@ -28,16 +28,8 @@ bool FormatHoldsMixedTypes(const std::string& path) {
 
 namespace {
 
-// Attributes the image library derives from the pixels (maketx writes them
-// into textures); its texture system finds textures by the hash, so a graded
-// file keeping its original's would be served the original's texels.
-constexpr const char* PixelDerivedAttributes[] = {"oiio:SHA-1", "oiio:AverageColor",
-                                                  "oiio:ConstantColor"};
-
 void DropPixelDerivedAttributes(ImageSubimage& subimage) {
-  for (ImageLevel& level : subimage.levels) {
-    for (const char* name : PixelDerivedAttributes) level.spec.erase_attribute(name);
-  }
+  for (ImageLevel& level : subimage.levels) ErasePixelDerivedAttributes(level.spec);
 }
 
 }  // namespace
