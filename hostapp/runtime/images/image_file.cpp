@@ -528,6 +528,7 @@ ImageLevel Prepare(const ImageLevel& level, bool premultiplied, bool sameFormat,
          std::string(common.c_str()));
   }
   std::vector<OIIO::TypeDesc> formats;
+  bool retyped = false;
   bool relayout = int(kept.size()) != spec.nchannels;
   for (size_t c = 0; c < kept.size(); ++c) {
     const OIIO::TypeDesc stored = spec.channelformat(kept[c]);
@@ -537,6 +538,7 @@ ImageLevel Prepare(const ImageLevel& level, bool premultiplied, bool sameFormat,
            " written as " + std::string(written.c_str()));
     }
     formats.push_back(written);
+    retyped |= written != stored;
     relayout |= kept[c] != int(c) || written != stored;
   }
   // Colour made straight or premultiplied is converted in float and reaches
@@ -566,8 +568,6 @@ ImageLevel Prepare(const ImageLevel& level, bool premultiplied, bool sameFormat,
   }
   // Values converted to another type or made straight or premultiplied are
   // other pixels than those the attributes were derived from.
-  bool retyped = false;
-  for (size_t c = 0; c < kept.size(); ++c) retyped |= formats[c] != spec.channelformat(kept[c]);
   if (converts || retyped) ErasePixelDerivedAttributes(out);
   FitWindows(out, limits, format, note);
   if (!limits.tiles) out.tile_width = out.tile_height = out.tile_depth = 0;
@@ -579,9 +579,9 @@ ImageLevel Prepare(const ImageLevel& level, bool premultiplied, bool sameFormat,
   }
   // Tells the writer what the colour is: TIFF marks its alpha associated or
   // not by it, and no other writer then changes it.
-  const bool written = converts ? toPremultiplied : premultiplied;
+  const bool writtenPremultiplied = converts ? toPremultiplied : premultiplied;
   out.erase_attribute("tiff:UnassociatedAlpha");
-  if (written && alpha >= 0) {
+  if (writtenPremultiplied && alpha >= 0) {
     out.erase_attribute("oiio:UnassociatedAlpha");
   } else {
     out.attribute("oiio:UnassociatedAlpha", 1);
