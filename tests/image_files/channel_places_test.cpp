@@ -159,7 +159,11 @@ TEST_F(ChannelPlaces, ColourlessPartIsLeftOutOfAPng) {
   Write(Path("parts.exr"), File{{depth}, {beauty}});
   const ProgramRun run = Render(Path("parts.exr"), Path("out.png"));
   ASSERT_EQ(run.status, 0) << run.out;
-  const std::vector<std::string> notes = Lines(run.out, NotePrefix);
+  // Beside the note on the half colour written as 8 bits.
+  std::vector<std::string> notes;
+  for (const std::string& line : Lines(run.out, NotePrefix)) {
+    if (line.find("left out") != std::string::npos) notes.push_back(line);
+  }
   ASSERT_EQ(notes.size(), 1u) << run.out;
   EXPECT_NE(notes[0].find("subimage 0 (Z) left out"), std::string::npos) << notes[0];
   EXPECT_EQ(Read(Path("out.png")).at(0).at(0).spec.channelnames,

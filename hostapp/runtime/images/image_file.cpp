@@ -8,15 +8,18 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <new>
 #include <system_error>
 
 #include "runtime/core/safe_write.h"
+#include "runtime/images/alpha_association.h"
 #include "runtime/images/header_checks.h"
 #include "runtime/images/image_channels.h"
 #include "runtime/images/jpeg_markers.h"
 #include "runtime/images/jpeg_quality.h"
+#include "runtime/images/writer_limits.h"
 
 namespace tintora::host {
 namespace {
@@ -131,8 +134,11 @@ bool IsStandardImageFormat(const std::string& format) {
 }
 
 bool HeaderSaysPremultiplied(const std::string& format, const OIIO::ImageSpec& spec) {
-  if (format == "openexr") return true;
-  return format == "tiff" && spec.get_int_attribute("oiio:UnassociatedAlpha", 0) == 0 &&
+  const WriterLimits* limits = WriterLimitsOf(format);
+  if (limits == nullptr) return false;
+  if (limits->alpha == AlphaConvention::Premultiplied) return true;
+  return limits->alpha == AlphaConvention::Labelled &&
+         spec.get_int_attribute("oiio:UnassociatedAlpha", 0) == 0 &&
          spec.get_int_attribute("tiff:UnassociatedAlpha", 0) == 0;
 }
 
@@ -141,6 +147,12 @@ int64_t DefaultMemoryBudget() {
   const long pageSize = sysconf(_SC_PAGESIZE);
   if (pages <= 0 || pageSize <= 0) return int64_t{4} << 30;
   return static_cast<int64_t>(pages) * pageSize / 2;
+}
+
+void ErasePixelDerivedAttributes(OIIO::ImageSpec& spec) {
+  for (const char* name : {"oiio:SHA-1", "oiio:AverageColor", "oiio:ConstantColor"}) {
+    spec.erase_attribute(name);
+  }
 }
 
 int64_t LevelBytes(const OIIO::ImageSpec& spec) {
@@ -301,17 +313,6 @@ ImageFileResult ReadImageFile(const std::string& path, const ImageReadLimits& li
 
 namespace {
 
-// How a format tells its channels apart: OpenEXR by their names; TIFF by
-// their place (grey or red, green, blue, then alpha as its header marks it)
-// and holds any others unnamed; the rest by place alone, nothing else.
-enum class ChannelNaming { ByName, ByPlaceWithExtras, ByPlace };
-
-ChannelNaming NamingOf(const std::string& format) {
-  if (format == "openexr") return ChannelNaming::ByName;
-  if (format == "tiff") return ChannelNaming::ByPlaceWithExtras;
-  return ChannelNaming::ByPlace;
-}
-
 // The channels a format of channels by place takes as its colour and alpha:
 // the level's own (R, G, B or Y, and its alpha), else those of the first of
 // `layers` it has.
@@ -357,24 +358,96 @@ std::string ChannelList(const OIIO::ImageSpec& spec, const std::vector<int>& cha
 }
 
 // What a format of channels by place holds, in a note.
-std::string HeldChannels(OIIO::ImageOutput& output) {
-  return output.supports("alpha") ? "grey or R, G, B, and alpha" : "grey or R, G, B";
+std::string HeldChannels(const WriterLimits& limits) {
+  return limits.alpha != AlphaConvention::None ? "grey or R, G, B, and alpha" : "grey or R, G, B";
+}
+
+std::string At(int x, int y) {
+  return std::to_string(x) + "," + std::to_string(y);
+}
+
+bool Holds(WindowPlace place, int x, int y) {
+  switch (place) {
+    case WindowPlace::None:
+      return false;
+    case WindowPlace::AtZero:
+      return x == 0 && y == 0;
+    case WindowPlace::NonNegative:
+      return x >= 0 && y >= 0;
+    case WindowPlace::Anywhere:
+      return true;
+  }
+  return false;
+}
+
+// The data window and the display window as the format holds them: a
+// window it cannot hold is moved to 0,0 (the data window) or left out (the
+// display window), and named; what it holds is kept and not mentioned.
+void FitWindows(OIIO::ImageSpec& out, const WriterLimits& limits, const std::string& format,
+                const std::function<void(const std::string&)>& note) {
+  const bool separateDisplay = out.full_x != out.x || out.full_y != out.y ||
+                               out.full_width != out.width || out.full_height != out.height;
+  if (!Holds(limits.dataOrigin, out.x, out.y)) {
+    const bool negativeOnly = limits.dataOrigin == WindowPlace::NonNegative;
+    note(format + " holds no " + (negativeOnly ? "negative " : "") +
+         "data window origin: the image at " + At(out.x, out.y) + " is written at 0,0");
+    out.x = out.y = 0;
+  }
+  if (separateDisplay && !Holds(limits.displayWindow, out.full_x, out.full_y)) {
+    note(format +
+         (limits.displayWindow == WindowPlace::None
+              ? " holds no display window apart from the data window"
+              : " holds a display window only at 0,0") +
+         ": the display window " + std::to_string(out.full_width) + "x" +
+         std::to_string(out.full_height) + " at " + At(out.full_x, out.full_y) + " left out");
+  }
+  if (!separateDisplay || !Holds(limits.displayWindow, out.full_x, out.full_y)) {
+    out.full_x = out.x;
+    out.full_y = out.y;
+    out.full_width = out.width;
+    out.full_height = out.height;
+  }
+}
+
+// The colour channels of a level about to be written and its alpha, for
+// making its colour straight or premultiplied.
+std::vector<int> ColourOf(const OIIO::ImageSpec& spec, int alpha) {
+  const ColourChannelsResult found = FindColourChannels(spec, "");
+  if (!found.error.empty() || found.channels.alpha != alpha) return {};
+  const ColourChannels& c = found.channels;
+  return c.grey ? std::vector<int>{c.red} : std::vector<int>{c.red, c.green, c.blue};
+}
+
+// Whether values of `stored` lose precision or range as `written`.
+bool Narrows(OIIO::TypeDesc stored, OIIO::TypeDesc written) {
+  return written.size() < stored.size() ||
+         (stored.is_floating_point() && !written.is_floating_point());
 }
 
 // The level as the output format can hold it; what it cannot is said in
-// `notes` (once per kind of loss). Empty `error` on success.
-ImageLevel Prepare(const ImageFile& image, const ImageLevel& level, bool premultiplied,
-                   OIIO::ImageOutput& output, const std::string& format,
-                   const std::vector<std::string>& layers, std::vector<std::string>* notes,
-                   std::string* error) {
+// `notes` (once per kind of loss). Colour goes into a file of another format
+// straight or premultiplied as that format's files hold it; a file written
+// in its own format keeps the colour as it holds it, whatever --alpha said it
+// means. Empty `error` on success.
+ImageLevel Prepare(const ImageLevel& level, bool premultiplied, bool sameFormat,
+                   const WriterLimits& limits, const std::vector<std::string>& layers,
+                   std::vector<std::string>* notes, std::string* error) {
   const OIIO::ImageSpec& spec = level.spec;
+  const std::string format = limits.format;
   auto note = [&](const std::string& text) {
     if (std::find(notes->begin(), notes->end(), text) == notes->end()) notes->push_back(text);
   };
-  const ChannelNaming naming = NamingOf(format);
+  if (limits.maxSide > 0 && (spec.width > limits.maxSide || spec.height > limits.maxSide)) {
+    *error = format + " holds at most " + std::to_string(limits.maxSide) + " pixels a side, not " +
+             std::to_string(spec.width) + "x" + std::to_string(spec.height);
+    return {};
+  }
+  const ChannelNaming naming = limits.naming;
+  const bool alphaHeld = limits.alpha != AlphaConvention::None;
   std::vector<int> kept;
   std::vector<std::string> names;
-  int alpha = -1;  // in `kept`
+  int alpha = -1;               // in `kept`
+  std::vector<int> colourKept;  // the colour channels among `kept`, in the level
   if (naming == ChannelNaming::ByName) {
     for (int c = 0; c < spec.nchannels; ++c) {
       kept.push_back(c);
@@ -386,19 +459,27 @@ ImageLevel Prepare(const ImageFile& image, const ImageLevel& level, bool premult
     if (placed.colour.empty() && naming == ChannelNaming::ByPlace) {
       std::vector<int> all(size_t(spec.nchannels));
       for (int c = 0; c < spec.nchannels; ++c) all[size_t(c)] = c;
-      *error = format + " holds only " + HeldChannels(output) +
+      *error = format + " holds only " + HeldChannels(limits) +
                ", and the image has no colour channels (its channels are " +
                ChannelList(spec, all) + ")";
       return {};
     }
-    kept = placed.colour;
+    kept = colourKept = placed.colour;
     if (kept.size() == 1) names = {"Y"};
     if (kept.size() == 3) names = {"R", "G", "B"};
     if (!placed.layer.empty()) {
       note(format + " holds one colour layer: " + ChannelList(spec, kept) + " written as " +
            (kept.size() == 1 ? "Y" : "R, G, B"));
     }
-    if (placed.alpha >= 0 && !output.supports("alpha")) {
+    const int withAlpha = int(kept.size()) + (placed.alpha >= 0 && alphaHeld ? 1 : 0);
+    if (kept.size() == 1 && !HoldsChannelCount(limits, withAlpha) &&
+        HoldsChannelCount(limits, withAlpha + 2)) {
+      note(format + " holds no grey image" + (withAlpha == 2 ? " with alpha" : "") + ": " +
+           ChannelList(spec, kept) + " written as R, G and B");
+      kept = {kept[0], kept[0], kept[0]};
+      names = {"R", "G", "B"};
+    }
+    if (placed.alpha >= 0 && !alphaHeld) {
       note(format + " holds no alpha: channel " + std::string(spec.channel_name(placed.alpha)) +
            " left out");
     } else if (placed.alpha >= 0) {
@@ -413,7 +494,7 @@ ImageLevel Prepare(const ImageFile& image, const ImageLevel& level, bool premult
       }
     }
     if (naming == ChannelNaming::ByPlace && !others.empty()) {
-      note(format + " holds only " + HeldChannels(output) + ": " + ChannelList(spec, others) +
+      note(format + " holds only " + HeldChannels(limits) + ": " + ChannelList(spec, others) +
            " left out");
     } else if (!others.empty()) {
       // The reader names them by their place; a name that is that already
@@ -434,24 +515,47 @@ ImageLevel Prepare(const ImageFile& image, const ImageLevel& level, bool premult
       }
     }
   }
+  if (!HoldsChannelCount(limits, int(kept.size()))) {
+    *error = format + " cannot hold an image of " + std::to_string(kept.size()) + " channels";
+    return {};
+  }
   bool mixed = false;
   for (int c : kept) mixed |= spec.channelformat(c) != spec.channelformat(kept.front());
-  const OIIO::TypeDesc common = CommonFormat(spec);
-  bool reordered = int(kept.size()) != spec.nchannels;
-  for (size_t c = 0; c < kept.size(); ++c) reordered |= kept[c] != int(c);
-  const bool relayout = reordered || (mixed && !output.supports("channelformats"));
+  const bool oneType = mixed && !limits.mixedTypes;
+  const OIIO::TypeDesc common = WrittenType(limits, CommonFormat(spec));
+  if (oneType) {
+    note(format + " holds one type for all channels: every channel written as " +
+         std::string(common.c_str()));
+  }
+  std::vector<OIIO::TypeDesc> formats;
+  bool retyped = false;
+  bool relayout = int(kept.size()) != spec.nchannels;
+  for (size_t c = 0; c < kept.size(); ++c) {
+    const OIIO::TypeDesc stored = spec.channelformat(kept[c]);
+    const OIIO::TypeDesc written = oneType ? common : WrittenType(limits, stored);
+    if (!oneType && Narrows(stored, written)) {
+      note(format + " holds " + HeldTypes(limits) + " channels: " + std::string(stored.c_str()) +
+           " written as " + std::string(written.c_str()));
+    }
+    formats.push_back(written);
+    retyped |= written != stored;
+    relayout |= kept[c] != int(c) || written != stored;
+  }
+  // Colour made straight or premultiplied is converted in float and reaches
+  // the output's type from there.
+  const AlphaConvention convention = limits.alpha;
+  const bool toPremultiplied = convention == AlphaConvention::Premultiplied && !premultiplied;
+  const bool toStraight = convention == AlphaConvention::Straight && premultiplied;
+  if (naming == ChannelNaming::ByName && alpha >= 0) colourKept = ColourOf(spec, alpha);
+  const bool converts =
+      alpha >= 0 && !sameFormat && !colourKept.empty() && (toPremultiplied || toStraight);
+  ImageLevel converted;
+  if (converts) {
+    converted = WithAlphaAssociation(level, colourKept, kept[size_t(alpha)], toPremultiplied);
+  }
   ImageLevel prepared;
-  if (relayout) {
-    std::vector<OIIO::TypeDesc> formats;
-    for (int c : kept) {
-      formats.push_back(mixed && !output.supports("channelformats") ? common
-                                                                    : spec.channelformat(c));
-    }
-    if (mixed && !output.supports("channelformats")) {
-      note(format + " holds one type for all channels: every channel written as " +
-           std::string(common.c_str()));
-    }
-    prepared = RelayoutLevel(level, kept, names, formats);
+  if (relayout || converts) {
+    prepared = RelayoutLevel(converts ? converted : level, kept, names, formats);
   } else {
     prepared.spec = spec;
   }
@@ -462,29 +566,25 @@ ImageLevel Prepare(const ImageFile& image, const ImageLevel& level, bool premult
     out.alpha_channel = alpha;
     out.z_channel = -1;
   }
-  if ((out.x != 0 || out.y != 0) && !output.supports("origin")) {
-    note(format + " holds no data window offset: the image is written at 0,0");
+  // Values converted to another type or made straight or premultiplied are
+  // other pixels than those the attributes were derived from.
+  if (converts || retyped) ErasePixelDerivedAttributes(out);
+  FitWindows(out, limits, format, note);
+  if (!limits.tiles) out.tile_width = out.tile_height = out.tile_depth = 0;
+  if (converts) {
+    note(format + (toPremultiplied ? " holds premultiplied colour: the straight colour is "
+                                     "multiplied by alpha"
+                                   : " holds straight colour: the premultiplied colour is "
+                                     "divided by alpha"));
   }
-  if ((out.full_x != out.x || out.full_y != out.y || out.full_width != out.width ||
-       out.full_height != out.height) &&
-      !output.supports("displaywindow")) {
-    note(format + " holds no display window apart from the data window");
-  }
-  if (!output.supports("tiles")) out.tile_width = out.tile_height = out.tile_depth = 0;
   // Tells the writer what the colour is: TIFF marks its alpha associated or
-  // not by it, and the PNG and Targa writers divide premultiplied colour by
-  // alpha, as their files hold straight colour.
+  // not by it, and no other writer then changes it.
+  const bool writtenPremultiplied = converts ? toPremultiplied : premultiplied;
   out.erase_attribute("tiff:UnassociatedAlpha");
-  if (premultiplied && alpha >= 0) {
+  if (writtenPremultiplied && alpha >= 0) {
     out.erase_attribute("oiio:UnassociatedAlpha");
-    if (format == "png" || format == "targa") {
-      note(format + " holds straight colour: the premultiplied colour is divided by alpha");
-    }
   } else {
     out.attribute("oiio:UnassociatedAlpha", 1);
-    if (alpha >= 0 && format == "openexr" && image.format != "openexr") {
-      note("openexr holds premultiplied colour: the straight colour is written as it is");
-    }
   }
   return prepared;
 }
@@ -600,6 +700,11 @@ ImageWriteResult WriteImageFile(const ImageFile& image, const std::string& path,
       return fail("no known image format has its extension" + Detail(OIIO::geterror()));
     }
     const std::string format = output->format_name();
+    const WriterLimits* limits = WriterLimitsOf(format);
+    if (limits == nullptr) {
+      return fail(format + " files are not written here (the formats written are " +
+                  WrittenFormats() + ")");
+    }
 
     // A format of channels by place alone takes the subimages that have a
     // colour for it.
@@ -607,7 +712,7 @@ ImageWriteResult WriteImageFile(const ImageFile& image, const std::string& path,
     std::vector<std::string> colourless;
     for (size_t s = 0; s < image.subimages.size(); ++s) {
       const OIIO::ImageSpec& top = image.subimages[s].levels.front().spec;
-      if (NamingOf(format) == ChannelNaming::ByPlace &&
+      if (limits->naming == ChannelNaming::ByPlace &&
           PlacedChannelsOf(top, encoding.layers).colour.empty()) {
         std::vector<int> all(size_t(top.nchannels));
         for (int c = 0; c < top.nchannels; ++c) all[size_t(c)] = c;
@@ -621,10 +726,10 @@ ImageWriteResult WriteImageFile(const ImageFile& image, const std::string& path,
     if (!colourless.empty() && !noneFits) {
       std::string list;
       for (const std::string& one : colourless) list += (list.empty() ? "" : ", ") + one;
-      result.notes.push_back(format + " holds only " + HeldChannels(*output) + ": " + list +
+      result.notes.push_back(format + " holds only " + HeldChannels(*limits) + ": " + list +
                              " left out");
     }
-    if (chosen.size() > 1 && !output->supports("multiimage")) {
+    if (chosen.size() > 1 && !limits->subimages) {
       result.notes.push_back(format + " holds one image: " + std::to_string(chosen.size() - 1) +
                              " further subimage(s) of the input left out");
       chosen.erase(chosen.begin() + 1, chosen.end());
@@ -636,14 +741,14 @@ ImageWriteResult WriteImageFile(const ImageFile& image, const std::string& path,
       const ImageSubimage& subimage = image.subimages[chosen[s]];
       const auto& source = subimage.levels;
       size_t count = source.size();
-      if (count > 1 && !output->supports("mipmap")) {
+      if (count > 1 && !limits->mipLevels) {
         result.notes.push_back(format + " holds no MIP levels: only the full-size image written");
         count = 1;
       }
       for (size_t m = 0; m < count; ++m) {
         std::string problem;
-        ImageLevel prepared = Prepare(image, source[m], subimage.premultiplied, *output, format,
-                                      encoding.layers, &result.notes, &problem);
+        ImageLevel prepared = Prepare(source[m], subimage.premultiplied, format == image.format,
+                                      *limits, encoding.layers, &result.notes, &problem);
         if (!problem.empty()) return fail(problem);
         SetEncoding(prepared.spec, image, format, encoding);
         if (format == "dpx") DropImpossibleDpxPadding(prepared.spec, &result.notes);
@@ -652,9 +757,7 @@ ImageWriteResult WriteImageFile(const ImageFile& image, const std::string& path,
       specs.push_back(levels[s].front().spec);
     }
     if (format == "jpeg") {
-      if (std::string problem = FitJpegMarkers(specs.front(), &result.notes); !problem.empty()) {
-        return fail(problem);
-      }
+      FitJpegMarkers(specs.front(), &result.notes);
       levels[0][0].spec = specs.front();
     }
 

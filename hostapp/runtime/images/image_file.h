@@ -92,6 +92,12 @@ struct ImageWriteResult {
 ImageWriteResult WriteImageFile(const ImageFile& image, const std::string& path,
                                 const ImageEncoding& encoding = {});
 
+// Leaves out the attributes the image library derives from the pixels
+// (maketx writes them into textures: their hash, by which the texture
+// system takes two files for one, their average and constant colour), for
+// an image whose pixels changed.
+void ErasePixelDerivedAttributes(OIIO::ImageSpec& spec);
+
 // Bytes of one level's pixels, checked against overflow; -1 when they do not
 // fit in memory at all.
 int64_t LevelBytes(const OIIO::ImageSpec& spec);

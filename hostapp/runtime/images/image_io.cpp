@@ -23,13 +23,17 @@ bool SoundWorld(const EffectWorld& world) {
          world.rowBytes >= int64_t{world.width} * PixelBytesOf(world.pixelFormat);
 }
 
-// A file of one RGBA image of the world's size, for worlds of no file.
-ImageFile RgbaFileFor(const EffectWorld& world, OIIO::TypeDesc format) {
+// A file of one RGBA image of the world's size, for worlds of no file. Its
+// values are written as they are: the file is taken to be of the output's
+// format already, so that its colour is not made straight or premultiplied.
+ImageFile RgbaFileFor(const EffectWorld& world, OIIO::TypeDesc format, const std::string& path) {
   ImageLevel level;
   level.spec = OIIO::ImageSpec(world.width, world.height, 4, format);
   level.spec.alpha_channel = 3;
   level.pixels.assign(static_cast<size_t>(LevelBytes(level.spec)), 0);
   ImageFile file;
+  if (auto output = OIIO::ImageOutput::create(path)) file.format = output->format_name();
+  OIIO::geterror();
   file.subimages.push_back(ImageSubimage{{std::move(level)}});
   return file;
 }
@@ -113,7 +117,7 @@ WriteImageResult WriteImageWithNotes(const EffectWorld& world, const std::string
   } else {
     if (format == OIIO::TypeUnknown)
       format = FileFormatForBits(BitsPerChannelOf(world.pixelFormat));
-    file = RgbaFileFor(world, format);
+    file = RgbaFileFor(world, format, path);
   }
   SubimageUpdate update;
   update.format = format;

@@ -10,9 +10,9 @@
 
 namespace tintora::host {
 
-// Leaves out attributes of `spec` too long for the file's segments, naming
-// each in `notes`. Returns an error text when the image itself cannot be a
-// JPEG file (larger than 65500 pixels a side).
-std::string FitJpegMarkers(OIIO::ImageSpec& spec, std::vector<std::string>* notes);
+// Leaves out attributes of `spec` too long for the file's segments, the
+// largest first, in one pass, and says so on one note in `notes` (naming the
+// attribute when it is one, else how many of which kinds).
+void FitJpegMarkers(OIIO::ImageSpec& spec, std::vector<std::string>* notes);
 
 }  // namespace tintora::host

@@ -1,6 +1,7 @@
 #include "runtime/images/subimage_update.h"
 
 #include "runtime/images/mip_levels.h"
+#include "runtime/images/writer_limits.h"
 
 namespace tintora::host {
 
@@ -20,8 +21,18 @@ OIIO::TypeDesc FileFormatForBits(int32_t bits) {
 bool FormatHoldsMixedTypes(const std::string& path) {
   auto output = OIIO::ImageOutput::create(path);
   OIIO::geterror();
-  return output && output->supports("channelformats");
+  if (!output) return false;
+  const WriterLimits* limits = WriterLimitsOf(output->format_name());
+  return limits != nullptr && limits->mixedTypes;
 }
+
+namespace {
+
+void DropPixelDerivedAttributes(ImageSubimage& subimage) {
+  for (ImageLevel& level : subimage.levels) ErasePixelDerivedAttributes(level.spec);
+}
+
+}  // namespace
 
 SubimageStore BeginSubimageStore(const ImageSubimage& subimage, ColourChannels channels,
                                  const SubimageUpdate& update) {
@@ -54,6 +65,7 @@ ImageLevel& StoreTopLevel(SubimageStore& store, ImageSubimage& subimage) {
 void FinishSubimageStore(SubimageStore& store, ImageSubimage& subimage) {
   ImageSubimage& written = store.reshaped ? store.subimage : subimage;
   RebuildColourLevels(written, store.channels);
+  DropPixelDerivedAttributes(written);
   if (store.reshaped) subimage = std::move(store.subimage);
 }
 
