@@ -1,6 +1,7 @@
 #include "render_pipeline.h"
 
 #include <malloc.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <thread>
 
 #include "runtime/core/render_bands.h"
+#include "runtime/core/safe_write.h"
 
 namespace tintora::cli {
 namespace {
@@ -73,9 +75,17 @@ int DefaultFramesInFlight() {
   return std::clamp((cores + 3) / 4, 2, 4);
 }
 
-bool OutputExists(const std::string& output) {
-  std::error_code error;
-  return std::filesystem::exists(output, error);
+// What stands at a job's output for --skip-existing and --update: only a
+// regular file that holds something is a finished frame (a temporary file
+// has another name, and a run killed before its rename leaves nothing at the
+// output's). An empty file is rendered again; anything else fails the frame.
+enum class Existing { Missing, Finished, Empty, Other };
+
+Existing ExistingOutput(const std::string& output) {
+  struct stat status {};
+  if (stat(output.c_str(), &status) != 0) return Existing::Missing;
+  if (!S_ISREG(status.st_mode)) return Existing::Other;
+  return status.st_size > 0 ? Existing::Finished : Existing::Empty;
 }
 
 // --update's test: the output was made from this input as it is now, with
@@ -129,15 +139,25 @@ PipelineEnd RenderFrames(host::Instance& instance, const std::vector<FrameJob>& 
       slot.start = Clock::now();
       slot.outcome.index = slot.index;
       const FrameJob& job = jobs[slot.index];
-      if (pipeline.skipExisting && OutputExists(job.output)) {
-        slot.stage = Stage::Done;
-        slot.outcome.status = FrameStatus::Skipped;
-        continue;
-      }
-      if (pipeline.update && UpToDate(job, pipeline.stamp, &slot.outcome.notes)) {
-        slot.stage = Stage::Done;
-        slot.outcome.status = FrameStatus::Skipped;
-        continue;
+      if (pipeline.skipExisting || pipeline.update) {
+        const Existing existing = ExistingOutput(job.output);
+        if (existing == Existing::Other) {
+          slot.stage = Stage::Done;
+          slot.outcome.status = FrameStatus::Failed;
+          slot.outcome.error =
+              "cannot write \"" + job.output + "\": " + host::WhyNotWritable(job.output);
+          continue;
+        }
+        if (existing == Existing::Empty) {
+          slot.outcome.notes.push_back("\"" + job.output +
+                                       "\": is empty, not a finished frame; rendered again");
+        }
+        if (existing == Existing::Finished &&
+            (pipeline.skipExisting || UpToDate(job, pipeline.stamp, &slot.outcome.notes))) {
+          slot.stage = Stage::Done;
+          slot.outcome.status = FrameStatus::Skipped;
+          continue;
+        }
       }
       FileRenderOptions frameOptions = options;
       frameOptions.time = job.time;
@@ -170,6 +190,14 @@ PipelineEnd RenderFrames(host::Instance& instance, const std::vector<FrameJob>& 
       return true;
     }
     FileRead read = slot.read.get();
+    // A signal that came while the frame was read drops it: nothing of it
+    // has been rendered or written.
+    if (interrupt.Requested()) {
+      stopped = true;
+      end.firstNotRendered = slot.index;
+      slots.erase(reading, slots.end());
+      return true;
+    }
     if (!read.error.empty()) {
       fail(slot, std::move(read.error));
       return true;
@@ -188,6 +216,14 @@ PipelineEnd RenderFrames(host::Instance& instance, const std::vector<FrameJob>& 
                               rendered.notes.end());
     if (!rendered.error.empty()) {
       fail(slot, std::move(rendered.error));
+      return true;
+    }
+    // Nor is a frame begun to be written once a signal has come: encoding
+    // and writing can take as long as the render.
+    if (interrupt.Requested()) {
+      stopped = true;
+      end.firstNotRendered = slot.index;
+      slots.erase(reading, slots.end());
       return true;
     }
     StampImage(read.file, pipeline.stamp);

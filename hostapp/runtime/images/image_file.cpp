@@ -220,7 +220,8 @@ ImageFileResult ReadImageFile(const std::string& path, const ImageReadLimits& li
   try {
     // Before the reader opens it: some damaged DPX and OpenEXR headers end
     // the process from inside the reader or have it allocate gigabytes.
-    if (std::string problem = CheckHeaderBeforeReading(path, limits.maxPixels, MaxTileBytes);
+    if (std::string problem = CheckHeaderBeforeReading(path, limits.maxPixels, MaxTileBytes,
+                                                       limits.maxSubimages, limits.maxAttributes);
         !problem.empty()) {
       return fail(problem);
     }
@@ -238,11 +239,21 @@ ImageFileResult ReadImageFile(const std::string& path, const ImageReadLimits& li
     int64_t fileBytes = 0;
     int64_t largestImage = 0;
     for (int s = 0; input->seek_subimage(s, 0); ++s) {
+      if (s >= limits.maxSubimages) {
+        return fail("it holds more than " + std::to_string(limits.maxSubimages) +
+                    " subimages (pages, parts), the limit of --max-subimages");
+      }
       ImageSubimage& subimage = file.subimages.emplace_back();
       for (int m = 0; input->seek_subimage(s, m); ++m) {
         const OIIO::ImageSpec& spec = input->spec();
         if (std::string problem = CheckLevel(spec); !problem.empty()) {
           return fail(Where(s, m) + problem);
+        }
+        if (int64_t(spec.extra_attribs.size()) > limits.maxAttributes) {
+          return fail(Where(s, m) + "its header holds " +
+                      std::to_string(spec.extra_attribs.size()) +
+                      " attributes, more than the limit of " +
+                      std::to_string(limits.maxAttributes) + " (--max-attributes)");
         }
         if (m == 0 && int64_t(spec.width) * spec.height > limits.maxPixels) {
           return fail(Where(s, m) + std::to_string(spec.width) + "x" + std::to_string(spec.height) +

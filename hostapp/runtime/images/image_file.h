@@ -48,8 +48,17 @@ bool HeaderSaysPremultiplied(const std::string& format, const OIIO::ImageSpec& s
 // Enough for 16K by 8K.
 constexpr int64_t DefaultMaxImagePixels = int64_t{1} << 27;
 
+// A reader's time grows faster than the count of subimages (pages, parts)
+// or of a header's attributes: 2,000 two-pixel TIFF pages take 20 s, 40,000
+// OpenEXR attributes 12 s. No file of compositing or finishing work comes
+// near these.
+constexpr int64_t DefaultMaxSubimages = 256;
+constexpr int64_t DefaultMaxAttributes = 4096;
+
 struct ImageReadLimits {
   int64_t maxPixels = DefaultMaxImagePixels;  // of any one image in the file
+  int64_t maxSubimages = DefaultMaxSubimages;
+  int64_t maxAttributes = DefaultMaxAttributes;  // of any one subimage's header
   // Refuses a file whose pixels, with the worlds a render makes of them,
   // would need more than this.
   int64_t maxMemoryBytes = 0;  // 0: DefaultMemoryBudget()
