@@ -153,7 +153,9 @@ FileRead ReadFrameFile(const std::string& input, const std::string& output,
     return result;
   }
   host::ImageReadLimits limits = options.limits;
-  limits.worldBytesPerPixel = host::RenderWorldBytesPerPixel;
+  limits.renderBytes = host::BandWorldBytes;
+  limits.countsEncodedOutput = true;
+  limits.outputBits = options.outDepth;
   host::ImageFileResult read = host::ReadImageFile(input, limits);
   result.error = std::move(read.error);
   result.file = std::move(read.file);

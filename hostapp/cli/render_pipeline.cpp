@@ -27,10 +27,6 @@ void ReturnFreedMemory() {
 
 using Clock = std::chrono::steady_clock;
 
-// Each frame under way holds its decoded pixels and, while it is written,
-// its encoded bytes; the two worlds of the render exist once.
-constexpr int64_t HeldCopiesPerFrame = 2;
-
 enum class Stage { Reading, Writing, Done };
 
 struct Slot {
@@ -42,27 +38,32 @@ struct Slot {
   FrameOutcome outcome;
 };
 
-int64_t FileBytes(const host::ImageFile& file) {
+// Each frame under way holds its decoded pixels and, while it is written,
+// its encoded bytes beside them; the band worlds of the render exist once.
+int64_t HeldBytesPerFrame(const host::ImageFile& file, int32_t outputBits) {
   int64_t bytes = 0;
   for (const host::ImageSubimage& subimage : file.subimages) {
-    for (const host::ImageLevel& level : subimage.levels) bytes += int64_t(level.pixels.size());
+    for (const host::ImageLevel& level : subimage.levels) {
+      bytes += int64_t(level.pixels.size()) + host::EncodedBytesEstimate(level.spec, outputBits);
+    }
   }
   return bytes;
 }
 
-int64_t LargestWorldBytes(const host::ImageFile& file) {
+int64_t LargestBandWorldBytes(const host::ImageFile& file) {
   int64_t largest = 0;
   for (const host::ImageSubimage& subimage : file.subimages) {
     const OIIO::ImageSpec& spec = subimage.levels.front().spec;
-    largest = std::max(largest, int64_t(spec.width) * spec.height * host::RenderWorldBytesPerPixel);
+    largest = std::max(largest, host::BandWorldBytes(spec.width, spec.height));
   }
   return largest;
 }
 
 // How many frames may be under way at once, once one frame's size is known.
-int FramesTheBudgetHolds(const host::ImageFile& file, int64_t budget, int most) {
-  const int64_t perFrame = std::max<int64_t>(FileBytes(file) * HeldCopiesPerFrame, 1);
-  const int64_t room = budget - LargestWorldBytes(file);
+int FramesTheBudgetHolds(const host::ImageFile& file, int32_t outputBits, int64_t budget,
+                         int most) {
+  const int64_t perFrame = std::max<int64_t>(HeldBytesPerFrame(file, outputBits), 1);
+  const int64_t room = budget - LargestBandWorldBytes(file);
   return int(std::clamp<int64_t>(room / perFrame, 1, most));
 }
 
@@ -204,7 +205,7 @@ PipelineEnd RenderFrames(host::Instance& instance, const std::vector<FrameJob>& 
     }
     if (!sized) {
       sized = true;
-      inFlight = FramesTheBudgetHolds(read.file, budget, most);
+      inFlight = FramesTheBudgetHolds(read.file, options.outDepth, budget, most);
     }
     const FrameJob& job = jobs[slot.index];
     started(slot.index);

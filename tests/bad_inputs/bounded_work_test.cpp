@@ -141,6 +141,37 @@ TEST_F(BoundedWork, SettingsThatAreNotSmallRegularFilesAreRefusedUnread) {
   }
 }
 
+// --max-memory counts what a render holds: the file's pixels, the two worlds
+// of one band of rows (32 MB), and the encoded output held in memory while
+// it is written (as large as the pixels for an uncompressed file). A 128 MB
+// float file thus needs 288 MB, not the 384 MB two worlds of the whole image
+// would, and the run stays within the limit it was given.
+TEST_F(BoundedWork, MaxMemoryCountsTheBandsAndTheEncodedOutput) {
+  const std::string input = Path("big.exr");
+  {
+    OIIO::ImageSpec spec(4096, 2048, 4, OIIO::TypeDesc::FLOAT);
+    spec.attribute("compression", "none");
+    std::vector<float> pixels(size_t(spec.width) * spec.height * 4);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = float(i % 251) / 251.0f;
+    auto output = OIIO::ImageOutput::create(input);
+    ASSERT_TRUE(output && output->open(input, spec) &&
+                output->write_image(OIIO::TypeDesc::FLOAT, pixels.data()) && output->close());
+  }
+  const ProgramRun refused =
+      Tintora("render " + input + " " + Path("out.exr") + " --max-memory 280MB");
+  EXPECT_EQ(ExitStatus(refused.status), 1) << refused.out;
+  EXPECT_EQ(refused.out, "tintora render: cannot read \"" + input +
+                             "\": it needs about 288 MB to render, more than the 280 MB memory "
+                             "limit (--max-memory)\n");
+  EXPECT_FALSE(fs::exists(Path("out.exr")));
+
+  const MeasuredRun allowed =
+      RunMeasured({"render", input, Path("out.exr"), "--max-memory", "330MB"}, Path("log.txt"));
+  EXPECT_EQ(ExitStatus(allowed.status), 0) << allowed.out;
+  EXPECT_TRUE(fs::exists(Path("out.exr")));
+  EXPECT_LT(allowed.peakKilobytes, 330 * 1024) << allowed.out;
+}
+
 // Whether `pid` has `path` open.
 bool HasOpen(pid_t pid, const std::string& path) {
   std::error_code error;

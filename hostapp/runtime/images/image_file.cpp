@@ -12,6 +12,7 @@
 #include <new>
 #include <system_error>
 
+#include "runtime/core/render_bands.h"
 #include "runtime/core/safe_write.h"
 #include "runtime/images/header_checks.h"
 #include "runtime/images/image_channels.h"
@@ -154,6 +155,13 @@ int64_t LevelBytes(const OIIO::ImageSpec& spec) {
   return static_cast<int64_t>(pixels * pixelBytes);
 }
 
+int64_t EncodedBytesEstimate(const OIIO::ImageSpec& spec, int32_t outputBits) {
+  const int64_t stored = LevelBytes(spec);
+  if (outputBits <= 0 || stored < 0) return stored;
+  const int64_t pixels = stored / std::max<int64_t>(int64_t(spec.pixel_bytes(true)), 1);
+  return std::max(stored, pixels * spec.nchannels * (outputBits / 8));
+}
+
 size_t ChannelOffset(const OIIO::ImageSpec& spec, int channel) {
   return spec.pixel_bytes(0, channel, true);
 }
@@ -237,7 +245,9 @@ ImageFileResult ReadImageFile(const std::string& path, const ImageReadLimits& li
     // The subimages are rendered one after another: the worlds of the
     // largest one are made once.
     int64_t fileBytes = 0;
+    int64_t encodedBytes = 0;
     int64_t largestImage = 0;
+    int64_t largestRender = 0;
     for (int s = 0; input->seek_subimage(s, 0); ++s) {
       if (s >= limits.maxSubimages) {
         return fail("it holds more than " + std::to_string(limits.maxSubimages) +
@@ -263,13 +273,22 @@ ImageFileResult ReadImageFile(const std::string& path, const ImageReadLimits& li
         if (m == 0) subimage.premultiplied = HeaderSaysPremultiplied(file.format, spec);
         subimage.levels.push_back(ImageLevel{spec, {}});
         fileBytes += LevelBytes(spec);
-        if (m == 0) largestImage = std::max(largestImage, int64_t(spec.width) * spec.height);
+        if (limits.countsEncodedOutput)
+          encodedBytes += EncodedBytesEstimate(spec, limits.outputBits);
+        if (m == 0) {
+          largestImage = std::max(largestImage, int64_t(spec.width) * spec.height);
+          if (limits.renderBytes != nullptr) {
+            largestRender = std::max(largestRender, limits.renderBytes(spec.width, spec.height));
+          }
+        }
         // Checked as it grows, so that a file of endless subimages stops early.
         if (fileBytes > budget) break;
       }
       if (fileBytes > budget) break;
     }
-    const int64_t needed = fileBytes + largestImage * limits.worldBytesPerPixel;
+    const int64_t renderBytes =
+        limits.renderBytes != nullptr ? largestRender : largestImage * RenderWorldBytesPerPixel;
+    const int64_t needed = fileBytes + encodedBytes + renderBytes;
     if (needed > budget) {
       return fail("it needs " + std::string(fileBytes > budget ? "more than " : "about ") +
                   Megabytes(needed) + " to render, more than the " + Megabytes(budget) +

@@ -63,10 +63,20 @@ struct ImageReadLimits {
   // would need more than this.
   int64_t maxMemoryBytes = 0;  // 0: DefaultMemoryBudget()
   bool anyFormat = false;      // read with any reader OpenImageIO has, by content
-  // Bytes of host world per file pixel the caller will add on top of the
-  // file's own (two worlds of four floats for a render).
-  int64_t worldBytesPerPixel = 32;
+  // Bytes the caller's render holds for its largest image of width x height
+  // on top of the file's own pixels; none given: two worlds of four floats
+  // per pixel of the whole image.
+  int64_t (*renderBytes)(int32_t width, int32_t height) = nullptr;
+  // The caller encodes its output in memory while it still holds the file:
+  // counted as EncodedBytesEstimate of every level, at this depth.
+  bool countsEncodedOutput = false;
+  int32_t outputBits = 0;  // bits per channel written; 0 as read
 };
+
+// The most a level's encoded output is taken to hold: its pixels as stored,
+// or at `outputBits` per channel where that is more (compression only makes
+// it smaller).
+int64_t EncodedBytesEstimate(const OIIO::ImageSpec& spec, int32_t outputBits);
 
 // Half of the physical memory: room for the program and the rest of the
 // machine.
