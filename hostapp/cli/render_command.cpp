@@ -279,8 +279,9 @@ void AddRenderCommand(CLI::App& app, CommandResult& result) {
                      "I/N: only the I-th (from 1) of N even slices of the frame list, as a "
                      "farm job array's task I of N");
   render->add_flag("--skip-existing", options->skipExisting,
-                   "Render only the frames whose output file does not exist yet, so that a "
-                   "stopped run goes on where it stopped when run again");
+                   "Render only the frames whose output is not yet a regular file that holds "
+                   "something (an empty file is rendered again), so that a stopped run goes on "
+                   "where it stopped when run again");
   render
       ->add_flag("-u,--update", options->update,
                  "Render only the frames whose output is missing, older than its input, or "

@@ -1,6 +1,7 @@
-// Ctrl-C, SIGTERM or SIGHUP during a render: the frame being rendered is
-// finished and written whole, then the run stops, so no output is left
-// half-written and no temporary file is left behind.
+// Ctrl-C, SIGTERM or SIGHUP during a render: the frames already being
+// written are finished whole, the frames still being read or rendered are
+// dropped, then the run stops, so no output is left half-written and no
+// temporary file is left behind.
 #pragma once
 
 namespace tintora::cli {
