@@ -150,6 +150,20 @@ TEST_F(OutputTargets, AnOutputThatIsAnotherFramesInputRefusesTheRun) {
                            " over its input (use --force to allow it)\n");
 }
 
+// Any name the file system takes (255 bytes) is written: the temporary file
+// beside it has a short name of its own.
+TEST_F(OutputTargets, OutputNamesUpToTheFileSystemsLimitAreWritten) {
+  const std::string input = WriteGood("in.png");
+  for (const size_t length : {size_t{226}, size_t{244}, size_t{255}}) {
+    SCOPED_TRACE(length);
+    const std::string output = Path(std::string(length - 4, 'o') + ".png");
+    const ProgramRun run = Tintora("render " + input + " " + output);
+    EXPECT_EQ(ExitStatus(run.status), 0) << run.out;
+    EXPECT_EQ(tintora::host::ReadImage(output).error, "");
+  }
+  EXPECT_EQ(TemporaryFiles(folder.string()), std::vector<std::string>{});
+}
+
 // Only a regular file that holds something is a finished frame: an empty
 // file is rendered again (with a note), a link to a finished frame is one.
 TEST_F(OutputTargets, SkipExistingAndUpdateTakeOnlyNonEmptyRegularFilesAsFinished) {
