@@ -79,13 +79,13 @@ int DefaultFramesInFlight() {
 // What stands at a job's output for --skip-existing and --update: only a
 // regular file that holds something is a finished frame (a temporary file
 // has another name, and a run killed before its rename leaves nothing at the
-// output's). An empty file is rendered again; anything else fails the frame.
-enum class Existing { Missing, Finished, Empty, Other };
+// output's). An empty file is rendered again; anything else (made since the
+// run was planned) fails the frame.
+enum class Existing { Missing, Finished, Empty };
 
 Existing ExistingOutput(const std::string& output) {
   struct stat status {};
   if (stat(output.c_str(), &status) != 0) return Existing::Missing;
-  if (!S_ISREG(status.st_mode)) return Existing::Other;
   return status.st_size > 0 ? Existing::Finished : Existing::Empty;
 }
 
@@ -141,14 +141,13 @@ PipelineEnd RenderFrames(host::Instance& instance, const std::vector<FrameJob>& 
       slot.outcome.index = slot.index;
       const FrameJob& job = jobs[slot.index];
       if (pipeline.skipExisting || pipeline.update) {
-        const Existing existing = ExistingOutput(job.output);
-        if (existing == Existing::Other) {
+        if (std::string why = host::WhyNotWritable(job.output); !why.empty()) {
           slot.stage = Stage::Done;
           slot.outcome.status = FrameStatus::Failed;
-          slot.outcome.error =
-              "cannot write \"" + job.output + "\": " + host::WhyNotWritable(job.output);
+          slot.outcome.error = "cannot write \"" + job.output + "\": " + why;
           continue;
         }
+        const Existing existing = ExistingOutput(job.output);
         if (existing == Existing::Empty) {
           slot.outcome.notes.push_back("\"" + job.output +
                                        "\": is empty, not a finished frame; rendered again");
