@@ -17,6 +17,8 @@ class InterruptWatch {
   InterruptWatch& operator=(const InterruptWatch&) = delete;
 
   bool Requested() const;
+  // The same without the object, for the image reader's progress callback.
+  static bool RequestedNow();
   // 128 + the signal's number, as shells report a process that a signal
   // ended: 130 for SIGINT, 143 for SIGTERM, 129 for SIGHUP.
   int ExitCode() const;

@@ -297,8 +297,18 @@ ImageFileResult ReadImageFile(const std::string& path, const ImageReadLimits& li
     input->geterror();
     if (file.subimages.empty()) return fail("it holds no image" + Detail(input->geterror()));
 
+    // The reader's progress callback: true stops it.
+    OIIO::ProgressCallback progress = nullptr;
+    if (limits.stopRequested != nullptr) {
+      progress = [](void* given, float) {
+        return static_cast<const ImageReadLimits*>(given)->stopRequested();
+      };
+    }
+    void* progressData = const_cast<ImageReadLimits*>(&limits);
+    const auto stopped = [&] { return limits.stopRequested != nullptr && limits.stopRequested(); };
     for (size_t s = 0; s < file.subimages.size(); ++s) {
       for (size_t m = 0; m < file.subimages[s].levels.size(); ++m) {
+        if (stopped()) return fail("the read was stopped");
         ImageLevel& level = file.subimages[s].levels[m];
         try {
           level.pixels.resize(static_cast<size_t>(LevelBytes(level.spec)));
@@ -307,9 +317,11 @@ ImageFileResult ReadImageFile(const std::string& path, const ImageReadLimits& li
         }
         // Some readers give up on a damaged strip, leave its pixels zero and
         // still report success: only their error text tells.
-        const bool read = input->read_image(int(s), int(m), 0, level.spec.nchannels,
-                                            OIIO::TypeUnknown, level.pixels.data());
+        const bool read = input->read_image(
+            int(s), int(m), 0, level.spec.nchannels, OIIO::TypeUnknown, level.pixels.data(),
+            OIIO::AutoStride, OIIO::AutoStride, OIIO::AutoStride, progress, progressData);
         const std::string problems = input->geterror();
+        if (stopped()) return fail("the read was stopped");
         if (!read || !problems.empty()) {
           return fail(Where(int(s), int(m)) + "the pixels are damaged or cut short" +
                       Detail(problems));

@@ -71,6 +71,9 @@ struct ImageReadLimits {
   // counted as EncodedBytesEstimate of every level, at this depth.
   bool countsEncodedOutput = false;
   int32_t outputBits = 0;  // bits per channel written; 0 as read
+  // Asked between levels and as the reader goes: true gives up the read
+  // (a signal came, and the frame will be dropped).
+  bool (*stopRequested)() = nullptr;
 };
 
 // The most a level's encoded output is taken to hold: its pixels as stored,
