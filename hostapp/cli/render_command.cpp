@@ -46,6 +46,8 @@ struct RenderOptions {
   int framesInFlight = 0;
   int threads = 0;
   int64_t maxPixels = host::DefaultMaxImagePixels;
+  int64_t maxSubimages = host::DefaultMaxSubimages;
+  int64_t maxAttributes = host::DefaultMaxAttributes;
   int64_t maxMemory = host::DefaultMemoryBudget();
   bool anyFormat = false;
   std::vector<std::string> layers;
@@ -177,6 +179,9 @@ CommandResult RunRender(const RenderOptions& options, bool* reported) {
   }
 
   if (std::string missing = MissingOutputFolder(plan); !missing.empty()) return Failed(missing);
+  if (std::string clash = CheckPlanOutputs(plan.jobs, options.force); !clash.empty()) {
+    return Failed(clash);
+  }
   for (const std::string& note : plan.notes) PrintNote(CommandName, note);
 
   std::string error;
@@ -201,6 +206,8 @@ CommandResult RunRender(const RenderOptions& options, bool* reported) {
   fileOptions.alpha = alpha.mode;
   fileOptions.alphaGivenBy = alpha.givenBy;
   fileOptions.limits.maxPixels = options.maxPixels;
+  fileOptions.limits.maxSubimages = options.maxSubimages;
+  fileOptions.limits.maxAttributes = options.maxAttributes;
   fileOptions.limits.maxMemoryBytes = options.maxMemory;
   fileOptions.limits.anyFormat = options.anyFormat;
   fileOptions.encoding.compression = options.compression;
@@ -285,8 +292,9 @@ void AddRenderCommand(CLI::App& app, CommandResult& result) {
       ->check(
           CLI::Validator([](std::string& text) { return host::ParseFrameChunk(text).error; }, ""));
   render->add_flag("--skip-existing", options->skipExisting,
-                   "Render only the frames whose output file does not exist yet, so that a "
-                   "stopped run goes on where it stopped when run again");
+                   "Render only the frames whose output is not yet a regular file that holds "
+                   "something (an empty file is rendered again), so that a stopped run goes on "
+                   "where it stopped when run again");
   render
       ->add_flag("-u,--update", options->update,
                  "Render only the frames whose output is missing, older than its input, or "
@@ -309,6 +317,18 @@ void AddRenderCommand(CLI::App& app, CommandResult& result) {
   render
       ->add_option("--max-pixels", options->maxPixels,
                    "Refuse input images of more pixels than this (width x height)")
+      ->check(CLI::Range(int64_t{1}, std::numeric_limits<int64_t>::max()))
+      ->capture_default_str();
+  render
+      ->add_option("--max-subimages", options->maxSubimages,
+                   "Refuse input files of more subimages (pages, parts) than this, before "
+                   "reading their pixels")
+      ->check(CLI::Range(int64_t{1}, int64_t{std::numeric_limits<int>::max()}))
+      ->capture_default_str();
+  render
+      ->add_option("--max-attributes", options->maxAttributes,
+                   "Refuse input files whose header holds more metadata attributes than this "
+                   "(in any one subimage), before reading their pixels")
       ->check(CLI::Range(int64_t{1}, std::numeric_limits<int64_t>::max()))
       ->capture_default_str();
   render

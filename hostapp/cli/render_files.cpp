@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "render_interrupt.h"
 #include "runtime/core/clamp_world.h"
 #include "runtime/core/render_bands.h"
 #include "runtime/core/world.h"
@@ -153,7 +154,11 @@ FileRead ReadFrameFile(const std::string& input, const std::string& output,
     return result;
   }
   host::ImageReadLimits limits = options.limits;
-  limits.worldBytesPerPixel = host::RenderWorldBytesPerPixel;
+  limits.renderBytes = host::BandWorldBytes;
+  limits.countsEncodedOutput = true;
+  limits.outputBits = options.outDepth;
+  // A frame still being read when a signal comes is dropped: its read stops.
+  limits.stopRequested = InterruptWatch::RequestedNow;
   host::ImageFileResult read = host::ReadImageFile(input, limits);
   result.error = std::move(read.error);
   result.file = std::move(read.file);

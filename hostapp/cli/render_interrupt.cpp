@@ -37,6 +37,10 @@ InterruptWatch::~InterruptWatch() {
 }
 
 bool InterruptWatch::Requested() const {
+  return RequestedNow();
+}
+
+bool InterruptWatch::RequestedNow() {
   return received != 0;
 }
 

@@ -1,6 +1,7 @@
-// Ctrl-C, SIGTERM or SIGHUP during a render: the frame being rendered is
-// finished and written whole, then the run stops, so no output is left
-// half-written and no temporary file is left behind.
+// Ctrl-C, SIGTERM or SIGHUP during a render: the frames already being
+// written are finished whole, the frames still being read or rendered are
+// dropped, then the run stops, so no output is left half-written and no
+// temporary file is left behind.
 #pragma once
 
 namespace tintora::cli {
@@ -16,6 +17,8 @@ class InterruptWatch {
   InterruptWatch& operator=(const InterruptWatch&) = delete;
 
   bool Requested() const;
+  // The same without the object, for the image reader's progress callback.
+  static bool RequestedNow();
   // 128 + the signal's number, as shells report a process that a signal
   // ended: 130 for SIGINT, 143 for SIGTERM, 129 for SIGHUP.
   int ExitCode() const;

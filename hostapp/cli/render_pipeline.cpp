@@ -1,6 +1,7 @@
 #include "render_pipeline.h"
 
 #include <malloc.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <thread>
 
 #include "runtime/core/render_bands.h"
+#include "runtime/core/safe_write.h"
 
 namespace tintora::cli {
 namespace {
@@ -25,10 +27,6 @@ void ReturnFreedMemory() {
 
 using Clock = std::chrono::steady_clock;
 
-// Each frame under way holds its decoded pixels and, while it is written,
-// its encoded bytes; the two worlds of the render exist once.
-constexpr int64_t HeldCopiesPerFrame = 2;
-
 enum class Stage { Reading, Writing, Done };
 
 struct Slot {
@@ -40,27 +38,32 @@ struct Slot {
   FrameOutcome outcome;
 };
 
-int64_t FileBytes(const host::ImageFile& file) {
+// Each frame under way holds its decoded pixels and, while it is written,
+// its encoded bytes beside them; the band worlds of the render exist once.
+int64_t HeldBytesPerFrame(const host::ImageFile& file, int32_t outputBits) {
   int64_t bytes = 0;
   for (const host::ImageSubimage& subimage : file.subimages) {
-    for (const host::ImageLevel& level : subimage.levels) bytes += int64_t(level.pixels.size());
+    for (const host::ImageLevel& level : subimage.levels) {
+      bytes += int64_t(level.pixels.size()) + host::EncodedBytesEstimate(level.spec, outputBits);
+    }
   }
   return bytes;
 }
 
-int64_t LargestWorldBytes(const host::ImageFile& file) {
+int64_t LargestBandWorldBytes(const host::ImageFile& file) {
   int64_t largest = 0;
   for (const host::ImageSubimage& subimage : file.subimages) {
     const OIIO::ImageSpec& spec = subimage.levels.front().spec;
-    largest = std::max(largest, int64_t(spec.width) * spec.height * host::RenderWorldBytesPerPixel);
+    largest = std::max(largest, host::BandWorldBytes(spec.width, spec.height));
   }
   return largest;
 }
 
 // How many frames may be under way at once, once one frame's size is known.
-int FramesTheBudgetHolds(const host::ImageFile& file, int64_t budget, int most) {
-  const int64_t perFrame = std::max<int64_t>(FileBytes(file) * HeldCopiesPerFrame, 1);
-  const int64_t room = budget - LargestWorldBytes(file);
+int FramesTheBudgetHolds(const host::ImageFile& file, int32_t outputBits, int64_t budget,
+                         int most) {
+  const int64_t perFrame = std::max<int64_t>(HeldBytesPerFrame(file, outputBits), 1);
+  const int64_t room = budget - LargestBandWorldBytes(file);
   return int(std::clamp<int64_t>(room / perFrame, 1, most));
 }
 
@@ -73,9 +76,17 @@ int DefaultFramesInFlight() {
   return std::clamp((cores + 3) / 4, 2, 4);
 }
 
-bool OutputExists(const std::string& output) {
-  std::error_code error;
-  return std::filesystem::exists(output, error);
+// What stands at a job's output for --skip-existing and --update: only a
+// regular file that holds something is a finished frame (a temporary file
+// has another name, and a run killed before its rename leaves nothing at the
+// output's). An empty file is rendered again; anything else (made since the
+// run was planned) fails the frame.
+enum class Existing { Missing, Finished, Empty };
+
+Existing ExistingOutput(const std::string& output) {
+  struct stat status {};
+  if (stat(output.c_str(), &status) != 0) return Existing::Missing;
+  return status.st_size > 0 ? Existing::Finished : Existing::Empty;
 }
 
 // --update's test: the output was made from this input as it is now, with
@@ -129,15 +140,24 @@ PipelineEnd RenderFrames(host::Instance& instance, const std::vector<FrameJob>& 
       slot.start = Clock::now();
       slot.outcome.index = slot.index;
       const FrameJob& job = jobs[slot.index];
-      if (pipeline.skipExisting && OutputExists(job.output)) {
-        slot.stage = Stage::Done;
-        slot.outcome.status = FrameStatus::Skipped;
-        continue;
-      }
-      if (pipeline.update && UpToDate(job, pipeline.stamp, &slot.outcome.notes)) {
-        slot.stage = Stage::Done;
-        slot.outcome.status = FrameStatus::Skipped;
-        continue;
+      if (pipeline.skipExisting || pipeline.update) {
+        if (std::string why = host::WhyNotWritable(job.output); !why.empty()) {
+          slot.stage = Stage::Done;
+          slot.outcome.status = FrameStatus::Failed;
+          slot.outcome.error = "cannot write \"" + job.output + "\": " + why;
+          continue;
+        }
+        const Existing existing = ExistingOutput(job.output);
+        if (existing == Existing::Empty) {
+          slot.outcome.notes.push_back("\"" + job.output +
+                                       "\": is empty, not a finished frame; rendered again");
+        }
+        if (existing == Existing::Finished &&
+            (pipeline.skipExisting || UpToDate(job, pipeline.stamp, &slot.outcome.notes))) {
+          slot.stage = Stage::Done;
+          slot.outcome.status = FrameStatus::Skipped;
+          continue;
+        }
       }
       FileRenderOptions frameOptions = options;
       frameOptions.time = job.time;
@@ -170,13 +190,21 @@ PipelineEnd RenderFrames(host::Instance& instance, const std::vector<FrameJob>& 
       return true;
     }
     FileRead read = slot.read.get();
+    // A signal that came while the frame was read drops it: nothing of it
+    // has been rendered or written.
+    if (interrupt.Requested()) {
+      stopped = true;
+      end.firstNotRendered = slot.index;
+      slots.erase(reading, slots.end());
+      return true;
+    }
     if (!read.error.empty()) {
       fail(slot, std::move(read.error));
       return true;
     }
     if (!sized) {
       sized = true;
-      inFlight = FramesTheBudgetHolds(read.file, budget, most);
+      inFlight = FramesTheBudgetHolds(read.file, options.outDepth, budget, most);
     }
     const FrameJob& job = jobs[slot.index];
     started(slot.index);
@@ -188,6 +216,14 @@ PipelineEnd RenderFrames(host::Instance& instance, const std::vector<FrameJob>& 
                               rendered.notes.end());
     if (!rendered.error.empty()) {
       fail(slot, std::move(rendered.error));
+      return true;
+    }
+    // Nor is a frame begun to be written once a signal has come: encoding
+    // and writing can take as long as the render.
+    if (interrupt.Requested()) {
+      stopped = true;
+      end.firstNotRendered = slot.index;
+      slots.erase(reading, slots.end());
       return true;
     }
     StampImage(read.file, pipeline.stamp);

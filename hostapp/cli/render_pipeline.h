@@ -28,7 +28,8 @@ struct FrameOutcome {
 };
 
 struct PipelineOptions {
-  bool skipExisting = false;  // a job whose output exists is skipped, not rendered
+  // A job whose output is a regular file that holds something is skipped.
+  bool skipExisting = false;
   // A job whose output is there, no older than its input and stamped with
   // these settings is skipped.
   bool update = false;
@@ -45,7 +46,8 @@ struct PipelineEnd {
 // Runs every job; calls started(index) as a job's render begins and
 // finished(outcome) for each job, in job order, on the calling thread. A job
 // that fails does not stop the others. When `interrupt` is requested, frames
-// being read are dropped, frames being written are finished, and the run ends.
+// being read or rendered are dropped, frames being written are finished, and
+// the run ends.
 PipelineEnd RenderFrames(host::Instance& instance, const std::vector<FrameJob>& jobs,
                          const FileRenderOptions& options, const PipelineOptions& pipeline,
                          const InterruptWatch& interrupt,

@@ -1,11 +1,15 @@
 #include "render_plan.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <system_error>
 
 #include "runtime/core/frame_time.h"
+#include "runtime/core/safe_write.h"
 #include "runtime/images/frame_files.h"
 #include "runtime/images/frame_list.h"
 #include "runtime/images/frame_pattern.h"
@@ -86,7 +90,65 @@ std::string PlanInput(const RenderPlanRequest& request, const std::string& input
   return "";
 }
 
+// Where a name leads: its canonical path (of where it would be, for a file
+// not there yet), and the file itself when it exists.
+struct FileIdentity {
+  std::string canonical;
+  bool exists = false;
+  std::pair<dev_t, ino_t> inode{};
+};
+
+FileIdentity IdentityOf(const std::string& path) {
+  FileIdentity identity;
+  std::error_code error;
+  const fs::path canonical = fs::weakly_canonical(path, error);
+  identity.canonical =
+      error ? fs::absolute(path, error).lexically_normal().string() : canonical.string();
+  struct stat status {};
+  if (stat(path.c_str(), &status) == 0) {
+    identity.exists = true;
+    identity.inode = {status.st_dev, status.st_ino};
+  }
+  return identity;
+}
+
+std::string InputName(const FrameJob& job) {
+  return job.numbered
+             ? "frame " + std::to_string(host::FrameOfKeyTime(job.time)) + "'s input " + job.input
+             : "the input " + job.input;
+}
+
 }  // namespace
+
+std::string CheckPlanOutputs(const std::vector<FrameJob>& jobs, bool force) {
+  for (const FrameJob& job : jobs) {
+    if (std::string why = host::WhyNotWritable(job.output); !why.empty()) {
+      return "cannot write \"" + job.output + "\": " + why;
+    }
+  }
+  if (force) return "";
+  std::map<std::string, size_t> byPath;
+  std::map<std::pair<dev_t, ino_t>, size_t> byInode;
+  for (size_t j = 0; j < jobs.size(); ++j) {
+    const FileIdentity input = IdentityOf(jobs[j].input);
+    byPath.emplace(input.canonical, j);
+    if (input.exists) byInode.emplace(input.inode, j);
+  }
+  for (size_t j = 0; j < jobs.size(); ++j) {
+    const FileIdentity output = IdentityOf(jobs[j].output);
+    auto found = byPath.find(output.canonical);
+    size_t clash = found != byPath.end() ? found->second : jobs.size();
+    if (clash == jobs.size() && output.exists) {
+      if (auto same = byInode.find(output.inode); same != byInode.end()) clash = same->second;
+    }
+    if (clash == jobs.size()) continue;
+    if (clash == j)
+      return "will not write " + jobs[j].output + " over its input (use --force to allow it)";
+    return "will not write " + jobs[j].output + ": it is " + InputName(jobs[clash]) +
+           " (use --force to allow it)";
+  }
+  return "";
+}
 
 RenderPlan PlanRender(const RenderPlanRequest& request) {
   RenderPlan plan;

@@ -32,4 +32,11 @@ struct RenderPlan {
 
 RenderPlan PlanRender(const RenderPlanRequest& request);
 
+// Checked for the whole plan before any file is read or written: every
+// output is missing or a regular file (a FIFO's reader would wait for ever
+// on a file put in its place), and unless `force` no output is any job's
+// input (by canonical path, or the same file through another name), so that
+// no frame overwrites another frame's input. Empty, or the first fault.
+std::string CheckPlanOutputs(const std::vector<FrameJob>& jobs, bool force);
+
 }  // namespace tintora::cli

@@ -146,10 +146,11 @@ TEST_F(BadInputFiles, HeadersClaimingTooMuchAreRefusedBeforeAllocating) {
       {WriteBytes("tiles.tif", TiffWithTiles(65520)),
        {},
        "its tiles of 65520x65520 are larger than any sound file's"},
-      // 512 x 512 pixels of 3 bytes, and two worlds of 32 bytes a pixel.
+      // 512 x 512 pixels of 3 bytes, as many encoded, and two worlds of 32
+      // bytes a pixel for its one band.
       {WriteNoise("big.png", 512, 512),
        {"--max-memory", "1MB"},
-       "it needs about 9 MB to render, more than the 1 MB memory limit (--max-memory)"},
+       "it needs about 10 MB to render, more than the 1 MB memory limit (--max-memory)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
@@ -177,9 +178,11 @@ TEST_F(BadInputFiles, MemoryLimitIsASetting) {
 }
 
 // The two worlds of a render are made for one subimage at a time, so a file
-// of several needs its pixels and the worlds of its largest image only.
+// of several needs its pixels (and its encoded output) and the worlds of its
+// largest image only.
 TEST_F(BadInputFiles, MemoryLimitCountsTheWorldsOfOneSubimage) {
-  // Four pages of 128 x 128 RGB: 192 KB of pixels and 512 KB of worlds.
+  // Four pages of 128 x 128 RGB: 192 KB of pixels, 192 KB encoded and 512 KB
+  // of worlds.
   constexpr int Pages = 4, Side = 128;
   const std::string input = Path("pages.tif");
   {

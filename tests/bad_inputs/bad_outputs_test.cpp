@@ -3,6 +3,7 @@
 // never changed.
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -266,22 +267,49 @@ TEST_F(BadOutputs, SignalAfterTheLastFrameIsNoFailure) {
   EXPECT_EQ(tintora::host::ReadImage(Path("out.001.png")).error, "");
 }
 
-// A run killed outright leaves its temporary file; the next run writing the
-// same name removes it, and leaves those of running processes and of other
-// names alone.
+// A run killed outright leaves its temporary file; the next run writing into
+// the folder removes it. A temporary still held by its writer (here a
+// process in a PID namespace of its own where the machine allows one, as a
+// farm task in another container would be, whose pid means nothing here) is
+// kept, and so are names that are not the program's.
 TEST_F(BadOutputs, StaleTemporaryOfADeadRunIsRemoved) {
-  const pid_t child = fork();
-  if (child == 0) _exit(0);
-  ASSERT_EQ(waitpid(child, nullptr, 0), child);
-  ASSERT_EQ(kill(child, 0), -1);
-  const std::string dead = std::to_string(child);
-  const std::string stale = ".tintora-tmp." + dead + ".deadbeef.out.png";
-  const std::string live = ".tintora-tmp." + std::to_string(getpid()) + ".deadbeef.out.png";
-  const std::string other = ".tintora-tmp." + dead + ".deadbeef.other.png";
+  const std::string stale = ".tintora-00000000deadbeef.tmp";
+  const std::string live = ".tintora-00000000feedface.tmp";
+  const std::string other = ".tintora-tmp.1.deadbeef.out.png";
   for (const std::string& name : {stale, live, other}) WriteBytes(name, {'l', 'e', 'f', 't'});
+  int ready[2];
+  int release[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(release), 0);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    close(ready[0]);
+    close(release[1]);
+    if (unshare(CLONE_NEWPID) == 0 && fork() != 0) {
+      wait(nullptr);  // the new namespace's first process holds the lock
+      _exit(0);
+    }
+    const int fd = open(Path(live).c_str(), O_WRONLY);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    const char held = (fd >= 0 && fcntl(fd, F_OFD_SETLK, &lock) == 0) ? 'y' : 'n';
+    if (write(ready[1], &held, 1) != 1) _exit(1);
+    char ignored = 0;
+    (void)!read(release[0], &ignored, 1);
+    _exit(0);
+  }
+  close(ready[1]);
+  close(release[0]);
+  char held = 0;
+  ASSERT_EQ(read(ready[0], &held, 1), 1);
+  close(ready[0]);
+  ASSERT_EQ(held, 'y');
 
   const std::string input = WriteGood("a.png");
   const ProgramRun run = Tintora("render " + input + " " + Path("out.png"));
+  close(release[1]);
+  ASSERT_EQ(waitpid(holder, nullptr, 0), holder);
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(tintora::host::ReadImage(Path("out.png")).error, "");

@@ -7,15 +7,20 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -56,17 +61,6 @@ struct stat Lstat(const std::string& path) {
   struct stat status {};
   EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
   return status;
-}
-
-// A pid no process has: a child's, once it has ended and been reaped.
-int64_t DeadPid() {
-  const pid_t child = fork();
-  if (child == 0) _exit(0);
-  int status = 0;
-  waitpid(child, &status, 0);
-  EXPECT_EQ(kill(child, 0), -1);
-  EXPECT_EQ(errno, ESRCH);
-  return child;
 }
 
 std::string Failure(const std::string& path, const std::string& reason) {
@@ -119,19 +113,28 @@ class SafeWrite : public ::testing::Test {
   mode_t previousMask = 0;
 };
 
-TEST(SafeWriteNames, TemporaryNamesCarryThePidARandomNumberAndTheName) {
+TEST(SafeWriteNames, TemporaryNamesAreShortAndRecognised) {
+  EXPECT_EQ(TemporaryNameFor(0xdeadbeef), ".tintora-00000000deadbeef.tmp");
+  EXPECT_EQ(TemporaryNameFor(~uint64_t{0}), ".tintora-ffffffffffffffff.tmp");
   const struct {
     std::string name;
-    int64_t pid;
-    uint32_t random;
-    std::string expected;
+    bool ours;
   } cases[] = {
-      {"out.png", 123, 0xdeadbeef, ".tintora-tmp.123.deadbeef.out.png"},
-      {"a b.json", 1, 1, ".tintora-tmp.1.00000001.a b.json"},
-      {"x", 4194304, 0xffffffff, ".tintora-tmp.4194304.ffffffff.x"},
+      {TemporaryNameFor(0), true},
+      {TemporaryNameFor(0x0123456789abcdef), true},
+      {".tintora-0123456789ABCDEF.tmp", false},   // upper case is never made
+      {".tintora-0123456789abcde.tmp", false},    // a digit short
+      {".tintora-0123456789abcdef0.tmp", false},  // a digit long
+      {".tintora-0123456789abcdeg.tmp", false},
+      {".tintora-0123456789abcdef.tmp~", false},
+      {".tintora-0123456789abcdef.png", false},
+      {"tintora-0123456789abcdef.tmp", false},
+      {".tintora-tmp.123.deadbeef.out.png", false},
+      {"out.png", false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(TemporaryNameFor(c.name, c.pid, c.random), c.expected);
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(IsTemporaryName(c.name), c.ours);
   }
 }
 
@@ -208,21 +211,19 @@ TEST_F(SafeWrite, ALinkAtTheDestinationIsReplacedAndItsTargetUntouched) {
   EXPECT_EQ(Hidden(folder.string()), std::set<std::string>{});
 }
 
-TEST_F(SafeWrite, EntriesAtThisProcessTemporaryNamesAreLeftAlone) {
+TEST_F(SafeWrite, LinksAndFoldersAtTemporaryNamesAreNeitherFollowedNorRemoved) {
   fs::create_directories(Path("outside"));
   const std::string target = Path("outside/target.txt");
   WriteText(target, "target");
   std::set<std::string> planted;
-  for (const uint32_t random : {0x00000000u, 0x00000001u, 0xdeadbeefu, 0x7fffffffu}) {
-    const std::string name = TemporaryNameFor("out.png", getpid(), random);
+  for (const uint64_t random : {0x0ull, 0x1ull, 0xdeadbeefull, 0x7fffffffffffffffull}) {
+    const std::string name = TemporaryNameFor(random);
     ASSERT_EQ(symlink(target.c_str(), Path(name).c_str()), 0);
     planted.insert(name);
   }
-  for (const uint32_t random : {0x00000002u, 0xfffffffeu, 0xffffffffu}) {
-    const std::string name = TemporaryNameFor("out.png", getpid(), random);
-    WriteText(Path(name), "planted");
-    planted.insert(name);
-  }
+  const std::string folderName = TemporaryNameFor(0x2);
+  fs::create_directories(Path(folderName));
+  planted.insert(folderName);
   for (int round = 0; round < 20; ++round) {
     ASSERT_EQ(WriteFileSafely(Path("out.png"), std::string_view("round " + std::to_string(round))),
               "");
@@ -233,12 +234,27 @@ TEST_F(SafeWrite, EntriesAtThisProcessTemporaryNamesAreLeftAlone) {
   EXPECT_EQ(Hidden(folder.string()), planted);
   for (const std::string& name : planted) {
     SCOPED_TRACE(name);
-    if (S_ISLNK(Lstat(Path(name)).st_mode)) {
-      EXPECT_EQ(fs::read_symlink(Path(name)).string(), target);
+    if (name == folderName) {
+      EXPECT_TRUE(fs::is_directory(Path(name)));
     } else {
-      EXPECT_EQ(ReadText(Path(name)), "planted");
+      EXPECT_EQ(fs::read_symlink(Path(name)).string(), target);
     }
   }
+}
+
+// Output names as long as the file system takes (255 bytes on ext4 and
+// tmpfs): the temporary file beside them has a short name of its own.
+TEST_F(SafeWrite, NamesUpToTheFileSystemsLimitAreWritten) {
+  for (const size_t length : {size_t{200}, size_t{230}, size_t{244}, size_t{255}}) {
+    SCOPED_TRACE(length);
+    const std::string path = Path(std::string(length - 4, 'n') + ".png");
+    ASSERT_EQ(WriteFileSafely(path, std::string_view("long")), "");
+    EXPECT_EQ(ReadText(path), "long");
+  }
+  const std::string tooLong = Path(std::string(252, 'n') + ".png");
+  EXPECT_EQ(WriteFileSafely(tooLong, std::string_view("long")),
+            Failure(tooLong, "File name too long"));
+  EXPECT_EQ(Hidden(folder.string()), std::set<std::string>{});
 }
 
 TEST_F(SafeWrite, ANamePlantedBetweenChoiceAndOpenIsNeitherFollowedNorReused) {
@@ -391,42 +407,81 @@ TEST_F(SafeWrite, FailuresNameTheFileAndTheReason) {
   EXPECT_EQ(Hidden(folder.string()), std::set<std::string>{});
 }
 
-TEST_F(SafeWrite, OnlyStaleTemporariesOfTheSameNameAndUserAreRemoved) {
-  const int64_t dead = DeadPid();
+// A temporary file held open with a lock by another process: another run
+// that writes the same folder, whose pid may mean nothing here (another PID
+// namespace, another machine on the same file server).
+class LockHolder {
+ public:
+  explicit LockHolder(const std::string& path) {
+    int ready[2];
+    EXPECT_EQ(pipe(ready), 0);
+    EXPECT_EQ(pipe(release_), 0);
+    child_ = fork();
+    if (child_ == 0) {
+      close(ready[0]);
+      close(release_[1]);
+      const int fd = open(path.c_str(), O_WRONLY);
+      struct flock lock {};
+      lock.l_type = F_WRLCK;
+      lock.l_whence = SEEK_SET;
+      const char done = (fd >= 0 && fcntl(fd, F_OFD_SETLK, &lock) == 0) ? 'y' : 'n';
+      if (write(ready[1], &done, 1) != 1) _exit(1);
+      char ignored = 0;
+      (void)!read(release_[0], &ignored, 1);
+      _exit(0);
+    }
+    close(ready[1]);
+    close(release_[0]);
+    char done = 0;
+    EXPECT_EQ(read(ready[0], &done, 1), 1);
+    EXPECT_EQ(done, 'y');
+    close(ready[0]);
+  }
+  ~LockHolder() { Release(); }
+  void Release() {
+    if (child_ <= 0) return;
+    close(release_[1]);
+    waitpid(child_, nullptr, 0);
+    child_ = 0;
+  }
+
+ private:
+  pid_t child_ = 0;
+  int release_[2]{};
+};
+
+TEST_F(SafeWrite, OnlyUnlockedTemporariesOfThisUserAreStale) {
   fs::create_directories(Path("outside"));
   const std::string target = Path("outside/target.txt");
   WriteText(target, "target");
-  enum Kind { File, Link, Folder, OtherUsersFile };
+  enum Kind { File, Locked, Link, Folder, OtherUsersFile };
   const struct {
     std::string name;
     Kind kind;
     bool removed;
   } cases[] = {
-      {TemporaryNameFor("out.png", dead, 0xdeadbeef), File, true},
-      {TemporaryNameFor("out.png", dead, 0x0badf00d), File, true},
-      {TemporaryNameFor("out.png", getppid(), 0xdeadbeef), File, false},  // a live process
-      {TemporaryNameFor("out.png", 1, 0xdeadbeef), File, false},
-      {TemporaryNameFor("out.png", getpid(), 0xdeadbeef), File, false},  // this process
-      {TemporaryNameFor("other.png", dead, 0xdeadbeef), File, false},
-      {TemporaryNameFor("out.png.bak", dead, 0xdeadbeef), File, false},
-      {TemporaryNameFor("out", dead, 0xdeadbeef), File, false},
-      {".tintora-tmp." + std::to_string(dead) + ".deadbee.out.png", File, false},
-      {".tintora-tmp.x" + std::to_string(dead) + ".deadbeef.out.png", File, false},
-      {".tintora-tmp.-" + std::to_string(dead) + ".deadbeef.out.png", File, false},
-      {TemporaryNameFor("out.png", dead, 0x11111111), Link, false},
-      {TemporaryNameFor("out.png", dead, 0x22222222), Folder, false},
-      {TemporaryNameFor("out.png", dead, 0x33333333), OtherUsersFile, false},
+      {TemporaryNameFor(0xdeadbeef), File, true},
+      {TemporaryNameFor(0x0badf00d), File, true},
+      {TemporaryNameFor(0x1), Locked, false},
+      {TemporaryNameFor(0x11111111), Link, false},
+      {TemporaryNameFor(0x22222222), Folder, false},
+      {TemporaryNameFor(0x33333333), OtherUsersFile, false},
+      {".tintora-tmp.1.deadbeef.out.png", File, false},
+      {".tintora-0123456789abcdef.tmp.png", File, false},
       {"out.png", File, false},
   };
+  std::vector<std::unique_ptr<LockHolder>> holders;
   for (const auto& c : cases) {
     const std::string path = Path(c.name);
     switch (c.kind) {
       case File:
+      case Locked:
       case OtherUsersFile:
         WriteText(path, c.name);
         if (c.kind == OtherUsersFile) {
           ASSERT_EQ(chown(path.c_str(), 4242, 4242), 0);
         }
+        if (c.kind == Locked) holders.push_back(std::make_unique<LockHolder>(path));
         break;
       case Link:
         ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
@@ -440,24 +495,72 @@ TEST_F(SafeWrite, OnlyStaleTemporariesOfTheSameNameAndUserAreRemoved) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(fs::exists(fs::symlink_status(Path(c.name))), !c.removed);
-    if (!c.removed && (c.kind == File || c.kind == OtherUsersFile)) {
+    if (!c.removed && c.kind != Link && c.kind != Folder) {
       EXPECT_EQ(ReadText(Path(c.name)), c.name);
     }
   }
   EXPECT_EQ(ReadText(target), "target");
   EXPECT_EQ(RemoveStaleTemporaries(Path("out.png")), 0);
+  // Once its writer has let go (it ended), the locked one is stale too.
+  holders.clear();
+  EXPECT_EQ(RemoveStaleTemporaries(Path("out.png")), 1);
+  EXPECT_FALSE(fs::exists(Path(TemporaryNameFor(0x1))));
   EXPECT_EQ(RemoveStaleTemporaries(Path("missing-folder/out.png")), 0);
 }
 
-TEST_F(SafeWrite, WritingAFileRemovesItsStaleTemporaries) {
-  const int64_t dead = DeadPid();
-  const std::string stale = TemporaryNameFor("out.png", dead, 0xdeadbeef);
-  const std::string otherName = TemporaryNameFor("other.png", dead, 0xdeadbeef);
+TEST_F(SafeWrite, WritingAFileRemovesTheStaleTemporariesBesideIt) {
+  const std::string stale = TemporaryNameFor(0xdeadbeef);
+  const std::string live = TemporaryNameFor(0xfeedface);
   WriteText(Path(stale), "left by a killed run");
-  WriteText(Path(otherName), "left by a killed run");
+  WriteText(Path(live), "being written by another run");
+  LockHolder writer(Path(live));
   ASSERT_EQ(WriteFileSafely(Path("out.png"), std::string_view("new")), "");
   EXPECT_EQ(ReadText(Path("out.png")), "new");
-  EXPECT_EQ(Hidden(folder.string()), std::set<std::string>{otherName});
+  EXPECT_EQ(Hidden(folder.string()), std::set<std::string>{live});
+  EXPECT_EQ(ReadText(Path(live)), "being written by another run");
+}
+
+// A FIFO's reader would wait for ever, and a device or socket is not a file
+// the output could replace: refused, left as they are, nothing made beside.
+TEST_F(SafeWrite, OnlyRegularFilesAreReplaced) {
+  ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
+  ASSERT_EQ(symlink(Path("fifo").c_str(), Path("link-to-fifo").c_str()), 0);
+  ASSERT_EQ(symlink("/dev/null", Path("link-to-device").c_str()), 0);
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = Path("socket");
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socketPath.c_str());
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const bool device = mknod(Path("device").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+  const struct {
+    std::string name;
+    std::string reason;
+  } cases[] = {
+      {"fifo", "it is a FIFO, not a regular file"},
+      {"link-to-fifo", "it is a FIFO, not a regular file"},
+      {"link-to-device", "it is a device, not a regular file"},
+      {"socket", "it is a socket, not a regular file"},
+      {device ? "device" : "link-to-device", "it is a device, not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const struct stat before = Lstat(Path(c.name));
+    EXPECT_EQ(WhyNotWritable(Path(c.name)), c.reason);
+    EXPECT_EQ(WriteFileSafely(Path(c.name), std::string_view("new")),
+              Failure(Path(c.name), c.reason));
+    const struct stat after = Lstat(Path(c.name));
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+  }
+  close(listener);
+  EXPECT_EQ(WhyNotWritable(Path("missing.png")), "");
+  WriteText(Path("plain.png"), "plain");
+  EXPECT_EQ(WhyNotWritable(Path("plain.png")), "");
+  EXPECT_EQ(WhyNotWritable(folder.string()), "it is a folder");
+  EXPECT_EQ(Hidden(folder.string()), std::set<std::string>{});
 }
 
 }  // namespace

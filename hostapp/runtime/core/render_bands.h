@@ -15,4 +15,8 @@ constexpr int64_t RenderWorldBytesPerPixel = 2 * 4 * sizeof(float);
 // take about 32 MB, and each band is still wide work for every core.
 int32_t BandRows(int32_t width, int32_t height);
 
+// What the two worlds of an image's bands take: all a render holds besides
+// the image itself.
+int64_t BandWorldBytes(int32_t width, int32_t height);
+
 }  // namespace tintora::host

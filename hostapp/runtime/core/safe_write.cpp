@@ -2,14 +2,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -65,29 +63,39 @@ Target SplitTarget(const std::string& path) {
   return split;
 }
 
-uint32_t RandomPart() {
-  static thread_local std::mt19937 generator{std::random_device{}()};
-  return static_cast<uint32_t>(generator());
+uint64_t RandomPart() {
+  static thread_local std::mt19937_64 generator{std::random_device{}()};
+  return generator();
 }
 
-// The pid of a temporary file of `name`, or -1 when `entry` is no such file.
-int64_t TemporaryOwnerPid(std::string_view entry, std::string_view name) {
-  if (!entry.starts_with(TemporaryPrefix)) return -1;
-  entry.remove_prefix(TemporaryPrefix.size());
-  const size_t pidEnd = entry.find('.');
-  if (pidEnd == std::string_view::npos) return -1;
-  int64_t pid = -1;
-  const auto [end, error] = std::from_chars(entry.data(), entry.data() + pidEnd, pid);
-  if (error != std::errc() || end != entry.data() + pidEnd || pid <= 0) return -1;
-  entry.remove_prefix(pidEnd + 1);
-  const size_t randomEnd = entry.find('.');
-  if (randomEnd != 8) return -1;
-  entry.remove_prefix(randomEnd + 1);
-  return entry == name ? pid : -1;
+constexpr size_t TemporaryDigits = 16;
+
+// A lock over the whole file, of this open file description: it conflicts
+// with any other description's, in this process or another, and goes with
+// the last descriptor of the description.
+bool TryLock(int fd, short type) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  return fcntl(fd, F_OFD_SETLK, &lock) == 0;
 }
 
-bool ProcessRuns(int64_t pid) {
-  return kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
+bool SameInode(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+const char* KindOf(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  return "not a regular file";
+}
+
+// Empty when an entry of this status may be replaced.
+std::string WhyNotReplaceable(const struct stat& status) {
+  if (S_ISREG(status.st_mode)) return "";
+  if (S_ISDIR(status.st_mode)) return "it is a folder";
+  return std::string("it is ") + KindOf(status.st_mode) + ", not a regular file";
 }
 
 // Written in pieces, each handed to the disk as soon as it is written, so
@@ -120,10 +128,26 @@ bool WriteAll(int fd, std::span<const unsigned char> bytes, int* error) {
 
 }  // namespace
 
-std::string TemporaryNameFor(const std::string& fileName, int64_t pid, uint32_t random) {
-  char hex[9];
-  std::snprintf(hex, sizeof hex, "%08x", random);
-  return std::string(TemporaryPrefix) + std::to_string(pid) + "." + hex + "." + fileName;
+std::string TemporaryNameFor(uint64_t random) {
+  char hex[TemporaryDigits + 1];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(random));
+  return std::string(TemporaryPrefix) + hex + std::string(TemporarySuffix);
+}
+
+bool IsTemporaryName(std::string_view name) {
+  if (name.size() != TemporaryPrefix.size() + TemporaryDigits + TemporarySuffix.size() ||
+      !name.starts_with(TemporaryPrefix) || !name.ends_with(TemporarySuffix)) {
+    return false;
+  }
+  const std::string_view digits = name.substr(TemporaryPrefix.size(), TemporaryDigits);
+  return std::all_of(digits.begin(), digits.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+std::string WhyNotWritable(const std::string& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) return "";
+  return WhyNotReplaceable(status);
 }
 
 int32_t RemoveStaleTemporaries(const std::string& path) {
@@ -133,11 +157,21 @@ int32_t RemoveStaleTemporaries(const std::string& path) {
   int32_t removed = 0;
   const int folderFd = dirfd(folder);
   while (const dirent* entry = readdir(folder)) {
-    const int64_t pid = TemporaryOwnerPid(entry->d_name, target.name);
-    if (pid < 0 || pid == getpid() || ProcessRuns(pid)) continue;
-    struct stat status {};
-    if (fstatat(folderFd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (!S_ISREG(status.st_mode) || status.st_uid != geteuid()) continue;
+    if (!IsTemporaryName(entry->d_name)) continue;
+    Descriptor file(
+        openat(folderFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat opened {};
+    if (file.get() < 0 || fstat(file.get(), &opened) != 0) continue;
+    if (!S_ISREG(opened.st_mode) || opened.st_uid != geteuid()) continue;
+    // Its writer holds a write lock until the file has its final name. A
+    // writer that has created the file but not yet locked it finds the lock
+    // taken here and makes another file.
+    if (!TryLock(file.get(), F_RDLCK)) continue;
+    struct stat named {};
+    if (fstatat(folderFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !SameInode(named, opened)) {
+      continue;
+    }
     if (unlinkat(folderFd, entry->d_name, 0) == 0) ++removed;
   }
   closedir(folder);
@@ -162,24 +196,48 @@ std::string WriteFilledFile(const std::string& path, const FileFiller& fill) {
   }
   struct stat existing {};
   const bool replaces = fstatat(folder.get(), target.name.c_str(), &existing, 0) == 0;
-  if (replaces && S_ISDIR(existing.st_mode)) {
-    return Failure(path, "it is a folder");
+  if (replaces) {
+    if (std::string why = WhyNotReplaceable(existing); !why.empty()) return Failure(path, why);
   }
   RemoveStaleTemporaries(path);
 
   std::string temporary;
   int fd = -1;
+  int openError = 0;
   for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-    temporary = TemporaryNameFor(target.name, getpid(), RandomPart());
+    temporary = TemporaryNameFor(RandomPart());
     fd = openat(folder.get(), temporary.c_str(),
                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
+    if (fd < 0) {
+      openError = errno;
+      if (openError != EEXIST) break;
+      continue;
+    }
+    // Locked before anything is written. Another writer's stale-finder may
+    // have taken the file for stale in the moment before: then the lock is
+    // theirs, or the name is gone, and this file is left to them.
+    // A file system without locks (ENOLCK) is written unlocked: its
+    // stale-finders cannot take a lock either, so they remove nothing.
+    struct stat opened {};
+    struct stat named {};
+    const bool lockTaken = TryLock(fd, F_WRLCK) || (errno != EAGAIN && errno != EACCES);
+    if (!lockTaken || fstat(fd, &opened) != 0 ||
+        fstatat(folder.get(), temporary.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !SameInode(opened, named)) {
+      close(fd);
+      fd = -1;
+      openError = EEXIST;
+    }
   }
   if (fd < 0) {
     return Failure(path, "the file cannot be created: no temporary file can be made beside it: " +
-                             ErrnoText(errno));
+                             ErrnoText(openError));
   }
   Descriptor file(fd);
+  // The lock belongs to the open file description, which this second
+  // descriptor keeps open (and locked) from the checked close until the
+  // file has its name.
+  Descriptor lockHolder(fcntl(fd, F_DUPFD_CLOEXEC, 0));
   auto abandon = [&](const std::string& reason) {
     unlinkat(folder.get(), temporary.c_str(), 0);
     return Failure(path, reason);
@@ -189,6 +247,7 @@ std::string WriteFilledFile(const std::string& path, const FileFiller& fill) {
   if (!fill(file.get(), &error)) return abandon(ErrnoText(error));
   if (replaces && S_ISREG(existing.st_mode)) fchmod(file.get(), existing.st_mode & 07777);
   if (fsync(file.get()) != 0) return abandon(ErrnoText(errno));
+  if (lockHolder.get() < 0) return abandon(ErrnoText(errno));
   if (file.Close() != 0) return abandon(ErrnoText(errno));
   if (renameat(folder.get(), temporary.c_str(), folder.get(), target.name.c_str()) != 0) {
     return abandon(ErrnoText(errno));

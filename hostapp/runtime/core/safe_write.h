@@ -12,10 +12,20 @@
 
 namespace tintora::host {
 
-// Temporary files are named `.tintora-tmp.<pid>.<random>.<name>`, so that a
-// later write to the same name can recognise and remove those a killed run
-// left behind.
-constexpr std::string_view TemporaryPrefix = ".tintora-tmp.";
+// Temporary files are named `.tintora-<16 hex digits>.tmp`: short, so that
+// any name the file system takes can be written beside them, and alike for
+// every output, so that a later write in the folder can recognise those a
+// killed run left behind. A writer holds an open-file-description lock on its
+// temporary file from just after creating it until it has been renamed into
+// place; one whose lock can be taken is stale. Locks (unlike process ids)
+// mean the same in every PID namespace and, through the lock manager, on
+// every machine sharing a network file system.
+constexpr std::string_view TemporaryPrefix = ".tintora-";
+constexpr std::string_view TemporarySuffix = ".tmp";
+
+// Empty when `path` may be written: missing, or a regular file (or a link to
+// one). Else why not: "it is a folder", "it is a FIFO, not a regular file".
+std::string WhyNotWritable(const std::string& path);
 
 // Writes `bytes` as the file `path`. A file replaced keeps its permissions.
 // Returns an empty text on success, else one line naming the file and the
@@ -26,12 +36,13 @@ std::string WriteFileSafely(const std::string& path, std::string_view text);
 // copied by the kernel without passing through this process's memory.
 std::string WriteFileSafelyFrom(const std::string& path, int source);
 
-// Removes the temporary files of `path` left in its folder by processes that
-// no longer run (and that belonged to this user). Returns how many it removed.
+// Removes the temporary files in `path`'s folder whose writer no longer
+// holds them (and that belong to this user). Returns how many it removed.
 int32_t RemoveStaleTemporaries(const std::string& path);
 
-// The name WriteFileSafely would give its temporary file for `path` in a
-// process with this pid and this random part; exposed for the tests.
-std::string TemporaryNameFor(const std::string& fileName, int64_t pid, uint32_t random);
+// The name WriteFileSafely gives its temporary file for this random part,
+// and whether a folder entry is such a name; exposed for the tests.
+std::string TemporaryNameFor(uint64_t random);
+bool IsTemporaryName(std::string_view name);
 
 }  // namespace tintora::host

@@ -81,7 +81,7 @@ std::string Judge(const Part& part, int64_t maxPixels, int64_t maxTileBytes) {
 }  // namespace
 
 std::string CheckExrHeader(std::span<const unsigned char> bytes, int64_t maxPixels,
-                           int64_t maxTileBytes) {
+                           int64_t maxTileBytes, int64_t maxParts, int64_t maxAttributes) {
   if (bytes.size() < 8 || bytes[0] != 0x76 || bytes[1] != 0x2f || bytes[2] != 0x31 ||
       bytes[3] != 0x01) {
     return "";
@@ -90,12 +90,21 @@ std::string CheckExrHeader(std::span<const unsigned char> bytes, int64_t maxPixe
   int32_t version = 0;
   in.Int32(&version);
   const bool multipart = (uint32_t(version) & MultipartFlag) != 0;
-  for (;;) {
+  for (int64_t parts = 0;; ++parts) {
     Part part;
     std::string_view name;
     if (!in.Text(&name)) return "";
     if (name.empty()) return "";  // the end of the parts (or of a single header)
-    while (!name.empty()) {
+    // The reader's time grows faster than the count of either.
+    if (parts >= maxParts) {
+      return "it holds more than " + std::to_string(maxParts) +
+             " parts, the limit of --max-subimages";
+    }
+    for (int64_t attributes = 1; !name.empty(); ++attributes) {
+      if (attributes > maxAttributes) {
+        return "a header holds more than " + std::to_string(maxAttributes) +
+               " attributes, the limit of --max-attributes";
+      }
       std::string_view type;
       int32_t size = 0;
       if (!in.Text(&type) || !in.Int32(&size)) return "";

@@ -10,6 +10,7 @@ namespace tintora::host {
 
 // Empty when the file may be handed to its reader, else why not.
 std::string CheckHeaderBeforeReading(const std::string& path, int64_t maxPixels,
-                                     int64_t maxTileBytes);
+                                     int64_t maxTileBytes, int64_t maxSubimages,
+                                     int64_t maxAttributes);
 
 }  // namespace tintora::host

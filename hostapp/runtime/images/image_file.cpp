@@ -13,6 +13,7 @@
 #include <new>
 #include <system_error>
 
+#include "runtime/core/render_bands.h"
 #include "runtime/core/safe_write.h"
 #include "runtime/images/alpha_association.h"
 #include "runtime/images/header_checks.h"
@@ -166,6 +167,13 @@ int64_t LevelBytes(const OIIO::ImageSpec& spec) {
   return static_cast<int64_t>(pixels * pixelBytes);
 }
 
+int64_t EncodedBytesEstimate(const OIIO::ImageSpec& spec, int32_t outputBits) {
+  const int64_t stored = LevelBytes(spec);
+  if (outputBits <= 0 || stored < 0) return stored;
+  const int64_t pixels = stored / std::max<int64_t>(int64_t(spec.pixel_bytes(true)), 1);
+  return std::max(stored, pixels * spec.nchannels * (outputBits / 8));
+}
+
 size_t ChannelOffset(const OIIO::ImageSpec& spec, int channel) {
   return spec.pixel_bytes(0, channel, true);
 }
@@ -232,7 +240,8 @@ ImageFileResult ReadImageFile(const std::string& path, const ImageReadLimits& li
   try {
     // Before the reader opens it: some damaged DPX and OpenEXR headers end
     // the process from inside the reader or have it allocate gigabytes.
-    if (std::string problem = CheckHeaderBeforeReading(path, limits.maxPixels, MaxTileBytes);
+    if (std::string problem = CheckHeaderBeforeReading(path, limits.maxPixels, MaxTileBytes,
+                                                       limits.maxSubimages, limits.maxAttributes);
         !problem.empty()) {
       return fail(problem);
     }
@@ -248,13 +257,25 @@ ImageFileResult ReadImageFile(const std::string& path, const ImageReadLimits& li
     // The subimages are rendered one after another: the worlds of the
     // largest one are made once.
     int64_t fileBytes = 0;
+    int64_t encodedBytes = 0;
     int64_t largestImage = 0;
+    int64_t largestRender = 0;
     for (int s = 0; input->seek_subimage(s, 0); ++s) {
+      if (s >= limits.maxSubimages) {
+        return fail("it holds more than " + std::to_string(limits.maxSubimages) +
+                    " subimages (pages, parts), the limit of --max-subimages");
+      }
       ImageSubimage& subimage = file.subimages.emplace_back();
       for (int m = 0; input->seek_subimage(s, m); ++m) {
         const OIIO::ImageSpec& spec = input->spec();
         if (std::string problem = CheckLevel(spec); !problem.empty()) {
           return fail(Where(s, m) + problem);
+        }
+        if (int64_t(spec.extra_attribs.size()) > limits.maxAttributes) {
+          return fail(Where(s, m) + "its header holds " +
+                      std::to_string(spec.extra_attribs.size()) +
+                      " attributes, more than the limit of " +
+                      std::to_string(limits.maxAttributes) + " (--max-attributes)");
         }
         if (m == 0 && int64_t(spec.width) * spec.height > limits.maxPixels) {
           return fail(Where(s, m) + std::to_string(spec.width) + "x" + std::to_string(spec.height) +
@@ -264,13 +285,22 @@ ImageFileResult ReadImageFile(const std::string& path, const ImageReadLimits& li
         if (m == 0) subimage.premultiplied = HeaderSaysPremultiplied(file.format, spec);
         subimage.levels.push_back(ImageLevel{spec, {}});
         fileBytes += LevelBytes(spec);
-        if (m == 0) largestImage = std::max(largestImage, int64_t(spec.width) * spec.height);
+        if (limits.countsEncodedOutput)
+          encodedBytes += EncodedBytesEstimate(spec, limits.outputBits);
+        if (m == 0) {
+          largestImage = std::max(largestImage, int64_t(spec.width) * spec.height);
+          if (limits.renderBytes != nullptr) {
+            largestRender = std::max(largestRender, limits.renderBytes(spec.width, spec.height));
+          }
+        }
         // Checked as it grows, so that a file of endless subimages stops early.
         if (fileBytes > budget) break;
       }
       if (fileBytes > budget) break;
     }
-    const int64_t needed = fileBytes + largestImage * limits.worldBytesPerPixel;
+    const int64_t renderBytes =
+        limits.renderBytes != nullptr ? largestRender : largestImage * RenderWorldBytesPerPixel;
+    const int64_t needed = fileBytes + encodedBytes + renderBytes;
     if (needed > budget) {
       return fail("it needs " + std::string(fileBytes > budget ? "more than " : "about ") +
                   Megabytes(needed) + " to render, more than the " + Megabytes(budget) +
@@ -279,8 +309,18 @@ ImageFileResult ReadImageFile(const std::string& path, const ImageReadLimits& li
     input->geterror();
     if (file.subimages.empty()) return fail("it holds no image" + Detail(input->geterror()));
 
+    // The reader's progress callback: true stops it.
+    OIIO::ProgressCallback progress = nullptr;
+    if (limits.stopRequested != nullptr) {
+      progress = [](void* given, float) {
+        return static_cast<const ImageReadLimits*>(given)->stopRequested();
+      };
+    }
+    void* progressData = const_cast<ImageReadLimits*>(&limits);
+    const auto stopped = [&] { return limits.stopRequested != nullptr && limits.stopRequested(); };
     for (size_t s = 0; s < file.subimages.size(); ++s) {
       for (size_t m = 0; m < file.subimages[s].levels.size(); ++m) {
+        if (stopped()) return fail("the read was stopped");
         ImageLevel& level = file.subimages[s].levels[m];
         try {
           level.pixels.resize(static_cast<size_t>(LevelBytes(level.spec)));
@@ -289,9 +329,11 @@ ImageFileResult ReadImageFile(const std::string& path, const ImageReadLimits& li
         }
         // Some readers give up on a damaged strip, leave its pixels zero and
         // still report success: only their error text tells.
-        const bool read = input->read_image(int(s), int(m), 0, level.spec.nchannels,
-                                            OIIO::TypeUnknown, level.pixels.data());
+        const bool read = input->read_image(
+            int(s), int(m), 0, level.spec.nchannels, OIIO::TypeUnknown, level.pixels.data(),
+            OIIO::AutoStride, OIIO::AutoStride, OIIO::AutoStride, progress, progressData);
         const std::string problems = input->geterror();
+        if (stopped()) return fail("the read was stopped");
         if (!read || !problems.empty()) {
           return fail(Where(int(s), int(m)) + "the pixels are damaged or cut short" +
                       Detail(problems));

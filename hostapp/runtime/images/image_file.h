@@ -48,16 +48,38 @@ bool HeaderSaysPremultiplied(const std::string& format, const OIIO::ImageSpec& s
 // Enough for 16K by 8K.
 constexpr int64_t DefaultMaxImagePixels = int64_t{1} << 27;
 
+// A reader's time grows faster than the count of subimages (pages, parts)
+// or of a header's attributes: 2,000 two-pixel TIFF pages take 20 s, 40,000
+// OpenEXR attributes 12 s. No file of compositing or finishing work comes
+// near these.
+constexpr int64_t DefaultMaxSubimages = 256;
+constexpr int64_t DefaultMaxAttributes = 4096;
+
 struct ImageReadLimits {
   int64_t maxPixels = DefaultMaxImagePixels;  // of any one image in the file
+  int64_t maxSubimages = DefaultMaxSubimages;
+  int64_t maxAttributes = DefaultMaxAttributes;  // of any one subimage's header
   // Refuses a file whose pixels, with the worlds a render makes of them,
   // would need more than this.
   int64_t maxMemoryBytes = 0;  // 0: DefaultMemoryBudget()
   bool anyFormat = false;      // read with any reader OpenImageIO has, by content
-  // Bytes of host world per file pixel the caller will add on top of the
-  // file's own (two worlds of four floats for a render).
-  int64_t worldBytesPerPixel = 32;
+  // Bytes the caller's render holds for its largest image of width x height
+  // on top of the file's own pixels; none given: two worlds of four floats
+  // per pixel of the whole image.
+  int64_t (*renderBytes)(int32_t width, int32_t height) = nullptr;
+  // The caller encodes its output in memory while it still holds the file:
+  // counted as EncodedBytesEstimate of every level, at this depth.
+  bool countsEncodedOutput = false;
+  int32_t outputBits = 0;  // bits per channel written; 0 as read
+  // Asked between levels and as the reader goes: true gives up the read
+  // (a signal came, and the frame will be dropped).
+  bool (*stopRequested)() = nullptr;
 };
+
+// The most a level's encoded output is taken to hold: its pixels as stored,
+// or at `outputBits` per channel where that is more (compression only makes
+// it smaller).
+int64_t EncodedBytesEstimate(const OIIO::ImageSpec& spec, int32_t outputBits);
 
 // Half of the physical memory: room for the program and the rest of the
 // machine.

@@ -1,9 +1,12 @@
 #include "runtime/settings/json_reading.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <exception>
 
 #include "runtime/core/mix_blend.h"
 
@@ -63,18 +66,45 @@ int32_t WholeNumber(const Json& value, const std::string& key) {
 }
 
 std::string ReadTextFile(const std::string& path, std::string* text) {
-  // A folder opens as a stream on Linux, and then fails the first read.
-  std::error_code ignored;
-  if (std::filesystem::is_directory(path, ignored)) return path + ": is a folder, not a file";
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return path + ": cannot be opened";
+  // Not blocking: a FIFO would wait for a writer before it could be refused.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return path + ": cannot be opened";
+  struct Closer {
+    int fd;
+    ~Closer() { close(fd); }
+  } closer{fd};
+  struct stat status {};
+  if (fstat(fd, &status) != 0) return path + ": cannot be read";
+  if (S_ISDIR(status.st_mode)) return path + ": is a folder, not a file";
+  if (!S_ISREG(status.st_mode)) return path + ": is not a regular file";
+  if (status.st_size > MaxTextFileBytes) {
+    return path + ": " + std::to_string(status.st_size) + " bytes, more than the " +
+           std::to_string(MaxTextFileBytes >> 20) + " MB a settings or preset file may hold";
+  }
+  std::string read;
   try {
-    text->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    read.resize(size_t(status.st_size));
   } catch (const std::exception&) {
-    // Out of memory, or beyond what a string holds.
     return path + ": too large to read";
   }
-  if (file.bad()) return path + ": cannot be read";
+  // The size as it was when looked at: a file growing meanwhile is read no
+  // further than that, and one still growing past the limit is refused.
+  size_t done = 0;
+  for (;;) {
+    char extra = 0;
+    char* into = done < read.size() ? read.data() + done : &extra;
+    const size_t want = done < read.size() ? read.size() - done : 1;
+    const ssize_t got = ::read(fd, into, want);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return path + ": cannot be read";
+    }
+    if (got == 0) break;
+    if (done >= read.size()) return path + ": it grew while it was read";
+    done += size_t(got);
+  }
+  read.resize(done);
+  *text = std::move(read);
   return {};
 }
 

@@ -82,8 +82,13 @@ ParseResult<T> ReadJsonDocument(std::string_view text, const std::string& source
   }
 }
 
-// What a file holds, read whole; empty error on success, else one naming
-// `path`.
+// No look or saved settings comes near this; a larger file (or /dev/zero
+// given as one) is refused before any of it is read.
+constexpr int64_t MaxTextFileBytes = int64_t{16} << 20;
+
+// What a regular file of at most MaxTextFileBytes holds, read whole; empty
+// error on success, else one naming `path` (a FIFO, device or folder is
+// refused without reading).
 std::string ReadTextFile(const std::string& path, std::string* text);
 
 }  // namespace tintora::host
