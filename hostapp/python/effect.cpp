@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "plugin_lookup.h"
+#include "runtime/colour/colour_render.h"
 #include "runtime/core/frame_render.h"
 #include "runtime/core/render_bands.h"
 #include "runtime/settings/preset_library.h"
@@ -63,14 +64,12 @@ std::string Effect::Render(const ArrayImage& input, const ArrayImage& output, in
 
 // Band by band through two worlds, as the program renders a file.
 std::string Effect::RenderBands(const ArrayImage& input, const ArrayImage& output, int32_t time) {
-  const bool converts = colour_.Converts();
   const int32_t bandRows = host::BandRows(input.width, input.height);
   host::OwnedWorld source;
   host::OwnedWorld result;
   for (int32_t first = 0; first < input.height; first += bandRows) {
     const int32_t rows = std::min(bandRows, input.height - first);
     int32_t error = FillWorld(input, first, rows, source);
-    if (error == 0 && converts) colour_.toWorking->ApplyToWorld(*source.record());
     const EffectWorld& in = *source.record();
     if (error == 0 && result.record()->height != rows) {
       error = host::OwnedWorld::Make(in.width, in.height, in.pixelFormat, result);
@@ -80,15 +79,14 @@ std::string Effect::RenderBands(const ArrayImage& input, const ArrayImage& outpu
              std::to_string(input.height) + " pixels (error " + std::to_string(error) + ")";
     }
     host::FrameRender frame;
-    frame.input = &in;
     frame.output = result.record();
     frame.time = time;
-    const host::Outcome outcome = host::RenderFrameAt(session_->GetInstance(), frame);
+    const host::Outcome outcome = host::RenderInWorkingSpace(session_->GetInstance(), frame,
+                                                             *source.record(), colour_, false);
     if (outcome.error != 0) {
       return "the effect failed with error " + std::to_string(outcome.error) +
              (outcome.ShowsMessage() ? ": " + outcome.message : "");
     }
-    if (converts) colour_.fromWorking->ApplyToWorld(*result.record());
     ReadWorld(*result.record(), output, first);
   }
   return "";

@@ -10,4 +10,8 @@ namespace tintora::studio {
 // the program's full path (or "tintora" should that be unknown).
 std::string ProgramCommand();
 
+// One word for a POSIX shell: as it is when nothing in it is special there,
+// else in single quotes.
+std::string ShellQuoted(const std::string& word);
+
 }  // namespace tintora::studio

@@ -26,18 +26,6 @@ constexpr std::initializer_list<const char*> ImageExtensions = {"png", "tif", "t
                                                                 "exr", "jpg", "jpeg"};
 constexpr std::initializer_list<const char*> SettingsExtensions = {"json"};
 
-// One word for a POSIX shell: as it is when nothing in it is special there,
-// else in single quotes.
-std::string ShellQuoted(const std::string& word) {
-  const bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [](unsigned char c) {
-    return std::isalnum(c) || std::strchr("/._-+=:,@%", c) != nullptr;
-  });
-  if (plain) return word;
-  std::string quoted = "'";
-  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
 bool HasExtension(const std::string& name, std::initializer_list<const char*> known) {
   const size_t dot = name.rfind('.');
   if (dot == std::string::npos) return false;
@@ -129,7 +117,8 @@ std::string StudioSession::SequenceCommandLocked(const std::filesystem::path& pr
   return ShellQuoted(ProgramCommand()) + " render " + ShellQuoted(input.string()) + " " +
          ShellQuoted(output.string()) + " --frames " + host::FrameListText(frames) + " --preset " +
          ShellQuoted(preset.string()) +
-         (options_.layer.empty() ? "" : " --layer " + ShellQuoted(options_.layer));
+         (options_.layer.empty() ? "" : " --layer " + ShellQuoted(options_.layer)) +
+         ColourArgumentsLocked();
 }
 
 std::string StudioSession::RenderNameLocked() const {
@@ -151,7 +140,7 @@ std::string StudioSession::RenderCommand(const std::filesystem::path& preset) {
                         " --preset " + ShellQuoted(preset.string());
   if (!options_.layer.empty()) command += " --layer " + ShellQuoted(options_.layer);
   if (instance_.Time() != 0) command += " --time " + std::to_string(instance_.Time());
-  return command;
+  return command + ColourArgumentsLocked();
 }
 
 nlohmann::json StudioSession::Files() {

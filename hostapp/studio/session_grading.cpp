@@ -86,7 +86,7 @@ Failure StudioSession::SampleArea(const Region& area, AreaSample* before, AreaSa
   const std::string cropped = CropWorld(*fullInput_.record(), area, &input);
   if (!cropped.empty()) return Refused(cropped);
   host::OwnedWorld output;
-  if (Failure failure = RenderWorldLocked(*input.record(), &output); !failure.ok()) return failure;
+  if (Failure failure = RenderGradedLocked(*input.record(), &output); !failure.ok()) return failure;
   if (!MeanInFileUnits(*input.record(), imageInfo_.samples, before) ||
       !MeanInFileUnits(*output.record(), imageInfo_.samples, after)) {
     return Failure{500, "the image has no known depth"};

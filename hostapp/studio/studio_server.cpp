@@ -239,11 +239,6 @@ void StudioServer::AddRoutes() {
         }
         floatView.exposureStops = *stops;
       }
-      if (request.has_param("srgb")) {
-        const std::optional<int> srgb = ChoiceField(request, response, "srgb", {"0", "1"});
-        if (!srgb) return;
-        floatView.srgb = *srgb == 1;
-      }
       Picture picture;
       const Failure failure =
           session_.RenderRegion(PictureView(*view), region, floatView, &picture);
@@ -260,6 +255,22 @@ void StudioServer::AddRoutes() {
     const Failure failure = session_.Render(PictureView(*view), full, &picture);
     if (!failure.ok()) return SendFailure(response, failure);
     SendPicture(response, picture);
+  });
+
+  server.Get("/api/colour", [this](const httplib::Request&, httplib::Response& response) {
+    SendJson(response, session_.Colour());
+  });
+
+  // Each field left out keeps what is shown now.
+  server.Post("/api/colour", [this](const httplib::Request& request, httplib::Response& response) {
+    const nlohmann::json now = session_.Colour();
+    const auto field = [&](const char* key, const char* current) {
+      return request.has_param(key) ? request.get_param_value(key)
+                                    : now.value(current, std::string());
+    };
+    SendState(response, session_,
+              session_.SetColour(field("working", "workingAsked"), field("display", "display"),
+                                 field("view", "view")));
   });
 
   server.Get("/api/pixel", [this](const httplib::Request& request, httplib::Response& response) {

@@ -2,6 +2,7 @@
 // plug-in as a host does; the page shows only what comes back: the panel as
 // the host's panel state says, the control as the plug-in draws it, and
 // renders of the current settings.
+import {showColour, wireColour} from './colour.js';
 import {$} from './dom.js';
 import {wireEditing} from './editing.js';
 import {pickClicked, wirePicking} from './eyedropper.js';
@@ -31,6 +32,7 @@ async function start() {
   wireQueue((state) => {
     applyState(state);
     showOverview(state);
+    showColour(state);
   }, updatePictures);
   for (const radio of document.querySelectorAll('input[name=view]')) {
     radio.addEventListener('change', () => fetchPicture('view'));
@@ -40,12 +42,12 @@ async function start() {
     $('exposure-text').textContent = Number($('exposure').value).toFixed(1) + ' stops';
     fetchPicture('view');
   });
-  $('srgb').addEventListener('change', () => fetchPicture('view'));
   wireEditing();
   wirePicking();
   wireTime();
   wireSaving();
   wireLayers();
+  wireColour();
   await refreshState();
   updatePictures();
 }
