@@ -92,9 +92,28 @@ std::string Effect::RenderBands(const ArrayImage& input, const ArrayImage& outpu
   return "";
 }
 
+std::string Effect::LutProblem() const {
+  if (colourConfig_ == nullptr || host::GridTakesInput(*colourConfig_, colour_.spaces)) return "";
+  const host::ColourSpaces& spaces = colour_.spaces;
+  if (spaces.input != spaces.working) {
+    return "lut: a grid cannot convert " + spaces.input + " into the working space " +
+           spaces.working +
+           " before its cube: `tintora lut` writes a CLF LUT (.clf), which carries the "
+           "conversion, or give working=\"raw\" for a LUT of the stored values";
+  }
+  return "lut: a grid covers 0..1 only, and the working space " + spaces.working +
+         " holds values beyond it: `tintora lut` writes a CLF LUT (.clf), or grade in a display "
+         "or log space";
+}
+
 std::string Effect::SampleLut(int32_t size, int32_t time, host::LutGrid* grid) {
   const std::lock_guard<std::mutex> lock(mutex_);
-  return host::SampleLut(session_->GetInstance(), size, time, grid);
+  std::string error = host::SampleLut(session_->GetInstance(), size, time, grid);
+  if (error.empty() && colour_.Converts()) {
+    colour_.fromWorking->ApplyRgb(&grid->values.front().red, int64_t(grid->values.size()),
+                                  sizeof(host::RgbValue));
+  }
+  return error;
 }
 
 }  // namespace tintora::python
