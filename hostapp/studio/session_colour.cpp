@@ -12,6 +12,8 @@
 namespace tintora::studio {
 namespace {
 
+constexpr size_t MaxViewsKept = 256;
+
 bool FloatSamples(host::FileSamples samples) {
   return samples == host::FileSamples::Half || samples == host::FileSamples::Float;
 }
@@ -69,6 +71,8 @@ Failure StudioSession::ShownLocked(const EffectWorld& world, const std::string& 
   // Exposure is for float images only, as the page offers it.
   const bool exposed = host::BitsPerChannelOf(world.pixelFormat) == 32;
   const std::pair<std::string, double> key{space, exposed ? floatView.exposureStops : 0.0};
+  // One per exposure the slider stops at is plenty; any number may be asked.
+  if (shown_.size() >= MaxViewsKept && shown_.count(key) == 0) shown_.clear();
   std::shared_ptr<const host::ColourProcessor>& view = shown_[key];
   if (view == nullptr) {
     const std::string error = config->DisplayProcessor(space, display_, view_, key.second, &view);
