@@ -250,8 +250,8 @@ class StudioSession {
   // `output`: converted into the working space and back, as `tintora
   // render` renders the file, when colour management converts.
   Failure RenderGradedLocked(const EffectWorld& input, host::OwnedWorld* output);
-  // The spaces for the image read as `image`, and whether its world must be
-  // float for them.
+  // The spaces and conversions for the image read as `image`: the rule's
+  // spaces with nothing converted when colour management is off.
   std::string PlanColourLocked(const host::ImageReadResult& image,
                                host::ColourConversion* conversion) const;
   // A world holding values of `space` as the page shows it: through the
