@@ -11,6 +11,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include "runtime/core/row_bands.h"
+
 namespace tintora::studio {
 namespace {
 
@@ -38,6 +40,9 @@ uint8_t FromFloat(float value) {
   if (value >= 1.0f) return 255;
   return uint8_t(std::lround(double(value) * 255.0));
 }
+
+// Enough pixels per band to repay handing it to another core.
+constexpr int64_t ViewedPixelsPerBand = 1 << 14;
 
 // A channel as the 0..1 value a conversion takes, and its alpha as shown.
 float Unit(uint8_t value) {
@@ -116,26 +121,30 @@ void ConvertRows(const EffectWorld& world, Convert convert, Rgba8Image& image) {
   }
 }
 
-// Each row's red, green and blue through the view, a row at a time; alpha is
-// coverage, not light, and is shown as it is.
+// Each row's red, green and blue through the view, bands of rows shared out
+// over the cores (a tone curve costs far more than the rest of a picture);
+// alpha is coverage, not light, and is shown as it is.
 template <class Pixel>
 Rgba8Image Viewed(const EffectWorld& world, const host::ColourProcessor& view, Rgba8Image image) {
-  std::vector<float> rgb(size_t(world.width) * 3);
-  for (int32_t y = 0; y < world.height; ++y) {
-    const auto* row = reinterpret_cast<const Pixel*>(static_cast<const uint8_t*>(world.data) +
-                                                     ptrdiff_t(y) * world.rowBytes);
-    for (int32_t x = 0; x < world.width; ++x) {
-      rgb[size_t(x) * 3] = Unit(row[x].red);
-      rgb[size_t(x) * 3 + 1] = Unit(row[x].green);
-      rgb[size_t(x) * 3 + 2] = Unit(row[x].blue);
+  const int64_t rowsPerBand = std::max<int64_t>(1, ViewedPixelsPerBand / world.width);
+  host::ForEachRowBand(world.height, rowsPerBand, [&](int64_t begin, int64_t end) {
+    std::vector<float> rgb(size_t(world.width) * 3);
+    for (int64_t y = begin; y < end; ++y) {
+      const auto* row = reinterpret_cast<const Pixel*>(static_cast<const uint8_t*>(world.data) +
+                                                       ptrdiff_t(y) * world.rowBytes);
+      for (int32_t x = 0; x < world.width; ++x) {
+        rgb[size_t(x) * 3] = Unit(row[x].red);
+        rgb[size_t(x) * 3 + 1] = Unit(row[x].green);
+        rgb[size_t(x) * 3 + 2] = Unit(row[x].blue);
+      }
+      view.ApplyRgb(rgb.data(), world.width, 3 * sizeof(float));
+      uint8_t* out = image.pixels.data() + size_t(y) * size_t(world.width) * 4;
+      for (int32_t x = 0; x < world.width; ++x, out += 4) {
+        for (int c = 0; c < 3; ++c) out[c] = FromFloat(rgb[size_t(x) * 3 + size_t(c)]);
+        out[3] = AlphaShown(row[x].alpha);
+      }
     }
-    view.ApplyRgb(rgb.data(), world.width, 3 * sizeof(float));
-    uint8_t* out = image.pixels.data() + size_t(y) * size_t(world.width) * 4;
-    for (int32_t x = 0; x < world.width; ++x, out += 4) {
-      for (int c = 0; c < 3; ++c) out[c] = FromFloat(rgb[size_t(x) * 3 + size_t(c)]);
-      out[3] = AlphaShown(row[x].alpha);
-    }
-  }
+  });
   return image;
 }
 

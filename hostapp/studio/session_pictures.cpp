@@ -58,8 +58,11 @@ Failure StudioSession::Render(PictureView view, bool fullSize, Picture* out) {
     orientation = orientation_;
     out->generation = generation_;
     const EffectWorld& input = *(fullSize ? fullInput_ : previewInput_).record();
-    Failure failure = ShownLocked(input, conversion_.spaces.input, FloatView{}, &before);
-    if (!failure.ok()) return failure;
+    Failure failure;
+    if (view != PictureView::After) {
+      failure = ShownLocked(input, conversion_.spaces.input, FloatView{}, &before);
+      if (!failure.ok()) return failure;
+    }
     if (view == PictureView::RangeEffect) {
       failure = RenderInputLocked(view, input, FloatView{}, &after);
       if (!failure.ok()) return failure;
@@ -92,9 +95,12 @@ Failure StudioSession::RenderRegion(PictureView view, const Region& seenRegion,
       if (!cropped.empty()) return Refused(cropped);
       croppedRegion_ = stored;
     }
-    Failure failure =
-        ShownLocked(*croppedInput_.record(), conversion_.spaces.input, floatView, &before);
-    if (!failure.ok()) return failure;
+    // After alone needs no before picture.
+    Failure failure;
+    if (view != PictureView::After) {
+      failure = ShownLocked(*croppedInput_.record(), conversion_.spaces.input, floatView, &before);
+      if (!failure.ok()) return failure;
+    }
     if (view != PictureView::Before) {
       failure = RenderInputLocked(view, *croppedInput_.record(), floatView, &after);
       if (!failure.ok()) return failure;
