@@ -149,7 +149,8 @@ class StudioSession {
 
   // The mean of an area of the full image (scale 1) before and after the
   // effect, in the file's own units; refused unless the area lies inside
-  // the image.
+  // the image. When colour management converts, the hues are of the means
+  // in the working space, where the effect's ranges turn them.
   Failure SampleArea(const Region& area, AreaSample* before, AreaSample* after);
 
   // The look at a glance: every colour range's endpoints and amounts, the

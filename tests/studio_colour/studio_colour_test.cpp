@@ -328,6 +328,37 @@ TEST_F(StudioColour, AnEightBitPhotoGradedInAnotherSpaceMatchesRender) {
   EXPECT_EQ(FilePixels(saved), FilePixels(reference));
 }
 
+TEST_F(StudioColour, APickedHueIsTheWorkingSpacesWhereTheRangesTurnIt) {
+  // One dark orange pixel of the plate: 15 degrees in linear values, some
+  // 27 in ACEScct's log encoding of the same primaries.
+  const std::string plate = (root_ / "orange.exr").string();
+  const float rgba[4] = {0.5f, 0.2f, 0.1f, 1.0f};
+  OIIO::ImageSpec spec(1, 1, 4, OIIO::TypeDesc::FLOAT);
+  auto out = OIIO::ImageOutput::create(plate);
+  ASSERT_TRUE(out && out->open(plate, spec) && out->write_image(OIIO::TypeFloat, rgba) &&
+              out->close());
+  ASSERT_NE(Studio(plate), nullptr);
+  const auto picked = [&] {
+    AreaSample before;
+    AreaSample after;
+    EXPECT_TRUE(studio_->SampleArea(Region{0, 0, 1, 1, 1}, &before, &after).ok());
+    EXPECT_FLOAT_EQ(before.red, 0.5f) << "the file's own values";
+    return std::pair{before.hue, after.hue};
+  };
+  EXPECT_NEAR(picked().first, 15.0, 1e-4) << "graded as stored";
+  ASSERT_TRUE(studio_->SetColour("ACEScct", SrgbDisplay, "Raw").ok());
+  const auto [before, after] = picked();
+  std::shared_ptr<const host::ColourProcessor> toLog;
+  ASSERT_EQ(options_.colourConfig->Processor("ACEScg", "ACEScct", &toLog), "");
+  float log[3] = {rgba[0], rgba[1], rgba[2]};
+  toLog->ApplyRgb(log, 1, sizeof(log));
+  const double expected = 60.0 * (log[1] - log[2]) / (log[0] - log[2]);
+  EXPECT_NEAR(before, expected, 1e-3);
+  EXPECT_GT(before, 25.0);
+  // After the look (35 degrees on the master), near that turned.
+  EXPECT_NEAR(after, expected + 35.0, 2.0);
+}
+
 TEST_F(StudioColour, NamesTheConfigLacksAreRefusedAndChangeNothing) {
   const nlohmann::json before = studio_->Colour();
   const struct {
