@@ -84,6 +84,17 @@ Failure StudioSession::Save(SaveKind kind, const std::string& name, bool overwri
     if (!failure.ok()) return failure;
     host::WriteImageOptions write;
     write.source = &imageInfo_;
+    // A converted render says the space it holds, as `tintora render`'s do.
+    host::ImageFileInfo labelled;
+    if (conversion_.Converts()) {
+      labelled = imageInfo_;
+      auto file = std::make_shared<host::ImageFile>(*imageInfo_.file);
+      for (host::ImageLevel& level : file->subimages[size_t(imageInfo_.subimage)].levels) {
+        level.spec.attribute("oiio:ColorSpace", conversion_.spaces.output);
+      }
+      labelled.file = std::move(file);
+      write.source = &labelled;
+    }
     failed = host::WriteImage(*rendered, target.writePath, write);
   }
   if (!failed.empty()) return Failure{500, AsShown(failed, target)};

@@ -326,6 +326,25 @@ TEST_F(StudioColour, AnEightBitPhotoGradedInAnotherSpaceMatchesRender) {
                                  SavedPreset() + "' --ocio '" + Config + "' --working ACEScct");
   ASSERT_EQ(ExitCode(run), 0) << run.out;
   EXPECT_EQ(FilePixels(saved), FilePixels(reference));
+  // Labelled with the space it holds, as render labels its file.
+  const auto label = [](const std::string& path) {
+    auto input = OIIO::ImageInput::open(path);
+    return input ? input->spec().get_string_attribute("oiio:ColorSpace") : "unreadable";
+  };
+  EXPECT_EQ(label(saved), label(reference));
+
+  // Started with an output space of its own: written and labelled in it.
+  options_.colour.output = "Linear Rec.709 (sRGB)";
+  options_.colourManaged = true;
+  ASSERT_NE(Studio(photo), nullptr);
+  const std::string linear = SavedRender("linear.png");
+  const ProgramRun again =
+      Tintora("render '" + photo + "' '" + reference + "' --preset '" + SavedPreset() +
+              "' --ocio '" + Config + "' --out-colorspace 'Linear Rec.709 (sRGB)'");
+  ASSERT_EQ(ExitCode(again), 0) << again.out;
+  EXPECT_EQ(FilePixels(linear), FilePixels(reference));
+  EXPECT_EQ(label(linear), "Linear Rec.709 (sRGB)");
+  EXPECT_EQ(label(reference), "Linear Rec.709 (sRGB)");
 }
 
 TEST_F(StudioColour, APickedHueIsTheWorkingSpacesWhereTheRangesTurnIt) {
