@@ -3,6 +3,11 @@
 // the grading in the working space, and the pictures shown through a
 // display and view of the config.
 
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
 #include "runtime/colour/colour_render.h"
 #include "runtime/core/frame_render.h"
 #include "studio/program_command.h"
@@ -156,7 +161,13 @@ std::string StudioSession::ColourArgumentsLocked() const {
                                       {"--colorspace", &colour_.input},
                                       {"--working", &colour_.working},
                                       {"--out-colorspace", &colour_.output}}) {
-    if (!value->empty()) arguments += std::string(" ") + option + " " + ShellQuoted(*value);
+    if (value->empty()) continue;
+    // The config by its full path, as the image is named: the command may
+    // be run from another folder.
+    std::error_code ignored;
+    const std::string word =
+        value == &colour_.config ? std::filesystem::absolute(*value, ignored).string() : *value;
+    arguments += std::string(" ") + option + " " + ShellQuoted(word);
   }
   return arguments;
 }
