@@ -164,6 +164,16 @@ TEST(PreviewImageTest, FloatPixelsAreShownThroughTheDisplayViewWithExposure) {
     EXPECT_EQ(ToRgba8(*floats.record(), view.get()).pixels, c.expected)
         << c.stops << " stops, " << c.view;
   }
+  // 16-bit channels go through the view as the 0..1 values they stand for;
+  // their alpha is shown as it is.
+  host::OwnedWorld halves = MakeWorld(1, 1, 16);
+  halves.Row<Pixel16>(0)[0] = Pixel16{16384, 16384, 0, 32768};
+  std::shared_ptr<const host::ColourProcessor> untoned;
+  ASSERT_EQ(opened.config->DisplayProcessor("Linear Rec.709 (sRGB)", "sRGB - Display",
+                                            "Un-tone-mapped", 0.0, &untoned),
+            "");
+  EXPECT_EQ(ToRgba8(*halves.record(), untoned.get()).pixels,
+            (std::vector<uint8_t>{188, 0, 255, 128}));
   // Without a view the values are clamped and rounded; 8-bit pixels travel
   // as they are.
   EXPECT_EQ(ToRgba8(*floats.record()).pixels,
