@@ -120,8 +120,7 @@ std::string PlanLutColour(const LutOptions& options, host::ColourConversion* con
 std::string ShaperlessProblem(const host::ColourConfig& config,
                               const host::ColourConversion& conversion, host::LutFormat format) {
   const host::ColourSpaces& spaces = conversion.spaces;
-  if (format == host::LutFormat::Clf || config.IsData(spaces.working)) return "";
-  if (spaces.input == spaces.working && config.HoldsUnitRange(spaces.working)) return "";
+  if (format == host::LutFormat::Clf || host::GridTakesInput(config, spaces)) return "";
   const std::string name = format == host::LutFormat::Cube ? ".cube" : ".spi3d";
   if (spaces.input != spaces.working) {
     return "a " + name + " LUT cannot convert " + spaces.input + " into the working space " +

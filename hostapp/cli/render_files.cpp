@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "render_interrupt.h"
+#include "runtime/colour/colour_render.h"
 #include "runtime/core/clamp_world.h"
 #include "runtime/core/render_bands.h"
 #include "runtime/core/world.h"
@@ -85,7 +86,6 @@ std::string RenderSubimage(host::Instance& instance, const std::string& input,
   for (int32_t first = 0; first < height; first += bandRows) {
     const int32_t rows = std::min(bandRows, height - first);
     int32_t error = host::ExtractWorld(top, channels, depth, source, first, rows);
-    if (error == 0 && converts) colour.toWorking->ApplyToWorld(*source.record());
     const EffectWorld& in = *source.record();
     if (error == 0 && result.record()->height != rows) {
       error = host::OwnedWorld::Make(in.width, in.height, in.pixelFormat, result);
@@ -95,17 +95,15 @@ std::string RenderSubimage(host::Instance& instance, const std::string& input,
              std::to_string(error) + ")";
     }
     host::FrameRender frame;
-    frame.input = &in;
     frame.output = result.record();
     frame.time = options.time;
     frame.path = options.path;
-    host::Outcome outcome = host::RenderFrameAt(instance, frame);
+    host::Outcome outcome =
+        host::RenderInWorkingSpace(instance, frame, *source.record(), colour, options.clamp);
     if (outcome.error != 0) {
       return "cannot render " + where + ": the effect failed with error " +
              std::to_string(outcome.error) + (outcome.ShowsMessage() ? ": " + outcome.message : "");
     }
-    if (options.clamp) host::ClampFloatColours(*result.record());
-    if (converts) colour.fromWorking->ApplyToWorld(*result.record());
     host::StoreWorld(*result.record(), store.channels, host::StoreTopLevel(store, subimage), first);
   }
   host::FinishSubimageStore(store, subimage);

@@ -27,8 +27,26 @@ struct StudioCommandOptions {
   std::string alpha;
   std::string frames;
   std::string layer;
+  host::ColourRequest colour;
+  std::string display;
+  std::string view;
   host::SessionRequest session;
 };
+
+// The config is always opened: the pictures are shown through its display
+// and view. It grades in the working space only when colour management is
+// on, by the rule every command follows.
+std::string PlanColour(const StudioCommandOptions& options, studio::StudioOptions* out) {
+  std::string error = CheckColourOptions(options.colour, &out->colourConfig);
+  if (!error.empty()) return error;
+  out->colourManaged = ColourManaged(options.colour);
+  if (out->colourConfig == nullptr) out->colourConfig = OpenColourConfig(options.colour, &error);
+  if (out->colourConfig == nullptr) return error;
+  out->colour = options.colour;
+  out->display = options.display.empty() ? out->colourConfig->DefaultDisplay() : options.display;
+  out->view = options.view.empty() ? out->colourConfig->DefaultView(out->display) : options.view;
+  return out->colourConfig->CheckDisplayView(out->display, out->view);
+}
 
 // A pattern's frames, each with its file and moment, as `render` would take
 // them; none for a plain image.
@@ -63,6 +81,10 @@ CommandResult RunStudio(const StudioCommandOptions& options) {
   std::string error;
   CommandResult failure;
   studio::StudioOptions studioOptions;
+  // Before the plug-in is loaded: a space the config lacks is a bad
+  // command line.
+  error = PlanColour(options, &studioOptions);
+  if (!error.empty()) return Failed(error, StatusBadCommandLine);
   std::unique_ptr<host::Session> session =
       OpenSession(options.session, "studio", &failure, &studioOptions.lookNotes);
   if (session == nullptr) return failure;
@@ -141,6 +163,13 @@ void AddStudioCommand(CLI::App& app, CommandResult& result) {
       ->check(CLI::Range(16, 8192))
       ->capture_default_str();
   AddAlphaOption(*studio, options->alpha);
+  AddColourOptions(*studio, options->colour);
+  studio->add_option("--display", options->display,
+                     "The display of the colour config the pictures are shown on; by default the "
+                     "config's default display");
+  studio->add_option("--view", options->view,
+                     "The view of that display the pictures are shown through (the page changes "
+                     "both); by default the display's default view");
   AddPluginOption(*studio, options->session.pluginPath);
   studio->callback([options, &result] { result = RunStudio(*options); });
 }

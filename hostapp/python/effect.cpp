@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "plugin_lookup.h"
+#include "runtime/colour/colour_render.h"
 #include "runtime/core/frame_render.h"
 #include "runtime/core/render_bands.h"
 #include "runtime/settings/preset_library.h"
@@ -73,14 +74,12 @@ std::string Effect::Render(const ArrayImage& input, const ArrayImage& output, in
 
 // Band by band through two worlds, as the program renders a file.
 std::string Effect::RenderBands(const ArrayImage& input, const ArrayImage& output, int32_t time) {
-  const bool converts = colour_.Converts();
   const int32_t bandRows = host::BandRows(input.width, input.height);
   host::OwnedWorld source;
   host::OwnedWorld result;
   for (int32_t first = 0; first < input.height; first += bandRows) {
     const int32_t rows = std::min(bandRows, input.height - first);
     int32_t error = FillWorld(input, first, rows, source);
-    if (error == 0 && converts) colour_.toWorking->ApplyToWorld(*source.record());
     const EffectWorld& in = *source.record();
     if (error == 0 && result.record()->height != rows) {
       error = host::OwnedWorld::Make(in.width, in.height, in.pixelFormat, result);
@@ -90,23 +89,41 @@ std::string Effect::RenderBands(const ArrayImage& input, const ArrayImage& outpu
              std::to_string(input.height) + " pixels (error " + std::to_string(error) + ")";
     }
     host::FrameRender frame;
-    frame.input = &in;
     frame.output = result.record();
     frame.time = time;
-    const host::Outcome outcome = host::RenderFrameAt(session_->GetInstance(), frame);
+    const host::Outcome outcome = host::RenderInWorkingSpace(session_->GetInstance(), frame,
+                                                             *source.record(), colour_, false);
     if (outcome.error != 0) {
       return "the effect failed with error " + std::to_string(outcome.error) +
              (outcome.ShowsMessage() ? ": " + outcome.message : "");
     }
-    if (converts) colour_.fromWorking->ApplyToWorld(*result.record());
     ReadWorld(*result.record(), output, first);
   }
   return "";
 }
 
+std::string Effect::LutProblem() const {
+  if (colourConfig_ == nullptr || host::GridTakesInput(*colourConfig_, colour_.spaces)) return "";
+  const host::ColourSpaces& spaces = colour_.spaces;
+  if (spaces.input != spaces.working) {
+    return "lut: a grid cannot convert " + spaces.input + " into the working space " +
+           spaces.working +
+           " before its cube: `tintora lut` writes a CLF LUT (.clf), which carries the "
+           "conversion, or give working=\"raw\" for a LUT of the stored values";
+  }
+  return "lut: a grid covers 0..1 only, and the working space " + spaces.working +
+         " holds values beyond it: `tintora lut` writes a CLF LUT (.clf), or grade in a display "
+         "or log space";
+}
+
 std::string Effect::SampleLut(int32_t size, int32_t time, host::LutGrid* grid) {
   const std::lock_guard<std::mutex> lock(mutex_);
-  return host::SampleLut(session_->GetInstance(), size, time, grid);
+  std::string error = host::SampleLut(session_->GetInstance(), size, time, grid);
+  if (error.empty() && colour_.Converts()) {
+    colour_.fromWorking->ApplyRgb(&grid->values.front().red, int64_t(grid->values.size()),
+                                  sizeof(host::RgbValue));
+  }
+  return error;
 }
 
 }  // namespace tintora::python

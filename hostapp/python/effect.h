@@ -25,7 +25,10 @@ class Effect {
                                       std::string* error);
   // Renders convert from `colour`'s input space to its working space and
   // back to its output space; without it they render the values as given.
-  void SetColour(host::ColourConversion colour) { colour_ = std::move(colour); }
+  void SetColour(host::ColourConversion colour, std::shared_ptr<const host::ColourConfig> config) {
+    colour_ = std::move(colour);
+    colourConfig_ = std::move(config);
+  }
   const host::ColourConversion& Colour() const { return colour_; }
 
   const std::string& PluginPath() const;
@@ -44,7 +47,12 @@ class Effect {
   // Renders `input` into `output` (of the same size, channels and samples)
   // at `time`, in the settings' keyframe units.
   std::string Render(const ArrayImage& input, const ArrayImage& output, int32_t time);
+  // The grid over the working space's 0..1 cube, the conversion to the
+  // output space baked into its values, as `tintora lut` writes a .cube.
   std::string SampleLut(int32_t size, int32_t time, host::LutGrid* grid);
+  // Why the grid cannot take the input's values (they would need a
+  // conversion into the working space before it); empty when it can.
+  std::string LutProblem() const;
 
  private:
   Effect(std::unique_ptr<host::Session> session, bool strict)
@@ -57,6 +65,7 @@ class Effect {
   std::unique_ptr<host::Session> session_;
   const bool strict_;
   host::ColourConversion colour_;
+  std::shared_ptr<const host::ColourConfig> colourConfig_;
 };
 
 }  // namespace tintora::python

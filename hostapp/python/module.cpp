@@ -44,7 +44,8 @@ void SetMix(Effect& effect, double mix) {
 host::ColourConversion PlanColour(const std::optional<std::string>& colorspace,
                                   const std::optional<std::string>& working,
                                   const std::optional<std::string>& outColorspace,
-                                  const std::optional<std::filesystem::path>& config) {
+                                  const std::optional<std::filesystem::path>& config,
+                                  std::shared_ptr<const host::ColourConfig>* openedConfig) {
   if (!colorspace.has_value()) {
     if (working.has_value() || outColorspace.has_value() || config.has_value()) {
       throw py::value_error(
@@ -64,6 +65,7 @@ host::ColourConversion PlanColour(const std::optional<std::string>& colorspace,
   host::ColourConversion conversion;
   const std::string error = host::PlanColourConversion(*opened.config, request, {}, &conversion);
   if (!error.empty()) throw py::value_error(error);
+  *openedConfig = opened.config;
   return conversion;
 }
 
@@ -73,7 +75,9 @@ std::unique_ptr<Effect> OpenEffect(const std::optional<std::filesystem::path>& p
                                    const std::optional<std::string>& outColorspace,
                                    const std::optional<std::filesystem::path>& config, double mix) {
   CheckMix(mix);
-  host::ColourConversion colour = PlanColour(colorspace, working, outColorspace, config);
+  std::shared_ptr<const host::ColourConfig> colourConfig;
+  host::ColourConversion colour =
+      PlanColour(colorspace, working, outColorspace, config, &colourConfig);
   std::string path;
   if (plugin.has_value()) {
     path = plugin->string();
@@ -85,7 +89,7 @@ std::unique_ptr<Effect> OpenEffect(const std::optional<std::filesystem::path>& p
   std::string error;
   std::unique_ptr<Effect> effect = Effect::Open(path, strict, &error);
   if (effect == nullptr) throw std::runtime_error(error);
-  effect->SetColour(std::move(colour));
+  effect->SetColour(std::move(colour), std::move(colourConfig));
   effect->SetMix(mix);
   return effect;
 }
@@ -201,6 +205,9 @@ py::array_t<float> Lut(Effect& effect, int32_t size, int32_t time) {
                           std::to_string(host::MinLutSize) + ".." +
                           std::to_string(host::MaxLutSize));
   }
+  if (const std::string problem = effect.LutProblem(); !problem.empty()) {
+    throw py::value_error(problem);
+  }
   host::LutGrid grid;
   std::string error;
   {
@@ -304,5 +311,9 @@ PYBIND11_MODULE(tintora, m) {
            "The effect as a 3D LUT: a float32 array of shape (size, size, size, 3) whose "
            "element [b, g, r] is the rendered colour of (r, g, b) / (size - 1), sampled at "
            "float depth exactly as `tintora lut` samples it (so flattened it is the .cube "
-           "file's order, red fastest). Size 2..129.");
+           "file's order, red fastest). Size 2..129. With colour spaces (`colorspace=`) it takes "
+           "the same as `tintora lut` with those options writes into a .cube: sampled over the "
+           "working space's cube, the conversion to the output space baked into its values; "
+           "raises ValueError when the input would need converting into the working space "
+           "first (write a CLF LUT with `tintora lut`, or give working=\"raw\").");
 }

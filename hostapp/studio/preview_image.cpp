@@ -11,6 +11,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include "runtime/core/row_bands.h"
+
 namespace tintora::studio {
 namespace {
 
@@ -39,8 +41,27 @@ uint8_t FromFloat(float value) {
   return uint8_t(std::lround(double(value) * 255.0));
 }
 
-double SrgbEncoded(double linear) {
-  return linear <= 0.0031308 ? linear * 12.92 : 1.055 * std::pow(linear, 1.0 / 2.4) - 0.055;
+// Enough pixels per band to repay handing it to another core.
+constexpr int64_t ViewedPixelsPerBand = 1 << 14;
+
+// A channel as the 0..1 value a conversion takes, and its alpha as shown.
+float Unit(uint8_t value) {
+  return float(value) / 255.0f;
+}
+float Unit(uint16_t value) {
+  return float(value) / 32768.0f;
+}
+float Unit(float value) {
+  return value;
+}
+uint8_t AlphaShown(uint8_t value) {
+  return value;
+}
+uint8_t AlphaShown(uint16_t value) {
+  return From16(value);
+}
+uint8_t AlphaShown(float value) {
+  return FromFloat(value);
 }
 
 // The mean of each block of `scale` x `scale` pixels; rounded for integer
@@ -98,6 +119,33 @@ void ConvertRows(const EffectWorld& world, Convert convert, Rgba8Image& image) {
       out[3] = convert(row[x].alpha);
     }
   }
+}
+
+// Each row's red, green and blue through the view, bands of rows shared out
+// over the cores (a tone curve costs far more than the rest of a picture);
+// alpha is coverage, not light, and is shown as it is.
+template <class Pixel>
+Rgba8Image Viewed(const EffectWorld& world, const host::ColourProcessor& view, Rgba8Image image) {
+  const int64_t rowsPerBand = std::max<int64_t>(1, ViewedPixelsPerBand / world.width);
+  host::ForEachRowBand(world.height, rowsPerBand, [&](int64_t begin, int64_t end) {
+    std::vector<float> rgb(size_t(world.width) * 3);
+    for (int64_t y = begin; y < end; ++y) {
+      const auto* row = reinterpret_cast<const Pixel*>(static_cast<const uint8_t*>(world.data) +
+                                                       ptrdiff_t(y) * world.rowBytes);
+      for (int32_t x = 0; x < world.width; ++x) {
+        rgb[size_t(x) * 3] = Unit(row[x].red);
+        rgb[size_t(x) * 3 + 1] = Unit(row[x].green);
+        rgb[size_t(x) * 3 + 2] = Unit(row[x].blue);
+      }
+      view.ApplyRgb(rgb.data(), world.width, 3 * sizeof(float));
+      uint8_t* out = image.pixels.data() + size_t(y) * size_t(world.width) * 4;
+      for (int32_t x = 0; x < world.width; ++x, out += 4) {
+        for (int c = 0; c < 3; ++c) out[c] = FromFloat(rgb[size_t(x) * 3 + size_t(c)]);
+        out[3] = AlphaShown(row[x].alpha);
+      }
+    }
+  });
+  return image;
 }
 
 // Dark red for the smallest change, white for the largest; the square root
@@ -188,40 +236,26 @@ std::string CropWorld(const EffectWorld& source, const Region& region, host::Own
   return "";
 }
 
-Rgba8Image ToRgba8(const EffectWorld& world, const FloatView& floatView) {
+Rgba8Image ToRgba8(const EffectWorld& world, const host::ColourProcessor* view) {
   Rgba8Image image;
   if (world.data == nullptr || world.width < 1 || world.height < 1) return image;
   image.width = world.width;
   image.height = world.height;
   image.pixels.assign(size_t(world.width) * size_t(world.height) * 4, 0);
+  const bool viewed = view != nullptr && !view->IsNoOp();
   switch (host::BitsPerChannelOf(world.pixelFormat)) {
     case 8:
+      if (viewed) return Viewed<Pixel8>(world, *view, std::move(image));
       ConvertRows<Pixel8>(
           world, [](uint8_t v) { return v; }, image);
       break;
     case 16:
+      if (viewed) return Viewed<Pixel16>(world, *view, std::move(image));
       ConvertRows<Pixel16>(world, From16, image);
       break;
     case 32:
-      if (floatView.exposureStops == 0.0 && !floatView.srgb) {
-        ConvertRows<PixelFloat>(world, FromFloat, image);
-      } else {
-        const double gain = std::exp2(floatView.exposureStops);
-        ConvertRows<PixelFloat>(
-            world,
-            [&](float v) {
-              const double lit = std::clamp(double(v) * gain, 0.0, 1.0);
-              return FromFloat(float(floatView.srgb ? SrgbEncoded(lit) : lit));
-            },
-            image);
-        // Alpha is coverage, not light.
-        for (int32_t y = 0; y < world.height; ++y) {
-          const auto* row = reinterpret_cast<const PixelFloat*>(
-              static_cast<const uint8_t*>(world.data) + ptrdiff_t(y) * world.rowBytes);
-          uint8_t* px = image.pixels.data() + size_t(y) * size_t(world.width) * 4;
-          for (int32_t x = 0; x < world.width; ++x) px[x * 4 + 3] = FromFloat(row[x].alpha);
-        }
-      }
+      if (viewed) return Viewed<PixelFloat>(world, *view, std::move(image));
+      ConvertRows<PixelFloat>(world, FromFloat, image);
       break;
     default:
       image = Rgba8Image{};

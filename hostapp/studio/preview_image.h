@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/effect_interface.h"
+#include "runtime/colour/colour_processor.h"
 #include "runtime/core/world.h"
 
 namespace tintora::studio {
@@ -47,17 +48,18 @@ struct Region {
 // source and scale is 1..64.
 std::string CropWorld(const EffectWorld& source, const Region& region, host::OwnedWorld* out);
 
-// How float pixels are shown: multiplied by 2^exposureStops, then clamped to
-// 0..1 and, with `srgb`, encoded from linear light to sRGB. Alpha is never
-// changed; 8- and 16-bit worlds ignore it.
+// How float pixels are shown: multiplied by 2^exposureStops in scene-linear
+// values before the view (ColourConfig::DisplayProcessor); 8- and 16-bit
+// worlds ignore it.
 struct FloatView {
   double exposureStops = 0.0;
-  bool srgb = false;
 };
 
 // 8-bit worlds travel unchanged; 16-bit (0..32768) and float (0..1, clamped)
-// channels are rounded to the nearest 8-bit step.
-Rgba8Image ToRgba8(const EffectWorld& world, const FloatView& floatView = {});
+// channels are rounded to the nearest 8-bit step. With `view` (a conversion
+// to a display that changes something) the red, green and blue, as 0..1
+// values, go through it first; alpha never does.
+Rgba8Image ToRgba8(const EffectWorld& world, const host::ColourProcessor* view = nullptr);
 
 // How two pictures of one size differ, pixel by pixel.
 struct Difference {

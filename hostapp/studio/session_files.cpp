@@ -84,6 +84,17 @@ Failure StudioSession::Save(SaveKind kind, const std::string& name, bool overwri
     if (!failure.ok()) return failure;
     host::WriteImageOptions write;
     write.source = &imageInfo_;
+    // A converted render says the space it holds, as `tintora render`'s do.
+    host::ImageFileInfo labelled;
+    if (conversion_.Converts()) {
+      labelled = imageInfo_;
+      auto file = std::make_shared<host::ImageFile>(*imageInfo_.file);
+      for (host::ImageLevel& level : file->subimages[size_t(imageInfo_.subimage)].levels) {
+        level.spec.attribute("oiio:ColorSpace", conversion_.spaces.output);
+      }
+      labelled.file = std::move(file);
+      write.source = &labelled;
+    }
     failed = host::WriteImage(*rendered, target.writePath, write);
   }
   if (!failed.empty()) return Failure{500, AsShown(failed, target)};
@@ -120,7 +131,8 @@ std::string StudioSession::SequenceCommandLocked(const std::filesystem::path& pr
   return ShellQuoted(ProgramCommand()) + " render " + ShellQuoted(input.string()) + " " +
          ShellQuoted(output.string()) + " --frames " + host::FrameListText(frames) + " --preset " +
          ShellQuoted(preset.string()) +
-         (options_.layer.empty() ? "" : " --layer " + ShellQuoted(options_.layer));
+         (options_.layer.empty() ? "" : " --layer " + ShellQuoted(options_.layer)) +
+         ColourArgumentsLocked();
 }
 
 std::string StudioSession::RenderNameLocked() const {
@@ -142,7 +154,7 @@ std::string StudioSession::RenderCommand(const std::filesystem::path& preset) {
                         " --preset " + ShellQuoted(preset.string());
   if (!options_.layer.empty()) command += " --layer " + ShellQuoted(options_.layer);
   if (instance_.Time() != 0) command += " --time " + std::to_string(instance_.Time());
-  return command;
+  return command + ColourArgumentsLocked();
 }
 
 nlohmann::json StudioSession::Files() {

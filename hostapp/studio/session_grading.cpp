@@ -4,6 +4,7 @@
 // look's overview.
 
 #include <string>
+#include <tuple>
 
 #include "runtime/core/frame_render.h"
 
@@ -86,10 +87,29 @@ Failure StudioSession::SampleArea(const Region& area, AreaSample* before, AreaSa
   const std::string cropped = CropWorld(*fullInput_.record(), area, &input);
   if (!cropped.empty()) return Refused(cropped);
   host::OwnedWorld output;
-  if (Failure failure = RenderWorldLocked(*input.record(), &output); !failure.ok()) return failure;
+  if (Failure failure = RenderGradedLocked(*input.record(), &output); !failure.ok()) return failure;
   if (!MeanInFileUnits(*input.record(), imageInfo_.samples, before) ||
       !MeanInFileUnits(*output.record(), imageInfo_.samples, after)) {
     return Failure{500, "the image has no known depth"};
+  }
+  // The ranges turn hues where the effect works: a pick's hue is the one
+  // the effect sees, in the working space.
+  if (conversion_.Converts()) {
+    const host::ColourSpaces& spaces = conversion_.spaces;
+    std::shared_ptr<const host::ColourProcessor> back;
+    if (std::string error = options_.colourConfig->Processor(spaces.output, spaces.working, &back);
+        !error.empty()) {
+      return Failure{500, error};
+    }
+    for (const auto& [world, processor, sample] :
+         {std::tuple{&input, conversion_.toWorking.get(), before}, {&output, back.get(), after}}) {
+      processor->ApplyToWorld(*world->record());
+      AreaSample working;
+      if (!MeanInFileUnits(*world->record(), host::FileSamples::Float, &working)) {
+        return Failure{500, "the image has no known depth"};
+      }
+      sample->hue = working.hue;
+    }
   }
   return {};
 }

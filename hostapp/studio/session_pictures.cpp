@@ -3,7 +3,6 @@
 
 #include "studio/studio_session.h"
 
-#include "runtime/core/frame_render.h"
 #include "runtime/settings/settings_io.h"
 #include "studio/orientation.h"
 #include "studio/session_failures.h"
@@ -41,21 +40,9 @@ Failure StudioSession::RenderedLocked(bool fullSize, const EffectWorld** out) {
     return {};
   }
   rendered.valid = false;
-  if (rendered.world.empty()) {
-    const EffectWorld& from = *input.record();
-    const int32_t made =
-        host::OwnedWorld::Make(from.width, from.height, from.pixelFormat, rendered.world);
-    if (made != 0) {
-      return Failure{500,
-                     "the output image could not be made (error " + std::to_string(made) + ")"};
-    }
+  if (Failure failure = RenderGradedLocked(*input.record(), &rendered.world); !failure.ok()) {
+    return failure;
   }
-  host::FrameRender frame;
-  frame.input = input.record();
-  frame.time = instance_.Time();
-  frame.output = rendered.world.record();
-  const host::Outcome outcome = host::RenderFrameAt(instance_, frame);
-  if (outcome.error != 0) return PluginFailed("rendering", outcome);
   rendered.valid = true;
   rendered.generation = generation_;
   *out = rendered.world.record();
@@ -71,15 +58,19 @@ Failure StudioSession::Render(PictureView view, bool fullSize, Picture* out) {
     orientation = orientation_;
     out->generation = generation_;
     const EffectWorld& input = *(fullSize ? fullInput_ : previewInput_).record();
-    before = ToRgba8(input);
+    Failure failure;
+    if (view != PictureView::After) {
+      failure = ShownLocked(input, conversion_.spaces.input, FloatView{}, &before);
+      if (!failure.ok()) return failure;
+    }
     if (view == PictureView::RangeEffect) {
-      Failure failure = RenderInputLocked(view, input, FloatView{}, &after);
+      failure = RenderInputLocked(view, input, FloatView{}, &after);
       if (!failure.ok()) return failure;
     } else if (view != PictureView::Before) {
       const EffectWorld* rendered = nullptr;
-      Failure failure = RenderedLocked(fullSize, &rendered);
+      failure = RenderedLocked(fullSize, &rendered);
+      if (failure.ok()) failure = ShownLocked(*rendered, conversion_.spaces.output, {}, &after);
       if (!failure.ok()) return failure;
-      after = ToRgba8(*rendered);
     }
   }
   // Conversions and encoding need no lock: edits go on meanwhile.
@@ -104,9 +95,14 @@ Failure StudioSession::RenderRegion(PictureView view, const Region& seenRegion,
       if (!cropped.empty()) return Refused(cropped);
       croppedRegion_ = stored;
     }
-    before = ToRgba8(*croppedInput_.record(), floatView);
+    // After alone needs no before picture.
+    Failure failure;
+    if (view != PictureView::After) {
+      failure = ShownLocked(*croppedInput_.record(), conversion_.spaces.input, floatView, &before);
+      if (!failure.ok()) return failure;
+    }
     if (view != PictureView::Before) {
-      Failure failure = RenderInputLocked(view, *croppedInput_.record(), floatView, &after);
+      failure = RenderInputLocked(view, *croppedInput_.record(), floatView, &after);
       if (!failure.ok()) return failure;
     }
   }
@@ -115,11 +111,6 @@ Failure StudioSession::RenderRegion(PictureView view, const Region& seenRegion,
 
 Failure StudioSession::RenderInputLocked(PictureView view, const EffectWorld& input,
                                          const FloatView& floatView, Rgba8Image* out) {
-  host::OwnedWorld output;
-  const int32_t made = host::OwnedWorld::Make(input.width, input.height, input.pixelFormat, output);
-  if (made != 0) {
-    return Failure{500, "the output image could not be made (error " + std::to_string(made) + ")"};
-  }
   host::InstanceSettings users;
   if (view == PictureView::RangeEffect) {
     if (Failure failure = CaptureLocked(&users); !failure.ok()) return failure;
@@ -127,18 +118,14 @@ Failure StudioSession::RenderInputLocked(PictureView view, const EffectWorld& in
         host::ApplySettings(instance_, SelectedChannelAlone(users), "the selected channel alone");
     if (!failed.empty()) return Failure{500, failed};
   }
-  host::FrameRender frame;
-  frame.input = &input;
-  frame.time = instance_.Time();
-  frame.output = output.record();
-  const host::Outcome outcome = host::RenderFrameAt(instance_, frame);
+  host::OwnedWorld output;
+  const Failure rendered = RenderGradedLocked(input, &output);
   if (view == PictureView::RangeEffect) {
     const std::string failed = host::ApplySettings(instance_, users, "the settings");
     if (!failed.empty()) return Failure{500, "putting the settings back failed: " + failed};
   }
-  if (outcome.error != 0) return PluginFailed("rendering", outcome);
-  *out = ToRgba8(*output.record(), floatView);
-  return {};
+  if (!rendered.ok()) return rendered;
+  return ShownLocked(*output.record(), conversion_.spaces.output, floatView, out);
 }
 
 Failure StudioSession::PixelAt(int32_t x, int32_t y, SourcePixel* out) {

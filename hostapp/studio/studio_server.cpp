@@ -232,11 +232,6 @@ void StudioServer::AddRoutes() {
         }
         floatView.exposureStops = *stops;
       }
-      if (request.HasParam("srgb")) {
-        const std::optional<int> srgb = ChoiceField(request, response, "srgb", {"0", "1"});
-        if (!srgb) return;
-        floatView.srgb = *srgb == 1;
-      }
       Picture picture;
       const Failure failure =
           session_.RenderRegion(PictureView(*view), region, floatView, &picture);
@@ -253,6 +248,20 @@ void StudioServer::AddRoutes() {
     const Failure failure = session_.Render(PictureView(*view), full, &picture);
     if (!failure.ok()) return SendFailure(response, failure);
     SendPicture(response, picture);
+  });
+
+  Get("/api/colour",
+      [this](const HttpRequest&, HttpReply& response) { SendJson(response, session_.Colour()); });
+
+  // Each field left out keeps what is shown now.
+  Post("/api/colour", [this](const HttpRequest& request, HttpReply& response) {
+    const nlohmann::json now = session_.Colour();
+    const auto field = [&](const char* key, const char* current) {
+      return request.HasParam(key) ? request.Param(key) : now.value(current, std::string());
+    };
+    SendState(response, session_,
+              session_.SetColour(field("working", "workingAsked"), field("display", "display"),
+                                 field("view", "view")));
   });
 
   Get("/api/pixel", [this](const HttpRequest& request, HttpReply& response) {

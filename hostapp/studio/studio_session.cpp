@@ -42,7 +42,16 @@ StudioSession::StudioSession(host::Instance& instance, host::ControlPanel& panel
       panel_(panel),
       control_(control),
       options_(options),
-      lookNotes_(options.lookNotes) {}
+      lookNotes_(options.lookNotes),
+      colour_(options.colour),
+      colourManaged_(options.colourManaged && options.colourConfig != nullptr),
+      display_(options.display),
+      view_(options.view) {
+  if (options.colourConfig != nullptr) {
+    if (display_.empty()) display_ = options.colourConfig->DefaultDisplay();
+    if (view_.empty()) view_ = options.colourConfig->DefaultView(display_);
+  }
+}
 
 std::unique_ptr<StudioSession> StudioSession::Open(
     host::Instance& instance, host::ControlPanel& panel, host::ControlHost& control,
@@ -76,6 +85,16 @@ std::string StudioSession::LoadImageLocked(const std::string& readPath,
   read.layer = options_.layer;
   host::ImageReadResult image = host::ReadImage(readPath, read);
   if (!image.error.empty()) return image.error;
+  host::ColourConversion conversion;
+  if (std::string error = PlanColourLocked(image, &conversion); !error.empty()) {
+    return "cannot show " + shownPath.string() + ": " + error;
+  }
+  // A conversion grades at float depth, as `tintora render` does.
+  if (conversion.Converts() && host::BitsPerChannelOf(image.world.record()->pixelFormat) != 32) {
+    read.depth = 32;
+    image = host::ReadImage(readPath, read);
+    if (!image.error.empty()) return image.error;
+  }
   host::OwnedWorld preview;
   const std::string scaled = ScaleWorld(*image.world.record(), options_.previewSide, &preview);
   if (!scaled.empty()) return shownPath.string() + ": " + scaled;
@@ -85,6 +104,8 @@ std::string StudioSession::LoadImageLocked(const std::string& readPath,
   imageInfo_ = std::move(image.info);
   previewInput_ = std::move(preview);
   imagePath_ = shownPath;
+  readPath_ = readPath;
+  conversion_ = std::move(conversion);
   // The renders kept are of the other image, and maybe of other sizes.
   preview_ = Rendered{};
   full_ = Rendered{};
@@ -177,6 +198,7 @@ nlohmann::json StudioSession::StateLocked() {
                          {"frame", frameShown_.value_or(frames.front())}};
   }
   state["mix"] = instance_.Mix();
+  state["colour"] = ColourLocked();
   state["dragging"] = control_.Dragging();
   state["undoSteps"] = history_.UndoSteps();
   state["redoSteps"] = history_.RedoSteps();

@@ -13,12 +13,16 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "runtime/colour/colour_config.h"
+#include "runtime/colour/colour_processor.h"
+#include "runtime/colour/colour_spaces.h"
 #include "runtime/core/alpha_mode.h"
 #include "runtime/core/instance.h"
 #include "runtime/core/world.h"
@@ -57,6 +61,17 @@ struct StudioOptions {
   // image.
   std::string sequence;
   std::vector<PlateFrame> frames;
+  // The colour config the pictures are shown through (null: values shown
+  // as stored), what the colour options asked for, and whether colour
+  // management is on (runtime/colour/colour_spaces.h): then the image is
+  // graded in the working space, as `tintora render` with the same options
+  // grades it. The display and view the page starts on; empty for the
+  // config's defaults.
+  std::shared_ptr<const host::ColourConfig> colourConfig;
+  host::ColourRequest colour;
+  bool colourManaged = false;
+  std::string display;
+  std::string view;
 };
 
 // What went wrong with a request: 400 for one the studio refuses, 409 for a
@@ -140,13 +155,24 @@ class StudioSession {
 
   // The mean of an area of the full image (scale 1) before and after the
   // effect, in the file's own units; refused unless the area lies inside
-  // the image.
+  // the image. When colour management converts, the hues are of the means
+  // in the working space, where the effect's ranges turn them.
   Failure SampleArea(const Region& area, AreaSample* before, AreaSample* after);
 
   // The look at a glance: every colour range's endpoints and amounts, the
   // master's amounts, and the hue circle before and after the look as the
   // plug-in renders it, one colour per degree.
   Failure Overview(nlohmann::json* out);
+
+  // The spaces the image is read, graded and written in, the display and
+  // view it is shown through, and the config's lists to choose from.
+  nlohmann::json Colour();
+  // Grades in `working` from now on ("" for the rule's choice; naming one
+  // turns colour management on, as --working does), shown on `display`
+  // through `view`. Refused, changing nothing, for names the config lacks.
+  // The working space is part of the render to file and the command shown.
+  Failure SetColour(const std::string& working, const std::string& display,
+                    const std::string& view);
 
   // The image at the preview size, or at full size.
   Failure Render(PictureView view, bool fullSize, Picture* out);
@@ -227,6 +253,21 @@ class StudioSession {
   // `input` rendered with the current settings into `output`, of its size
   // and depth.
   Failure RenderWorldLocked(const EffectWorld& input, host::OwnedWorld* output);
+  // `input`, a world of the image, graded as the colour options say into
+  // `output`: converted into the working space and back, as `tintora
+  // render` renders the file, when colour management converts.
+  Failure RenderGradedLocked(const EffectWorld& input, host::OwnedWorld* output);
+  // The spaces and conversions for the image read as `image`: the rule's
+  // spaces with nothing converted when colour management is off.
+  std::string PlanColourLocked(const host::ImageReadResult& image,
+                               host::ColourConversion* conversion) const;
+  // A world holding values of `space` as the page shows it: through the
+  // display and view, the exposure applied first.
+  Failure ShownLocked(const EffectWorld& world, const std::string& space,
+                      const FloatView& floatView, Rgba8Image* out);
+  nlohmann::json ColourLocked() const;
+  // The colour options for the command shown, each one given or chosen.
+  std::string ColourArgumentsLocked() const;
   enum class MouseEvent { Press, Move, Release };
   Failure ControlEvent(MouseEvent event, int32_t x, int32_t y, nlohmann::json* reply);
   nlohmann::json StateLocked();
@@ -288,6 +329,17 @@ class StudioSession {
   std::optional<host::InstanceSettings> beforeRangeMove_;
   // The time of the sequence's frame shown; none before the first is read.
   std::optional<int32_t> frameShown_;
+  // The colour options as asked for, with the page's working space; the
+  // image's spaces and conversions; the display and view shown through and
+  // the conversions to them, kept by space and exposure.
+  host::ColourRequest colour_;
+  bool colourManaged_ = false;
+  host::ColourConversion conversion_;
+  std::string display_;
+  std::string view_;
+  std::map<std::pair<std::string, double>, std::shared_ptr<const host::ColourProcessor>> shown_;
+  // The file the image was read from, read again when the colour changes.
+  std::string readPath_;
   // How the image is seen (studio/orientation.h): the pictures, regions and
   // points the page names are as seen, turned here.
   int32_t orientation_ = 1;

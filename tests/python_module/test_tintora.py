@@ -353,6 +353,40 @@ class ModuleTest(unittest.TestCase):
         effect.load(preset_file)
         self.assertTrue(same_bits(effect.lut(17), expected))
 
+    def test_lut_with_colour_spaces_equals_the_program(self):
+        preset_file = self.write_json("adjust.json", ADJUST)
+
+        def program_cube(*options):
+            cube = self.tmp / "colour.cube"
+            run(TINTORA, "lut", "--size", "9", "--preset", preset_file, *options, "-o", cube)
+            rows = [line.split() for line in cube.read_text().splitlines()]
+            values = [row for row in rows if len(row) == 3 and row[0][0] in "-.0123456789"]
+            return np.array(values, dtype=np.float32).reshape(9, 9, 9, 3)
+
+        plain = tintora.Effect()
+        plain.load(preset_file)
+        # Sampled in the working space, the conversion out of it baked in.
+        for spaces in [("ACEScct", None, "ACEScg"), ("sRGB", None, None),
+                       ("ACEScg", "raw", None)]:
+            with self.subTest(spaces=spaces):
+                colorspace, working, out = spaces
+                options = ["--colorspace", colorspace]
+                options += ["--working", working] if working else []
+                options += ["--out-colorspace", out] if out else []
+                effect = tintora.Effect(colorspace=colorspace, working=working,
+                                        out_colorspace=out)
+                effect.load(preset_file)
+                grid = effect.lut(9)
+                self.assertTrue(same_bits(grid, program_cube(*options)))
+                self.assertEqual(same_bits(grid, plain.lut(9)), out is None)
+        # A grid has no room for the conversion into the working space.
+        for colorspace, working, said in [("ACEScg", None, "cannot convert ACEScg into"),
+                                          ("ACEScg", "ACEScg", "covers 0..1 only")]:
+            with self.subTest(colorspace=colorspace, working=working):
+                effect = tintora.Effect(colorspace=colorspace, working=working)
+                with self.assertRaisesRegex(ValueError, said):
+                    effect.lut(9)
+
     def test_plugin_is_found_from_the_module(self):
         installed = self.tmp / "prefix" / "lib" / "python3" / "dist-packages"
         installed.mkdir(parents=True)

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "runtime/colour/colour_config.h"
 #include "runtime/images/image_io.h"
 
 namespace tintora::studio {
@@ -134,28 +135,52 @@ TEST(PreviewImageTest, ARegionIsCroppedAndAveragedInWholeBlocks) {
   }
 }
 
-TEST(PreviewImageTest, FloatPixelsAreShownThroughExposureAndSrgb) {
+TEST(PreviewImageTest, FloatPixelsAreShownThroughTheDisplayViewWithExposure) {
+  const host::ColourConfig::Opened opened = host::ColourConfig::Open(TINTORA_COLOUR_CONFIG);
+  ASSERT_NE(opened.config, nullptr) << opened.error;
   host::OwnedWorld floats = MakeWorld(3, 1, 32);
   floats.Row<PixelFloat>(0)[0] = PixelFloat{0.5f, 0.25f, 0.5f, 0.0f};
   floats.Row<PixelFloat>(0)[1] = PixelFloat{1.0f, 0.001f, 0.18f, 4.0f};
   floats.Row<PixelFloat>(0)[2] = PixelFloat{1.0f, -1.0f, 0.0f / 0.0f, 1.0f};
+  // Linear Rec.709 values on the sRGB display without a tone curve are the
+  // sRGB encoding of the values; the Raw view shows them as they are. The
+  // bytes are those of the piecewise sRGB curve computed in double
+  // precision: the library's float arithmetic lands on the same steps.
   const struct {
-    FloatView view;
+    double stops;
+    const char* view;
     std::vector<uint8_t> expected;
   } cases[] = {
-      {{0.0, false}, {64, 128, 0, 128, 0, 46, 255, 255, 0, 0, 255, 255}},
-      {{1.0, false}, {128, 255, 0, 128, 1, 92, 255, 255, 0, 0, 255, 255}},  // alpha unchanged
-      {{0.0, true}, {137, 188, 0, 128, 3, 118, 255, 255, 0, 0, 255, 255}},
-      {{-2.0, true}, {71, 99, 0, 128, 1, 60, 255, 255, 0, 0, 137, 255}},
+      {0.0, "Raw", {64, 128, 0, 128, 0, 46, 255, 255, 0, 0, 255, 255}},
+      {1.0, "Raw", {128, 255, 0, 128, 1, 92, 255, 255, 0, 0, 255, 255}},  // alpha unchanged
+      {0.0, "Un-tone-mapped", {137, 188, 0, 128, 3, 118, 255, 255, 0, 0, 255, 255}},
+      {-2.0, "Un-tone-mapped", {71, 99, 0, 128, 1, 60, 255, 255, 0, 0, 137, 255}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ToRgba8(*floats.record(), c.view).pixels, c.expected)
-        << c.view.exposureStops << " stops, srgb " << c.view.srgb;
+    std::shared_ptr<const host::ColourProcessor> view;
+    ASSERT_EQ(opened.config->DisplayProcessor("Linear Rec.709 (sRGB)", "sRGB - Display", c.view,
+                                              c.stops, &view),
+              "");
+    EXPECT_EQ(ToRgba8(*floats.record(), view.get()).pixels, c.expected)
+        << c.stops << " stops, " << c.view;
   }
-  // 8-bit pixels are what they are.
+  // 16-bit channels go through the view as the 0..1 values they stand for;
+  // their alpha is shown as it is.
+  host::OwnedWorld halves = MakeWorld(1, 1, 16);
+  halves.Row<Pixel16>(0)[0] = Pixel16{16384, 16384, 0, 32768};
+  std::shared_ptr<const host::ColourProcessor> untoned;
+  ASSERT_EQ(opened.config->DisplayProcessor("Linear Rec.709 (sRGB)", "sRGB - Display",
+                                            "Un-tone-mapped", 0.0, &untoned),
+            "");
+  EXPECT_EQ(ToRgba8(*halves.record(), untoned.get()).pixels,
+            (std::vector<uint8_t>{188, 0, 255, 128}));
+  // Without a view the values are clamped and rounded; 8-bit pixels travel
+  // as they are.
+  EXPECT_EQ(ToRgba8(*floats.record()).pixels,
+            (std::vector<uint8_t>{64, 128, 0, 128, 0, 46, 255, 255, 0, 0, 255, 255}));
   host::OwnedWorld bytes = MakeWorld(1, 1, 8);
   bytes.Row<Pixel8>(0)[0] = Pixel8{200, 10, 20, 30};
-  EXPECT_EQ(ToRgba8(*bytes.record(), {3.0, true}).pixels, (std::vector<uint8_t>{10, 20, 30, 200}));
+  EXPECT_EQ(ToRgba8(*bytes.record()).pixels, (std::vector<uint8_t>{10, 20, 30, 200}));
 }
 
 TEST(PreviewImageTest, TheHeatMapMarksChangedPixelsByTheirLargestChange) {

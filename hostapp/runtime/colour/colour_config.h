@@ -34,6 +34,12 @@ class ColourConfig {
   std::vector<std::pair<std::string, std::string>> Roles() const;
   std::vector<std::string> Displays() const;
   std::vector<std::string> Views(const std::string& display) const;
+  // The display a viewer starts on, and the view it starts that display on.
+  std::string DefaultDisplay() const;
+  std::string DefaultView(const std::string& display) const;
+  // Empty when the config has that display and view, else an error naming
+  // them and listing what it has.
+  std::string CheckDisplayView(const std::string& display, const std::string& view) const;
 
   // The space `name` stands for (a space, an alias or a role), by its own
   // name; empty when the config has none of that name.
@@ -55,6 +61,16 @@ class ColourConfig {
   // The conversion from one space to another, or an error naming both.
   std::string Processor(const std::string& from, const std::string& to,
                         std::shared_ptr<const ColourProcessor>* processor) const;
+
+  // The conversion that shows `space`'s values on `display` through `view`,
+  // the values multiplied by 2^exposureStops first in the scene_linear role,
+  // as viewers set exposure. A display-referred space (sRGB images) is
+  // already viewed: it goes to the view's display space as it is, without
+  // the view's tone curve, so that it looks as it does anywhere else. A view
+  // of data (Raw) shows the values as they are, exposure aside.
+  std::string DisplayProcessor(const std::string& space, const std::string& display,
+                               const std::string& view, double exposureStops,
+                               std::shared_ptr<const ColourProcessor>* processor) const;
 
   // A 3D LUT sampled over the 0..1 cube of `working`, as one CLF process
   // list that takes `input` values: the conversion into `working` first, the

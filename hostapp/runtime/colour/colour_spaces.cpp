@@ -65,6 +65,11 @@ std::string ChooseColourSpaces(const ColourConfig& config, const ColourRequest& 
   return "";
 }
 
+bool GridTakesInput(const ColourConfig& config, const ColourSpaces& spaces) {
+  return config.IsData(spaces.working) ||
+         (spaces.input == spaces.working && config.HoldsUnitRange(spaces.working));
+}
+
 std::string ColourConversion::Description() const {
   return "read as " + spaces.input + " (" + spaces.inputFrom + "), graded in " + spaces.working +
          ", written in " + spaces.output;

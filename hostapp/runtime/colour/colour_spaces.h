@@ -63,6 +63,14 @@ struct ColourConversion {
   std::string Description() const;
 };
 
+// A LUT grid with no room for a conversion before it (a .cube or .spi3d
+// file, an array) is sampled over the working space's 0..1 cube and takes
+// the input's values as they are: right only when the input is the working
+// space and that space holds 0..1 (display-referred or log), or the working
+// space is data (the stored values graded, as without colour management).
+// The conversion out of the working space is then baked into its values.
+bool GridTakesInput(const ColourConfig& config, const ColourSpaces& spaces);
+
 // ChooseColourSpaces and both processors. Empty on success, else the error.
 std::string PlanColourConversion(const ColourConfig& config, const ColourRequest& request,
                                  const ImageColourFacts& facts, ColourConversion* conversion);

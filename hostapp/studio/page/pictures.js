@@ -25,12 +25,11 @@ export function selectedView() {
 }
 
 // The address of the picture of `view` for `region`; float images through
-// the exposure and view transform chosen.
+// the exposure chosen (the server shows them through the display and view).
 function pictureUrl(view, region) {
   const fields = {view, x: region.x, y: region.y, w: region.w, h: region.h, scale: region.scale};
   if (studio.current.image.depth === 32) {
     fields.exposure = $('exposure').value;
-    fields.srgb = $('srgb').checked ? '1' : '0';
   }
   return '/api/image?' + new URLSearchParams(fields);
 }

@@ -2,6 +2,7 @@
 // plug-in as a host does; the page shows only what comes back: the panel as
 // the host's panel state says, the control as the plug-in draws it, and
 // renders of the current settings.
+import {showColour, wireColour} from './colour.js';
 import {$} from './dom.js';
 import {wireEditing} from './editing.js';
 import {pickClicked, wirePicking} from './eyedropper.js';
@@ -33,6 +34,7 @@ async function start() {
     applyState(state);
     showOverview(state);
     showMix(state);
+    showColour(state);
   }, updatePictures);
   for (const radio of document.querySelectorAll('input[name=view]')) {
     radio.addEventListener('change', () => fetchPicture('view'));
@@ -42,13 +44,13 @@ async function start() {
     $('exposure-text').textContent = Number($('exposure').value).toFixed(1) + ' stops';
     fetchPicture('view');
   });
-  $('srgb').addEventListener('change', () => fetchPicture('view'));
   wireEditing();
   wirePicking();
   wireTime();
   wireSaving();
   wireLayers();
   wireMix();
+  wireColour();
   await refreshState();
   updatePictures();
 }

@@ -79,8 +79,7 @@ export default async function security(t) {
     assert.equal(await statusOf('/api/image?view=sideways', 'GET'), 400);
     for (const query of ['x=700&y=0&w=21&h=1&scale=1', 'x=-1&y=0&w=1&h=1&scale=1', 'x=0&y=0&w=0&h=1&scale=1',
       'x=0&y=0&w=1&h=1&scale=0', 'x=0&y=0&w=1&h=1&scale=65', 'x=0&y=0&w=1&h=1', 'x=a&y=0&w=1&h=1&scale=1',
-      'x=0&y=0&w=1&h=1&scale=1&exposure=nan', 'x=0&y=0&w=1&h=1&scale=1&exposure=21',
-      'x=0&y=0&w=1&h=1&scale=1&srgb=2']) {
+      'x=0&y=0&w=1&h=1&scale=1&exposure=nan', 'x=0&y=0&w=1&h=1&scale=1&exposure=21']) {
       assert.equal(await statusOf('/api/image?view=after&' + query, 'GET'), 400, query);
     }
     assert.equal(await statusOf('/api/image?view=after&x=719&y=479&w=1&h=1&scale=64', 'GET'), 200);
