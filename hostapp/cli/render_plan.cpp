@@ -13,6 +13,7 @@
 #include "runtime/images/frame_files.h"
 #include "runtime/images/frame_list.h"
 #include "runtime/images/frame_pattern.h"
+#include "runtime/images/image_file.h"
 
 namespace tintora::cli {
 namespace {
@@ -121,9 +122,16 @@ std::string InputName(const FrameJob& job) {
 }  // namespace
 
 std::string CheckPlanOutputs(const std::vector<FrameJob>& jobs, bool force) {
+  // Frames of one pattern share an extension: each format is asked once.
+  std::set<std::string> formatsChecked;
   for (const FrameJob& job : jobs) {
     if (std::string why = host::WhyNotWritable(job.output); !why.empty()) {
       return "cannot write \"" + job.output + "\": " + why;
+    }
+    if (formatsChecked.insert(fs::path(job.output).extension().string()).second) {
+      if (std::string why = host::WhyFormatNotWritten(job.output); !why.empty()) {
+        return "cannot write \"" + job.output + "\": " + why;
+      }
     }
   }
   if (force) return "";

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -117,6 +118,31 @@ TEST_F(OutputTargets, ASpecialFileAtAnOutputRefusesTheRun) {
       EXPECT_EQ(after.st_ino, before.st_ino);
     }
   }
+}
+
+// An output in a format with no writer here is refused while the run is
+// planned: the input (missing here) is never read, nothing is written.
+TEST_F(OutputTargets, AnOutputFormatNotWrittenRefusesTheRunBeforeReading) {
+  const struct {
+    const char* name;
+    std::string says;
+  } cases[] = {
+      {"out.%04d.cin", "OpenImageIO reads cineon files but cannot write them"},
+      {"out.%04d.gif", "gif files are not written here (the formats written are "},
+      {"out.%04d.nosuchformat", "no known image format has its extension"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProgramRun run =
+        Tintora("render " + Path("missing.%04d.png") + " " + Path(c.name) + " --frames 1-2");
+    EXPECT_EQ(ExitStatus(run.status), 1) << run.out;
+    EXPECT_EQ(run.out.rfind("tintora render: cannot write \"" + Path("out.0001."), 0), 0u)
+        << run.out;
+    EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("missing"), std::string::npos) << run.out;
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
+  }
+  EXPECT_EQ(TemporaryFiles(folder), std::vector<std::string>{});
 }
 
 // x%d.png into x1%d.png: frame 0 would write x10.png, frame 10's input. The

@@ -717,7 +717,31 @@ class EncodeTarget {
   int fd_;
 };
 
+std::string WhyNoWriter(const std::string& path) {
+  // A format read here but with no writer (Cineon) has a known extension.
+  const std::string readOnly = FormatOfExtension(path);
+  if (!readOnly.empty()) return "OpenImageIO reads " + readOnly + " files but cannot write them";
+  return "no known image format has its extension" + Detail(OIIO::geterror());
+}
+
+std::string NotWrittenHere(const std::string& format) {
+  return format + " files are not written here (the formats written are " + WrittenFormats() + ")";
+}
+
 }  // namespace
+
+std::string WhyFormatNotWritten(const std::string& path) {
+  try {
+    auto output = OIIO::ImageOutput::create(path);
+    if (!output) return WhyNoWriter(path);
+    if (WriterLimitsOf(output->format_name()) == nullptr) {
+      return NotWrittenHere(output->format_name());
+    }
+  } catch (const std::exception& error) {
+    return error.what();
+  }
+  return "";
+}
 
 ImageWriteResult WriteImageFile(const ImageFile& image, const std::string& path,
                                 const ImageEncoding& encoding) {
@@ -733,20 +757,10 @@ ImageWriteResult WriteImageFile(const ImageFile& image, const std::string& path,
   }
   try {
     auto output = OIIO::ImageOutput::create(path);
-    if (!output) {
-      // A format read here but with no writer (Cineon) has a known extension.
-      const std::string readOnly = FormatOfExtension(path);
-      if (!readOnly.empty()) {
-        return fail("OpenImageIO reads " + readOnly + " files but cannot write them");
-      }
-      return fail("no known image format has its extension" + Detail(OIIO::geterror()));
-    }
+    if (!output) return fail(WhyNoWriter(path));
     const std::string format = output->format_name();
     const WriterLimits* limits = WriterLimitsOf(format);
-    if (limits == nullptr) {
-      return fail(format + " files are not written here (the formats written are " +
-                  WrittenFormats() + ")");
-    }
+    if (limits == nullptr) return fail(NotWrittenHere(format));
 
     // A format of channels by place alone takes the subimages that have a
     // colour for it.

@@ -108,6 +108,11 @@ struct ImageWriteResult {
   std::vector<std::string> notes;  // what the output format could not hold, one line each
 };
 
+// Empty when `path`'s extension names a format written here; else why not
+// ("OpenImageIO reads cineon files but cannot write them"), so that a plan
+// can be refused before any file is read.
+std::string WhyFormatNotWritten(const std::string& path);
+
 // Encodes `image` in memory in the format of `path`'s extension and writes it
 // with WriteFileSafely. Subimages, levels, channels, windows and metadata the
 // format cannot hold are left out and named in `notes`.
