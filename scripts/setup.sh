@@ -11,6 +11,8 @@ packages=(build-essential cmake ninja-build pkg-config libopenimageio-dev libcai
           frei0r-plugins-dev melt gstreamer1.0-tools gstreamer1.0-plugins-bad)  # the frei0r filter and its hosts
 # The GIMP plug-in (hostapp/adapters/gimp), its batch tests and the dialog's screenshot.
 packages+=(gimp libgimp2.0-dev xvfb python3-gi gir1.2-gtk-3.0)
+# The Python module's benchmark (bench/python) measures it against OpenCV's LUT.
+packages+=(python3-opencv)
 # The fuzzers (scripts/fuzz.sh) also need clang and its libFuzzer runtime.
 if [ "${1:-}" = "fuzz" ]; then
   packages+=(clang-14 libclang-rt-14-dev)

@@ -1,11 +1,14 @@
 #include "effect.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstddef>
 #include <vector>
 
 #include "plugin_lookup.h"
 #include "runtime/core/frame_render.h"
 #include "runtime/core/render_bands.h"
+#include "runtime/core/row_stages.h"
 #include "runtime/settings/preset_library.h"
 #include "runtime/settings/settings_io.h"
 
@@ -55,41 +58,95 @@ std::string Effect::Render(const ArrayImage& input, const ArrayImage& output, in
   floatIn.data = in.data();
   ArrayImage floatOut = floatIn;
   floatOut.data = out.data();
-  if (input.premultiplied) out = in;
   std::string error = RenderBands(floatIn, floatOut, time);
   if (error.empty()) StoreFloatValues(out.data(), output);
   return error;
 }
 
-// Band by band through two worlds, as the program renders a file.
+namespace {
+
+// One band's conversions, made by the host's iteration in the render's own
+// pass (row_stages.h): the array's rows into the source world just before
+// the kernel reads them, the result into the array just after.
+struct BandPass {
+  const ArrayImage* input;
+  const ArrayImage* output;
+  int32_t first;  // the image's row at the worlds' row 0
+  const EffectWorld* source;
+  const EffectWorld* result;
+  const host::ColourConversion* colour;  // null when nothing converts
+  std::atomic<int64_t> rowsOut{0};
+};
+
+// A float world's rows through a conversion, on the calling thread.
+void ConvertRows(const host::ColourProcessor& processor, const EffectWorld& world, int32_t top,
+                 int32_t bottom) {
+  for (int32_t y = top; y < bottom; ++y) {
+    auto* row = reinterpret_cast<PixelFloat*>(static_cast<uint8_t*>(world.data) +
+                                              ptrdiff_t(y) * world.rowBytes);
+    processor.ApplyRgb(&row->red, world.width, sizeof(PixelFloat));
+  }
+}
+
+void FillBandRows(void* context, int32_t top, int32_t bottom) {
+  const BandPass& pass = *static_cast<const BandPass*>(context);
+  FillRows(*pass.input, pass.first, *pass.source, top, bottom);
+  if (pass.colour != nullptr) ConvertRows(*pass.colour->toWorking, *pass.source, top, bottom);
+}
+
+void ReadBandRows(void* context, int32_t top, int32_t bottom) {
+  BandPass& pass = *static_cast<BandPass*>(context);
+  if (pass.colour != nullptr) ConvertRows(*pass.colour->fromWorking, *pass.result, top, bottom);
+  // Where premultiplied alpha is 0 the output keeps the input's colour.
+  if (pass.output->premultiplied) {
+    CopyRows(*pass.input, *pass.output, pass.first + top, bottom - top);
+  }
+  ReadRows(*pass.result, top, bottom, *pass.output, pass.first);
+  pass.rowsOut += bottom - top;
+}
+
+}  // namespace
+
+// Band by band through two worlds kept for the next render, each band's
+// rows converted in the pass that renders them.
 std::string Effect::RenderBands(const ArrayImage& input, const ArrayImage& output, int32_t time) {
-  const bool converts = colour_.Converts();
   const int32_t bandRows = host::BandRows(input.width, input.height);
-  host::OwnedWorld source;
-  host::OwnedWorld result;
+  const host::ColourConversion* colour = colour_.Converts() ? &colour_ : nullptr;
   for (int32_t first = 0; first < input.height; first += bandRows) {
     const int32_t rows = std::min(bandRows, input.height - first);
-    int32_t error = FillWorld(input, first, rows, source);
-    if (error == 0 && converts) colour_.toWorking->ApplyToWorld(*source.record());
-    const EffectWorld& in = *source.record();
-    if (error == 0 && result.record()->height != rows) {
-      error = host::OwnedWorld::Make(in.width, in.height, in.pixelFormat, result);
-    }
+    int32_t error = PrepareWorld(input, rows, source_);
+    if (error == 0) error = PrepareWorld(input, rows, result_);
     if (error != 0) {
       return "no world for an image of " + std::to_string(input.width) + "x" +
              std::to_string(input.height) + " pixels (error " + std::to_string(error) + ")";
     }
+    BandPass pass{&input, &output, first, source_.record(), result_.record(), colour};
+    const host::RowStages stages{source_.record()->data, result_.record()->data, FillBandRows,
+                                 ReadBandRows, &pass};
     host::FrameRender frame;
-    frame.input = &in;
-    frame.output = result.record();
+    frame.input = source_.record();
+    frame.output = result_.record();
     frame.time = time;
-    const host::Outcome outcome = host::RenderFrameAt(session_->GetInstance(), frame);
+    host::Outcome outcome;
+    {
+      const host::ScopedRowStages staged(stages);
+      outcome = host::RenderFrameAt(session_->GetInstance(), frame);
+    }
+    if (outcome.error == 0 && pass.rowsOut == 0) {
+      // A plug-in that renders without the host's iteration: the band
+      // converted in passes of its own around the render.
+      FillBandRows(&pass, 0, rows);
+      outcome = host::RenderFrameAt(session_->GetInstance(), frame);
+      if (outcome.error == 0) ReadBandRows(&pass, 0, rows);
+    }
     if (outcome.error != 0) {
       return "the effect failed with error " + std::to_string(outcome.error) +
              (outcome.ShowsMessage() ? ": " + outcome.message : "");
     }
-    if (converts) colour_.fromWorking->ApplyToWorld(*result.record());
-    ReadWorld(*result.record(), output, first);
+    if (pass.rowsOut != rows) {
+      return "the effect rendered " + std::to_string(pass.rowsOut.load()) + " of a band's " +
+             std::to_string(rows) + " rows";
+    }
   }
   return "";
 }
