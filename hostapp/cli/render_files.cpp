@@ -92,6 +92,20 @@ void StoreBandRows(void* context, int32_t top, int32_t bottom) {
   pass.rowsStored += bottom - top;
 }
 
+// A band's two worlds, kept by the thread that renders for the next
+// subimage or frame of the same width and depth: made anew each time they
+// would be zeroed and paged in again, 32 MB a frame on the thread every
+// frame of a sequence waits for.
+struct BandWorlds {
+  host::OwnedWorld source;
+  host::OwnedWorld result;
+};
+
+BandWorlds& RenderThreadWorlds() {
+  thread_local BandWorlds worlds;
+  return worlds;
+}
+
 // Renders the subimage's top level into its colour channels, band by band:
 // the effect works on each pixel alone, so a band renders as it would within
 // the whole image, and the worlds stay small.
@@ -125,25 +139,25 @@ std::string RenderSubimage(host::Instance& instance, const std::string& input,
   host::ColourChannels stored = channels;
   if (converts) stored.clampColour = false;
   host::SubimageStore store = host::BeginSubimageStore(subimage, stored, update);
-  host::OwnedWorld source;
-  host::OwnedWorld result;
+  BandWorlds& worlds = RenderThreadWorlds();
+  int32_t error = host::PrepareWorld(top, depth, bandRows, worlds.source);
+  if (error == 0) error = host::PrepareWorld(top, depth, bandRows, worlds.result);
+  if (error != 0) {
+    return "cannot render " + where + ": no world for its pixels (error " + std::to_string(error) +
+           ")";
+  }
   for (int32_t first = 0; first < height; first += bandRows) {
     const int32_t rows = std::min(bandRows, height - first);
-    int32_t error = host::PrepareWorld(top, depth, rows, source);
-    if (error == 0) error = host::PrepareWorld(top, depth, rows, result);
-    if (error != 0) {
-      return "cannot render " + where + ": no world for its pixels (error " +
-             std::to_string(error) + ")";
-    }
-    BandPass pass{
-        &top,         &channels,       &store.channels, &host::StoreTopLevel(store, subimage),
-        first,        source.record(), result.record(), converts ? &colour : nullptr,
-        options.clamp};
-    const host::RowStages stages{source.record()->data, result.record()->data, ExtractBandRows,
-                                 StoreBandRows, &pass};
+    // The last band in the first rows of the worlds.
+    EffectWorld source = host::WorldRows(*worlds.source.record(), 0, rows);
+    EffectWorld result = host::WorldRows(*worlds.result.record(), 0, rows);
+    BandPass pass{&top,         &channels, &store.channels, &host::StoreTopLevel(store, subimage),
+                  first,        &source,   &result,         converts ? &colour : nullptr,
+                  options.clamp};
+    const host::RowStages stages{source.data, result.data, ExtractBandRows, StoreBandRows, &pass};
     host::FrameRender frame;
-    frame.input = source.record();
-    frame.output = result.record();
+    frame.input = &source;
+    frame.output = &result;
     frame.time = options.time;
     frame.path = options.path;
     host::Outcome outcome;

@@ -112,20 +112,22 @@ void ReadBandRows(void* context, int32_t top, int32_t bottom) {
 std::string Effect::RenderBands(const ArrayImage& input, const ArrayImage& output, int32_t time) {
   const int32_t bandRows = host::BandRows(input.width, input.height);
   const host::ColourConversion* colour = colour_.Converts() ? &colour_ : nullptr;
+  int32_t error = PrepareWorld(input, bandRows, source_);
+  if (error == 0) error = PrepareWorld(input, bandRows, result_);
+  if (error != 0) {
+    return "no world for an image of " + std::to_string(input.width) + "x" +
+           std::to_string(input.height) + " pixels (error " + std::to_string(error) + ")";
+  }
   for (int32_t first = 0; first < input.height; first += bandRows) {
     const int32_t rows = std::min(bandRows, input.height - first);
-    int32_t error = PrepareWorld(input, rows, source_);
-    if (error == 0) error = PrepareWorld(input, rows, result_);
-    if (error != 0) {
-      return "no world for an image of " + std::to_string(input.width) + "x" +
-             std::to_string(input.height) + " pixels (error " + std::to_string(error) + ")";
-    }
-    BandPass pass{&input, &output, first, source_.record(), result_.record(), colour};
-    const host::RowStages stages{source_.record()->data, result_.record()->data, FillBandRows,
-                                 ReadBandRows, &pass};
+    // The last band in the first rows of the worlds.
+    EffectWorld source = host::WorldRows(*source_.record(), 0, rows);
+    EffectWorld result = host::WorldRows(*result_.record(), 0, rows);
+    BandPass pass{&input, &output, first, &source, &result, colour};
+    const host::RowStages stages{source.data, result.data, FillBandRows, ReadBandRows, &pass};
     host::FrameRender frame;
-    frame.input = source_.record();
-    frame.output = result_.record();
+    frame.input = &source;
+    frame.output = &result;
     frame.time = time;
     host::Outcome outcome;
     {
