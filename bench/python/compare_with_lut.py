@@ -9,7 +9,9 @@ array and in place. Each build named by --module (its python folder, the
 first one the baseline) is timed in a process of its own, round by round in
 turn, so that a machine busy with other work slows each alike; the table
 gives medians and min-max over the rounds (each round's figure is the median
-of --calls calls) and the ratios to the floors beside the goals.
+of --calls calls), the CPU time of every thread beside each (the work done,
+which a loaded machine changes least), and the ratios of the wall times to
+the floors beside the goals.
 """
 
 import argparse
@@ -78,11 +80,17 @@ def child(args):
     def timed(name, call):
         call()
         times = []
+        cpu = []
         for _ in range(args.calls):
             start = time.perf_counter()
+            start_cpu = time.process_time()
             call()
+            cpu.append((time.process_time() - start_cpu) * 1000)
             times.append((time.perf_counter() - start) * 1000)
         results[name] = statistics.median(times)
+        # The work itself, on every thread: what a loaded machine changes
+        # least.
+        results[name + " (CPU)"] = statistics.median(cpu)
 
     for layout in args.layouts.split(","):
         dtype, channels = layout.split(":")
