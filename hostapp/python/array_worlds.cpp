@@ -5,7 +5,6 @@
 
 #include "runtime/core/image_io_samples.h"
 #include "runtime/core/premultiplied_samples.h"
-#include "runtime/core/row_bands.h"
 
 namespace tintora::python {
 
@@ -14,9 +13,6 @@ namespace {
 using host::FloatSamples;
 using host::UInt16Samples;
 using host::UInt8Samples;
-
-// Rows are converted in bands on every core, as the program converts a file's.
-constexpr int64_t RowsPerBand = 32;
 
 // Values from the image's first to row y's first.
 size_t RowStart(const ArrayImage& image, int64_t y) {
@@ -153,22 +149,6 @@ void CopyRows(const ArrayImage& from, const ArrayImage& to, int32_t first, int32
   std::memcpy(static_cast<uint8_t*>(to.data) + RowStart(to, first) * bytes,
               static_cast<const uint8_t*>(from.data) + RowStart(from, first) * bytes,
               RowStart(from, rows) * bytes);
-}
-
-int32_t FillWorld(const ArrayImage& image, int32_t firstRow, int32_t rows,
-                  host::OwnedWorld& world) {
-  if (const int32_t error = PrepareWorld(image, rows, world); error != 0) return error;
-  const EffectWorld& filled = *world.record();
-  host::ForEachRowBand(rows, RowsPerBand, [&](int64_t begin, int64_t end) {
-    FillRows(image, firstRow, filled, int32_t(begin), int32_t(end));
-  });
-  return 0;
-}
-
-void ReadWorld(const EffectWorld& world, const ArrayImage& image, int32_t firstRow) {
-  host::ForEachRowBand(world.height, RowsPerBand, [&](int64_t begin, int64_t end) {
-    ReadRows(world, int32_t(begin), int32_t(end), image, firstRow);
-  });
 }
 
 void FloatValues(const ArrayImage& image, float* values) {

@@ -45,13 +45,6 @@ void ReadRows(const EffectWorld& world, int32_t top, int32_t bottom, const Array
 // Rows first..first + rows of one image into another of the same shape.
 void CopyRows(const ArrayImage& from, const ArrayImage& to, int32_t first, int32_t rows);
 
-// PrepareWorld, then the whole world filled from the image's rows from
-// `firstRow` on, rows shared out over the cores.
-int32_t FillWorld(const ArrayImage& image, int32_t firstRow, int32_t rows, host::OwnedWorld& world);
-
-// ReadRows of the whole world, rows shared out over the cores.
-void ReadWorld(const EffectWorld& world, const ArrayImage& image, int32_t firstRow);
-
 // An image's values as float32 (1.0 full intensity), converted as a file of
 // its samples is read at 32 bits, and back, rounded as such a file is
 // written: colour conversions work in float whatever the array holds.

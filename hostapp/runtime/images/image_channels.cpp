@@ -255,6 +255,13 @@ Value* TransferRow(int32_t width) {
   return reinterpret_cast<Value*>(row.data());
 }
 
+// The colour of a row of four floats a pixel held to 0..1, alpha as it is.
+void ClampColour(float* row, size_t values) {
+  for (size_t i = 0; i < values; ++i) {
+    if (i % 4 != 3) row[i] = ClampedToUnit(row[i]);
+  }
+}
+
 // World rows top..bottom from the level's rows firstRow + top on.
 template <class Value, class Pixel>
 void ExtractRange(const ImageLevel& level, const ColourChannels& channels, int32_t firstRow,
@@ -262,8 +269,17 @@ void ExtractRange(const ImageLevel& level, const ColourChannels& channels, int32
   const OIIO::TypeDesc transfer = OIIO::BaseTypeFromC<Value>::value;
   const bool premultiplied = channels.premultiplied && channels.alpha >= 0;
   const int32_t width = level.spec.width;
+  const int interleaved = InterleavedColour(level.spec, channels, transfer);
+  if (premultiplied && interleaved == 4) {
+    // The level's rows are laid out as the transfer rows are.
+    for (int32_t y = top; y < bottom; ++y) {
+      PremultipliedRowToWorld(LevelRow<Value>(level, firstRow + y), WorldRow<Pixel>(world, y),
+                              width);
+    }
+    return;
+  }
   if (!premultiplied) {
-    switch (InterleavedColour(level.spec, channels, transfer)) {
+    switch (interleaved) {
       case 3:
         for (int32_t y = top; y < bottom; ++y) {
           InterleavedRowToWorld<Value, Pixel, 3>(LevelRow<Value>(level, firstRow + y),
@@ -298,8 +314,21 @@ void StoreRange(const EffectWorld& world, int32_t top, int32_t bottom,
   const bool premultiplied = channels.premultiplied && channels.alpha >= 0;
   const size_t values = size_t(level.spec.width) * 4;
   const int32_t width = level.spec.width;
+  const int interleaved = InterleavedColour(level.spec, channels, transfer);
+  if (premultiplied && interleaved == 4) {
+    // Multiplied again straight into the level's rows, which hold the
+    // colour that stays where alpha is 0.
+    for (int32_t y = top; y < bottom; ++y) {
+      Value* out = LevelRow<Value>(level, firstRow + y);
+      WorldRowToPremultiplied(WorldRow<const Pixel>(world, y), width, out);
+      if constexpr (std::is_same_v<Value, float>) {
+        if (channels.clampColour) ClampColour(out, values);
+      }
+    }
+    return;
+  }
   if (!premultiplied) {
-    switch (InterleavedColour(level.spec, channels, transfer)) {
+    switch (interleaved) {
       case 3:
         for (int32_t y = top; y < bottom; ++y) {
           WorldRowToInterleaved<Pixel, Value, 3>(WorldRow<const Pixel>(world, y),
@@ -322,11 +351,7 @@ void StoreRange(const EffectWorld& world, int32_t top, int32_t bottom,
       RowToTransfer(level, channels, firstRow + y, transfer, reinterpret_cast<unsigned char*>(row));
       WorldRowToPremultiplied(WorldRow<const Pixel>(world, y), level.spec.width, row);
       if constexpr (std::is_same_v<Value, float>) {
-        if (channels.clampColour) {
-          for (size_t i = 0; i < values; ++i) {
-            if (i % 4 != 3) row[i] = ClampedToUnit(row[i]);
-          }
-        }
+        if (channels.clampColour) ClampColour(row, values);
       }
     } else {
       WorldRowToTransfer(WorldRow<const Pixel>(world, y), level.spec.width, row);
