@@ -5,6 +5,7 @@
 
 #include "runtime/core/image_io_samples.h"
 #include "runtime/core/premultiplied_samples.h"
+#include "runtime/core/row_clones.h"
 
 namespace tintora::python {
 
@@ -20,11 +21,7 @@ size_t RowStart(const ArrayImage& image, int64_t y) {
 }
 
 // The rows of straight colour, most of what a render converts: plain loops
-// over unaliased rows, built for AVX2 besides the baseline and chosen by the
-// processor when the module loads, since at the baseline the compiler cannot
-// shuffle three values a pixel into four.
-#define TINTORA_ROW_CLONES __attribute__((target_clones("avx2", "default")))
-
+// over unaliased rows, built for AVX2 too (row_clones.h).
 template <class Samples, int Channels>
 TINTORA_ROW_CLONES void StraightRowToWorld(const typename Samples::Value* __restrict in,
                                            typename Samples::Pixel* __restrict row, int32_t width) {

@@ -12,6 +12,7 @@
 #include "runtime/core/image_io_samples.h"
 #include "runtime/core/premultiplied_samples.h"
 #include "runtime/core/row_bands.h"
+#include "runtime/core/row_clones.h"
 
 namespace tintora::host {
 namespace {
@@ -189,10 +190,8 @@ constexpr int64_t RowsPerBand = 32;
 
 // A level whose pixels hold only R, G, B (and A) in that order, of the
 // transfer type: its rows go to and from the world in one pass, as plain
-// loops over unaliased rows, built for AVX2 besides the baseline and chosen
-// by the processor at load (at the baseline the compiler cannot shuffle
-// three values a pixel into four). 0 when it is not such a level, else the
-// values per pixel.
+// loops over unaliased rows built for AVX2 too (row_clones.h). 0 when it is
+// not such a level, else the values per pixel.
 int InterleavedColour(const OIIO::ImageSpec& spec, const ColourChannels& channels,
                       OIIO::TypeDesc transfer) {
   if (channels.grey || channels.red != 0 || channels.green != 1 || channels.blue != 2) return 0;
@@ -203,8 +202,6 @@ int InterleavedColour(const OIIO::ImageSpec& spec, const ColourChannels& channel
   }
   return count;
 }
-
-#define TINTORA_ROW_CLONES __attribute__((target_clones("avx2", "default")))
 
 template <class Value, class Pixel, int Channels>
 TINTORA_ROW_CLONES void InterleavedRowToWorld(const Value* __restrict in, Pixel* __restrict row,
