@@ -116,6 +116,10 @@ int32_t PrepareWorld(const ArrayImage& image, int32_t rows, host::OwnedWorld& wo
   return host::OwnedWorld::Make(image.width, rows, format, world);
 }
 
+int32_t BytesPerWorldPixel(const ArrayImage& image) {
+  return host::PixelBytesOf(host::PixelFormatForBits(BitsOf(image.samples)));
+}
+
 void FillRows(const ArrayImage& image, int32_t firstRow, const EffectWorld& world, int32_t top,
               int32_t bottom) {
   switch (image.samples) {

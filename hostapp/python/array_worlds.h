@@ -30,6 +30,9 @@ struct ArrayImage {
 // of that size and depth already is kept. 0 or the world's error.
 int32_t PrepareWorld(const ArrayImage& image, int32_t rows, host::OwnedWorld& world);
 
+// Bytes of one pixel of such a world.
+int32_t BytesPerWorldPixel(const ArrayImage& image);
+
 // Rows top..bottom of a world prepared for the image from the image's rows
 // firstRow + top on; opaque alpha when the image has none. On the calling
 // thread alone: for a render that converts rows in its own pass.

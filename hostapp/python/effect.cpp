@@ -110,7 +110,7 @@ void ReadBandRows(void* context, int32_t top, int32_t bottom) {
 // Band by band through two worlds kept for the next render, each band's
 // rows converted in the pass that renders them.
 std::string Effect::RenderBands(const ArrayImage& input, const ArrayImage& output, int32_t time) {
-  const int32_t bandRows = host::BandRows(input.width, input.height);
+  const int32_t bandRows = host::BandRows(input.width, input.height, 2 * BytesPerWorldPixel(input));
   const host::ColourConversion* colour = colour_.Converts() ? &colour_ : nullptr;
   int32_t error = PrepareWorld(input, bandRows, source_);
   if (error == 0) error = PrepareWorld(input, bandRows, result_);

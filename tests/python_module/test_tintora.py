@@ -87,11 +87,11 @@ class ModuleTest(unittest.TestCase):
         return path
 
     def test_renders_equal_the_program(self):
-        # The wide image renders in two bands of rows (128 and 22).
+        # The wide image renders in two bands of rows (256 and 44 at 16 bits).
         cases = [(np.uint8, 3, "png", (23, 37)), (np.uint8, 4, "png", (23, 37)),
                  (np.uint16, 3, "png", (23, 37)), (np.uint16, 4, "tif", (23, 37)),
                  (np.float32, 3, "exr", (23, 37)), (np.float32, 4, "exr", (23, 37)),
-                 (np.uint16, 4, "tif", (150, 8192))]
+                 (np.uint16, 4, "tif", (300, 8192))]
         images = [test_image(dtype, channels, self.rng, size) for dtype, channels, _, size in cases]
         names = [f"{dtype.__name__}_{channels}_{size[1]}.{ext}"
                  for dtype, channels, ext, size in cases]
