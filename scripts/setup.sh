@@ -11,7 +11,8 @@ packages=(build-essential cmake ninja-build pkg-config libopenimageio-dev libcai
           frei0r-plugins-dev melt gstreamer1.0-tools gstreamer1.0-plugins-bad)  # the frei0r filter and its hosts
 # The GIMP plug-in (hostapp/adapters/gimp), its batch tests and the dialog's screenshot.
 packages+=(gimp libgimp2.0-dev xvfb python3-gi gir1.2-gtk-3.0)
-# The kernel benchmark's comparison (bench/kernels/compare_with_opencv.py); never the build.
+# The benchmarks' comparisons with OpenCV (bench/kernels/compare_with_opencv.py,
+# bench/python); never the build.
 packages+=(python3-opencv)
 # The fuzzers (scripts/fuzz.sh) also need clang and its libFuzzer runtime.
 if [ "${1:-}" = "fuzz" ]; then

@@ -3,8 +3,14 @@
 
 oiiotool only decodes and encodes, so its time is the floor of file work a
 render cannot avoid; the ratio tintora/oiiotool says how much the effect and
-the way frames are scheduled cost on top of it. The two programs run in turn,
-round by round, so that a machine busy with other work slows both alike.
+the way frames are scheduled cost on top of it. tintora makes every file it
+writes durable (fsync) before it is put in place, so the copy is also timed
+made as durable (oiiotool, then `sync` of what it wrote), and a sequence is
+also copied by N oiiotool processes at once, each a share of the frames and
+made durable, for each N of --parallel: the floor a user reaches without
+tintora. Every program runs in turn, round by round, so that a machine busy
+with other work slows each alike; --baseline names another tintora (an older
+build) to run in the same rounds.
 """
 
 import argparse
@@ -20,11 +26,13 @@ import sys
 import tempfile
 import time
 
-SEQUENCE_RATIO_GOAL = 0.6
+# A sequence against the best parallel durable copy, a single file against
+# the durable copy.
+SEQUENCE_RATIO_GOAL = 0.9
 SINGLE_FILE_RATIO_GOAL = 1.0
 # A render should hold no more than this many decoded frames at once.
 MEMORY_GOAL_FRAMES = 3
-BYTES_PER_CHANNEL = {"uint8": 1, "uint16": 2, "half": 2, "float": 4}
+BYTES_PER_CHANNEL = {"uint8": 1, "uint10": 2, "uint16": 2, "half": 2, "float": 4}
 MIB = 1024 * 1024
 
 
@@ -40,7 +48,10 @@ class Case:
 
 CASES = [
     Case("seq_exr_half_zip", "exr", 4, "half", "zip", True),
+    Case("seq_exr_float_zip", "exr", 4, "float", "zip", True),
     Case("seq_tiff16_zip", "tif", 3, "uint16", "zip", True),
+    Case("seq_dpx10", "dpx", 3, "uint10", "", True),
+    Case("seq_png8", "png", 3, "uint8", "", True),
     Case("file_png8", "png", 3, "uint8", "", False),
     Case("file_tiff8_zip", "tif", 3, "uint8", "zip", False),
     Case("file_tiff16_zip", "tif", 3, "uint16", "zip", False),
@@ -76,6 +87,13 @@ def parse_positive(text):
     return int(text)
 
 
+def parse_counts(text):
+    counts = [int(part) for part in text.split(",") if part.isdigit() and int(part) > 0]
+    if not counts or len(counts) != len(text.split(",")):
+        raise argparse.ArgumentTypeError(f"{text}: expected whole numbers from 1, such as 2,4,8")
+    return counts
+
+
 def parse_cases(text):
     known = {case.name: case for case in CASES}
     names = [name for name in text.split(",") if name]
@@ -95,6 +113,11 @@ def parse_arguments(argv):
                         help="the tintora program (default: %(default)s)")
     parser.add_argument("--oiiotool", default="oiiotool",
                         help="the oiiotool program (default: %(default)s)")
+    parser.add_argument("--baseline", metavar="TINTORA",
+                        help="another tintora program timed in the same rounds (an older build)")
+    parser.add_argument("--parallel", type=parse_counts, default=[2, 4, 8],
+                        help="numbers of oiiotool processes copying a sequence at once, each "
+                        "with threads/N threads (default: 2,4,8)")
     parser.add_argument("--threads", type=parse_positive, default=len(os.sched_getaffinity(0)),
                         help="threads for both programs (default: every core, %(default)s)")
     parser.add_argument("--rounds", type=parse_positive, default=5,
@@ -137,17 +160,35 @@ def pattern_name(case, stem):
 
 def run_checked(command, log_path):
     """Runs command; returns its wall time and peak resident memory."""
+    return run_at_once([[command]], log_path)
+
+
+def run_chain(chain, log_path):
+    """Runs the commands one after another; returns the largest peak."""
+    peak = 0
     with open(log_path, "wb") as log:
-        start = time.perf_counter()
-        child = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=log, stderr=log)
-        _, status, usage = os.wait4(child.pid, 0)
-        seconds = time.perf_counter() - start
-    child.returncode = os.waitstatus_to_exitcode(status)
-    if child.returncode != 0:
-        with open(log_path, "rb") as log:
-            said = log.read()[-2000:].decode(errors="replace").strip()
-        raise BenchError(f"{' '.join(command)} exited with {child.returncode}:\n{said}")
-    return Run(seconds, usage.ru_maxrss * 1024)  # Linux gives kilobytes
+        for command in chain:
+            child = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+            _, status, usage = os.wait4(child.pid, 0)
+            child.returncode = os.waitstatus_to_exitcode(status)
+            if child.returncode != 0:
+                log.flush()
+                with open(log_path, "rb") as said:
+                    text = said.read()[-2000:].decode(errors="replace").strip()
+                raise BenchError(f"{' '.join(command)} exited with {child.returncode}:\n{text}")
+            peak = max(peak, usage.ru_maxrss * 1024)  # Linux gives kilobytes
+    return peak
+
+
+def run_at_once(chains, log_path):
+    """Runs the chains of commands at once; returns the wall time until the
+    last ends and the sum of their peaks (they are resident together)."""
+    start = time.perf_counter()
+    with concurrent.futures.ThreadPoolExecutor(max_workers=len(chains)) as pool:
+        peaks = [pool.submit(run_chain, chain, f"{log_path}.{index}")
+                 for index, chain in enumerate(chains)]
+        peak = sum(future.result() for future in peaks)
+    return Run(time.perf_counter() - start, peak)
 
 
 def generate_frame(case, options, folder, frame, log_path):
@@ -179,20 +220,46 @@ def generate_inputs(cases, options, folder):
             future.result()
 
 
-def tintora_command(case, options, folder, out_folder):
-    command = [options.tintora, "render", os.path.join(folder, pattern_name(case, "in")),
-               os.path.join(out_folder, pattern_name(case, "out"))]
+def tintora_command(program):
+    def command_for(case, options, folder, out_folder):
+        command = [program, "render", os.path.join(folder, pattern_name(case, "in")),
+                   os.path.join(out_folder, pattern_name(case, "out"))]
+        if case.sequence:
+            command += ["--frames", f"1-{options.frames}"]
+        return [[command + ["--set", "master.hue=30", "--threads", str(options.threads)]]]
+    return command_for
+
+
+def copy_command(case, options, folder, out_folder, frames, threads):
+    command = [options.oiiotool, "--threads", str(threads)]
     if case.sequence:
-        command += ["--frames", f"1-{options.frames}"]
-    return command + ["--set", "master.hue=30", "--threads", str(options.threads)]
+        command += ["--frames", f"{frames[0]}-{frames[-1]}"]
+    return command + [os.path.join(folder, pattern_name(case, "in")), "-o",
+                      os.path.join(out_folder, pattern_name(case, "out"))]
 
 
 def oiiotool_command(case, options, folder, out_folder):
-    command = [options.oiiotool, "--threads", str(options.threads)]
-    if case.sequence:
-        command += ["--frames", f"1-{options.frames}"]
-    return command + [os.path.join(folder, pattern_name(case, "in")), "-o",
-                      os.path.join(out_folder, pattern_name(case, "out"))]
+    frames = list(range(1, frame_count(case, options) + 1))
+    return [[copy_command(case, options, folder, out_folder, frames, options.threads)]]
+
+
+def sync_command(case, out_folder, frames):
+    return ["sync", "--"] + [os.path.join(out_folder, file_name(case, "out", frame))
+                             for frame in frames]
+
+
+def durable_command(copies):
+    """`copies` oiiotool processes at once, each copying its share of the
+    frames with threads/copies threads and then making them durable."""
+    def command_for(case, options, folder, out_folder):
+        frames = list(range(1, frame_count(case, options) + 1))
+        count = min(copies, len(frames))
+        threads = max(1, options.threads // count)
+        shares = [frames[len(frames) * k // count:len(frames) * (k + 1) // count]
+                  for k in range(count)]
+        return [[copy_command(case, options, folder, out_folder, share, threads),
+                 sync_command(case, out_folder, share)] for share in shares]
+    return command_for
 
 
 def check_outputs(case, options, out_folder, program):
@@ -214,21 +281,31 @@ def measure_once(program, command_for, case, options, folder):
     out_folder = os.path.join(folder, f"out-{program}")
     shutil.rmtree(out_folder, ignore_errors=True)
     os.makedirs(out_folder)
-    command = command_for(case, options, folder, out_folder)
-    run = run_checked(command, os.path.join(folder, f"{program}.log"))
+    chains = command_for(case, options, folder, out_folder)
+    run = run_at_once(chains, os.path.join(folder, f"{program}.log"))
     check_outputs(case, options, out_folder, program)
     return run
 
 
+def programs_for(case, options):
+    programs = [("tintora", tintora_command(options.tintora))]
+    if options.baseline:
+        programs.append(("baseline", tintora_command(options.baseline)))
+    programs += [("oiiotool", oiiotool_command), ("durable", durable_command(1))]
+    if case.sequence:
+        programs += [(f"parallel-{n}", durable_command(n)) for n in options.parallel if n > 1]
+    return programs
+
+
 def measure(cases, options, folder):
-    programs = [("tintora", tintora_command), ("oiiotool", oiiotool_command)]
-    runs = {case.name: {"tintora": [], "oiiotool": []} for case in cases}
+    runs = {case.name: {name: [] for name, _ in programs_for(case, options)} for case in cases}
     for round_index in range(options.rounds):
-        # Each round starts with the other program, so that neither always
-        # finds the page cache warmed by the other.
-        order = programs if round_index % 2 == 0 else programs[::-1]
         for case in cases:
-            for program, command_for in order:
+            # Each round starts with another program, so that none always
+            # finds the page cache warmed by the one before.
+            programs = programs_for(case, options)
+            shift = round_index % len(programs)
+            for program, command_for in programs[shift:] + programs[:shift]:
                 run = measure_once(program, command_for, case, options, folder)
                 runs[case.name][program].append(run)
                 print(f"round {round_index + 1}/{options.rounds} {case.name} {program}: "
@@ -236,29 +313,52 @@ def measure(cases, options, folder):
     return runs
 
 
+def median_seconds(runs):
+    return statistics.median(run.seconds for run in runs)
+
+
+def spread(runs):
+    seconds = [run.seconds for run in runs]
+    return {"median": statistics.median(seconds), "min": min(seconds), "max": max(seconds)}
+
+
 def summarise(case, options, runs):
     tintora = runs["tintora"]
-    oiiotool = runs["oiiotool"]
-    ratios = [t.seconds / o.seconds for t, o in zip(tintora, oiiotool)]
+    # The best parallel copy: the count whose median is lowest (one copy for
+    # a single file).
+    parallel = {name: median_seconds(found) for name, found in runs.items()
+                if name.startswith("parallel-") or name == "durable"}
+    best = min(parallel, key=parallel.get)
+    floor = runs[best] if case.sequence else runs["durable"]
+    ratios = {name: statistics.median(t.seconds / o.seconds for t, o in zip(tintora, found))
+              for name, found in runs.items() if name != "tintora"}
     ratio_goal = SEQUENCE_RATIO_GOAL if case.sequence else SINGLE_FILE_RATIO_GOAL
+    ratio = statistics.median(t.seconds / o.seconds for t, o in zip(tintora, floor))
     frame_bytes = decoded_frame_bytes(case, options)
-    memory_goal = MEMORY_GOAL_FRAMES * frame_bytes
+    # An OpenEXR sequence may hold three decoded frames; every other format
+    # no more than oiiotool holds copying it.
+    oiiotool_peak = max(run.peak_bytes for run in runs["oiiotool"])
+    frames_goal = MEMORY_GOAL_FRAMES * frame_bytes
+    memory_goal = frames_goal if case.extension == "exr" or not case.sequence else oiiotool_peak
     tintora_peak = max(run.peak_bytes for run in tintora)
-    ratio = statistics.median(ratios)
     return {
         "case": case.name,
         "frames": frame_count(case, options),
         "decoded_frame_bytes": frame_bytes,
-        "tintora_seconds": [run.seconds for run in tintora],
-        "oiiotool_seconds": [run.seconds for run in oiiotool],
-        "tintora_median_seconds": statistics.median(run.seconds for run in tintora),
-        "oiiotool_median_seconds": statistics.median(run.seconds for run in oiiotool),
+        "seconds": {name: [run.seconds for run in found] for name, found in runs.items()},
+        "spread": {name: spread(found) for name, found in runs.items()},
+        "peak_bytes": {name: max(run.peak_bytes for run in found)
+                       for name, found in runs.items()},
+        "tintora_median_seconds": median_seconds(tintora),
+        "oiiotool_median_seconds": median_seconds(runs["oiiotool"]),
         "ratios": ratios,
-        "median_ratio": ratio,
+        "median_ratio": ratios["oiiotool"],
+        "floor": best if case.sequence else "durable",
+        "floor_ratio": ratio,
         "ratio_goal": ratio_goal,
         "ratio_goal_met": ratio <= ratio_goal,
         "tintora_peak_bytes": tintora_peak,
-        "oiiotool_peak_bytes": max(run.peak_bytes for run in oiiotool),
+        "oiiotool_peak_bytes": oiiotool_peak,
         "memory_goal_bytes": memory_goal,
         "memory_goal_met": tintora_peak <= memory_goal,
     }
@@ -268,21 +368,34 @@ def verdict(met):
     return "met" if met else "missed"
 
 
-def markdown_table(rows):
+def seconds_cell(row, name):
+    found = row["spread"].get(name)
+    if found is None:
+        return "-"
+    return f"{found['median']:.2f} ({found['min']:.2f}-{found['max']:.2f})"
+
+
+def markdown_table(rows, baseline):
+    names = ["tintora"] + (["baseline"] if baseline else []) + ["oiiotool", "durable"]
     lines = [
-        "| case | frames | tintora s | oiiotool s | tintora/oiiotool | goal | "
-        "tintora peak MiB | oiiotool peak MiB | 3 decoded frames MiB | memory goal |",
-        "|---|--:|--:|--:|--:|---|--:|--:|--:|---|",
+        "| case | frames | " + " | ".join(f"{name} s" for name in names) +
+        " | best parallel s | tintora/" + " | tintora/".join(names[1:]) +
+        " | tintora/floor | goal | " + " | ".join(f"{name} MiB" for name in names) +
+        " | floor MiB | memory goal MiB | memory |",
+        "|---|--:|" + "--:|" * (len(names) + 1 + len(names) - 1 + 1) + "---|" +
+        "--:|" * (len(names) + 2) + "---|",
     ]
     for row in rows:
-        memory_share = row["tintora_peak_bytes"] / row["memory_goal_bytes"]
-        lines.append(
-            f"| {row['case']} | {row['frames']} | {row['tintora_median_seconds']:.2f} | "
-            f"{row['oiiotool_median_seconds']:.2f} | {row['median_ratio']:.2f} | "
-            f"≤ {row['ratio_goal']:.1f} {verdict(row['ratio_goal_met'])} | "
-            f"{row['tintora_peak_bytes'] / MIB:.0f} | {row['oiiotool_peak_bytes'] / MIB:.0f} | "
-            f"{row['memory_goal_bytes'] / MIB:.1f} | "
-            f"{memory_share:.2f}x, {verdict(row['memory_goal_met'])} |")
+        floor = row["floor"]
+        best = f"{seconds_cell(row, floor)} {floor}" if row["frames"] > 1 else "-"
+        cells = [row["case"], str(row["frames"])] + [seconds_cell(row, n) for n in names]
+        cells += [best] + [f"{row['ratios'][n]:.2f}" for n in names[1:]]
+        cells += [f"{row['floor_ratio']:.2f}",
+                  f"≤ {row['ratio_goal']:.1f} {verdict(row['ratio_goal_met'])}"]
+        cells += [f"{row['peak_bytes'][n] / MIB:.0f}" for n in names]
+        cells += [f"{row['peak_bytes'][floor] / MIB:.0f}", f"{row['memory_goal_bytes'] / MIB:.0f}",
+                  verdict(row["memory_goal_met"])]
+        lines.append("| " + " | ".join(cells) + " |")
     return "\n".join(lines)
 
 
@@ -296,7 +409,7 @@ def write_json(path, settings, rows):
 
 
 def check_programs(options):
-    for program in (options.tintora, options.oiiotool):
+    for program in (options.tintora, options.oiiotool, options.baseline or options.tintora, "sync"):
         if shutil.which(program) is None:
             raise BenchError(f"{program}: no such program (see --tintora and --oiiotool)")
 
@@ -332,12 +445,18 @@ def main(argv):
         "threads": options.threads,
         "rounds": options.rounds,
         "tintora": options.tintora,
+        "baseline": options.baseline,
         "oiiotool": options.oiiotool,
+        "parallel": options.parallel,
+        "load_average": os.getloadavg(),
     }
+    load = settings["load_average"]
     print(f"{settings['size']}, {options.frames} frames a sequence, {options.threads} threads, "
-          f"{options.rounds} rounds; times are medians, ratios the median of each round's, "
-          f"peaks the largest of the rounds\n")
-    print(markdown_table(rows))
+          f"{options.rounds} rounds, load average at the end {load[0]:.1f} / {load[1]:.1f} / "
+          f"{load[2]:.1f}; times are medians (min-max), ratios the median of each round's, "
+          f"peaks the largest of the rounds (of a parallel copy, its processes' summed); the "
+          f"floor is the best parallel copy for a sequence, the durable copy for a file\n")
+    print(markdown_table(rows, options.baseline))
     if options.json:
         write_json(options.json, settings, rows)
     return 0

@@ -310,7 +310,8 @@ void AddRenderCommand(CLI::App& app, CommandResult& result) {
   render
       ->add_option("--frames-in-flight", options->framesInFlight,
                    "At most this many frames read, rendered and written at once (0: by the "
-                   "cores, at most 4; always within --max-memory)")
+                   "cores, at most 4, fewer (not under 2) where frames are so large that 4 "
+                   "would hold more than 768 MiB; always within --max-memory)")
       ->check(CLI::Range(0, 64))
       ->capture_default_str();
   AddThreadsOption(*render, options->threads);

@@ -1,13 +1,16 @@
 #include "render_files.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstddef>
 #include <filesystem>
 #include <system_error>
 
 #include "render_interrupt.h"
-#include "runtime/colour/colour_render.h"
+#include "runtime/colour/colour_processor.h"
 #include "runtime/core/clamp_world.h"
 #include "runtime/core/render_bands.h"
+#include "runtime/core/row_stages.h"
 #include "runtime/core/world.h"
 #include "runtime/images/image_channels.h"
 #include "runtime/images/subimage_update.h"
@@ -48,6 +51,62 @@ void LabelColourSpace(const host::ColourConversion& colour, host::ImageSubimage&
   }
 }
 
+// One band's conversions, made by the host's iteration in the render's own
+// pass (row_stages.h) while the rows are in cache: the level's rows into the
+// source world (and to the working space) just before the kernel reads
+// them, the results back into the level just after.
+struct BandPass {
+  const host::ImageLevel* level;
+  const host::ColourChannels* channels;
+  const host::ColourChannels* stored;
+  host::ImageLevel* into;
+  int32_t first;  // the level's row at the worlds' row 0
+  const EffectWorld* source;
+  const EffectWorld* result;
+  const host::ColourConversion* colour;  // null when nothing converts
+  bool clamp;
+  std::atomic<int64_t> rowsStored{0};
+};
+
+void ConvertRows(const host::ColourProcessor& processor, const EffectWorld& world) {
+  for (int32_t y = 0; y < world.height; ++y) {
+    auto* row = reinterpret_cast<PixelFloat*>(static_cast<uint8_t*>(world.data) +
+                                              ptrdiff_t(y) * world.rowBytes);
+    processor.ApplyRgb(&row->red, world.width, sizeof(PixelFloat));
+  }
+}
+
+void ExtractBandRows(void* context, int32_t top, int32_t bottom) {
+  const BandPass& pass = *static_cast<const BandPass*>(context);
+  host::ExtractWorldRows(*pass.level, *pass.channels, pass.first, *pass.source, top, bottom);
+  if (pass.colour != nullptr) {
+    ConvertRows(*pass.colour->toWorking, host::WorldRows(*pass.source, top, bottom));
+  }
+}
+
+void StoreBandRows(void* context, int32_t top, int32_t bottom) {
+  BandPass& pass = *static_cast<BandPass*>(context);
+  EffectWorld rows = host::WorldRows(*pass.result, top, bottom);
+  if (pass.clamp) host::ClampFloatColours(rows);
+  if (pass.colour != nullptr) ConvertRows(*pass.colour->fromWorking, rows);
+  host::StoreWorldRows(*pass.result, top, bottom, *pass.stored, *pass.into, pass.first);
+  pass.rowsStored += bottom - top;
+}
+
+// A band's two worlds, kept by the thread that renders for the next
+// subimage or frame of the same width and depth: made anew each time they
+// would be zeroed and paged in again, 32 MB a frame on the thread every
+// frame of a sequence waits for.
+struct BandWorlds {
+  host::OwnedWorld source;
+  host::OwnedWorld result;
+};
+
+BandWorlds& RenderThreadWorlds() {
+  thread_local BandWorlds worlds;
+  return worlds;
+}
+
 // Renders the subimage's top level into its colour channels, band by band:
 // the effect works on each pixel alone, so a band renders as it would within
 // the whole image, and the worlds stay small.
@@ -81,30 +140,51 @@ std::string RenderSubimage(host::Instance& instance, const std::string& input,
   host::ColourChannels stored = channels;
   if (converts) stored.clampColour = false;
   host::SubimageStore store = host::BeginSubimageStore(subimage, stored, update);
-  host::OwnedWorld source;
-  host::OwnedWorld result;
+  BandWorlds& worlds = RenderThreadWorlds();
+  int32_t error = host::PrepareWorld(top, depth, bandRows, worlds.source);
+  if (error == 0) error = host::PrepareWorld(top, depth, bandRows, worlds.result);
+  if (error != 0) {
+    return "cannot render " + where + ": no world for its pixels (error " + std::to_string(error) +
+           ")";
+  }
   for (int32_t first = 0; first < height; first += bandRows) {
     const int32_t rows = std::min(bandRows, height - first);
-    int32_t error = host::ExtractWorld(top, channels, depth, source, first, rows);
-    const EffectWorld& in = *source.record();
-    if (error == 0 && result.record()->height != rows) {
-      error = host::OwnedWorld::Make(in.width, in.height, in.pixelFormat, result);
-    }
-    if (error != 0) {
-      return "cannot render " + where + ": no world for its pixels (error " +
-             std::to_string(error) + ")";
-    }
+    // The last band in the first rows of the worlds.
+    EffectWorld source = host::WorldRows(*worlds.source.record(), 0, rows);
+    EffectWorld result = host::WorldRows(*worlds.result.record(), 0, rows);
+    BandPass pass{&top,         &channels, &store.channels, &host::StoreTopLevel(store, subimage),
+                  first,        &source,   &result,         converts ? &colour : nullptr,
+                  options.clamp};
+    const host::RowStages stages{source.data, result.data, ExtractBandRows, StoreBandRows, &pass};
     host::FrameRender frame;
-    frame.output = result.record();
+    frame.input = &source;
+    frame.output = &result;
     frame.time = options.time;
     frame.path = options.path;
-    host::Outcome outcome =
-        host::RenderInWorkingSpace(instance, frame, *source.record(), colour, options.clamp);
+    host::Outcome outcome;
+    // The mix blends the whole band with its source once the effect is
+    // done, after the stages would have stored it: a mixed band is
+    // converted in passes of its own around the render, below.
+    if (instance.Mix() == 1.0) {
+      const host::ScopedRowStages staged(stages);
+      outcome = host::RenderFrameAt(instance, frame);
+    }
+    if (outcome.error == 0 && pass.rowsStored == 0) {
+      // A mixed band, or a plug-in that renders without the host's
+      // iteration: the band converted in passes of its own around the render.
+      ExtractBandRows(&pass, 0, rows);
+      outcome = host::RenderFrameAt(instance, frame);
+      if (outcome.error == 0) StoreBandRows(&pass, 0, rows);
+    }
     if (outcome.error != 0) {
       return "cannot render " + where + ": the effect failed with error " +
              std::to_string(outcome.error) + (outcome.ShowsMessage() ? ": " + outcome.message : "");
     }
-    host::StoreWorld(*result.record(), store.channels, host::StoreTopLevel(store, subimage), first);
+    if (pass.rowsStored != rows) {
+      return "cannot render " + where + ": the effect rendered " +
+             std::to_string(pass.rowsStored.load()) + " of a band's " + std::to_string(rows) +
+             " rows";
+    }
   }
   host::FinishSubimageStore(store, subimage);
   if (!store.note.empty()) notes->push_back(Quoted(input) + ": " + store.note);

@@ -67,6 +67,18 @@ int FramesTheBudgetHolds(const host::ImageFile& file, int32_t outputBits, int64_
   return int(std::clamp<int64_t>(room / perFrame, 1, most));
 }
 
+// Frames under way by default hold no more than this together (decoded
+// pixels and encoded copies): past it more frames gain next to nothing (4K
+// float OpenEXR took the same time with three as with four) and hold a large
+// frame's memory more for each. Never fewer than two, so that reading and
+// writing still overlap the render.
+constexpr int64_t DefaultFramesInFlightBytes = int64_t{768} << 20;
+
+int FramesTheDefaultShareHolds(const host::ImageFile& file, int32_t outputBits, int most) {
+  const int64_t perFrame = std::max<int64_t>(HeldBytesPerFrame(file, outputBits), 1);
+  return int(std::clamp<int64_t>(DefaultFramesInFlightBytes / perFrame, std::min(2, most), most));
+}
+
 int DefaultFramesInFlight() {
   // Reading and writing a frame take a core or two each for most formats
   // and the render uses every core for a short time; past four frames (on
@@ -205,6 +217,10 @@ PipelineEnd RenderFrames(host::Instance& instance, const std::vector<FrameJob>& 
     if (!sized) {
       sized = true;
       inFlight = FramesTheBudgetHolds(read.file, options.outDepth, budget, most);
+      if (pipeline.framesInFlight == 0) {
+        inFlight =
+            std::min(inFlight, FramesTheDefaultShareHolds(read.file, options.outDepth, most));
+      }
     }
     const FrameJob& job = jobs[slot.index];
     started(slot.index);

@@ -1,10 +1,11 @@
 #include "array_worlds.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include "runtime/core/image_io_samples.h"
 #include "runtime/core/premultiplied_samples.h"
-#include "runtime/core/row_bands.h"
+#include "runtime/core/row_clones.h"
 
 namespace tintora::python {
 
@@ -14,92 +15,141 @@ using host::FloatSamples;
 using host::UInt16Samples;
 using host::UInt8Samples;
 
-// Rows are converted in bands on every core, as the program converts a file's.
-constexpr int64_t RowsPerBand = 32;
-
 // Values from the image's first to row y's first.
 size_t RowStart(const ArrayImage& image, int64_t y) {
   return size_t(y) * size_t(image.width) * size_t(image.channels);
 }
 
-template <class Samples>
-int32_t FillRows(const ArrayImage& image, int32_t firstRow, int32_t rows, host::OwnedWorld& world) {
-  const uint32_t format = host::PixelFormatForBits(Samples::Bits);
-  const EffectWorld& held = *world.record();
-  if (held.width != image.width || held.height != rows || held.pixelFormat != format) {
-    if (const int32_t error = host::OwnedWorld::Make(image.width, rows, format, world);
-        error != 0) {
-      return error;
-    }
+// The rows of straight colour, most of what a render converts: plain loops
+// over unaliased rows, built for AVX2 too (row_clones.h).
+template <class Samples, int Channels>
+TINTORA_ROW_CLONES void StraightRowToWorld(const typename Samples::Value* __restrict in,
+                                           typename Samples::Pixel* __restrict row, int32_t width) {
+  for (int32_t x = 0; x < width; ++x, in += Channels) {
+    row[x].alpha = Channels == 4 ? Samples::ToHost(in[3]) : Samples::Opaque;
+    row[x].red = Samples::ToHost(in[0]);
+    row[x].green = Samples::ToHost(in[1]);
+    row[x].blue = Samples::ToHost(in[2]);
   }
-  const bool hasAlpha = image.channels == 4;
-  const bool premultiplied = hasAlpha && image.premultiplied;
-  host::ForEachRowBand(rows, RowsPerBand, [&](int64_t begin, int64_t end) {
-    for (int64_t y = begin; y < end; ++y) {
-      const auto* in =
-          static_cast<const typename Samples::Value*>(image.data) + RowStart(image, firstRow + y);
-      auto* row = world.Row<typename Samples::Pixel>(int32_t(y));
-      for (int32_t x = 0; x < image.width; ++x, in += image.channels) {
-        if (premultiplied) {
-          host::StraightFromPremultiplied(in, row[x]);
-        } else {
-          row[x].red = Samples::ToHost(in[0]);
-          row[x].green = Samples::ToHost(in[1]);
-          row[x].blue = Samples::ToHost(in[2]);
-        }
-        row[x].alpha = hasAlpha ? Samples::ToHost(in[3]) : Samples::Opaque;
-      }
-    }
-  });
-  return 0;
+}
+
+template <class Samples, int Channels>
+TINTORA_ROW_CLONES void WorldRowToStraight(const typename Samples::Pixel* __restrict row,
+                                           typename Samples::Value* __restrict out, int32_t width) {
+  for (int32_t x = 0; x < width; ++x, out += Channels) {
+    out[0] = Samples::ToFile(row[x].red);
+    out[1] = Samples::ToFile(row[x].green);
+    out[2] = Samples::ToFile(row[x].blue);
+    if constexpr (Channels == 4) out[3] = Samples::ToFile(row[x].alpha);
+  }
 }
 
 template <class Samples>
-void ReadRows(const EffectWorld& world, const ArrayImage& image, int32_t firstRow) {
+void FillRowsOf(const ArrayImage& image, int32_t firstRow, const EffectWorld& world, int32_t top,
+                int32_t bottom) {
+  using Value = typename Samples::Value;
+  using Pixel = typename Samples::Pixel;
   const bool hasAlpha = image.channels == 4;
   const bool premultiplied = hasAlpha && image.premultiplied;
-  host::ForEachRowBand(world.height, RowsPerBand, [&](int64_t begin, int64_t end) {
-    for (int64_t y = begin; y < end; ++y) {
-      auto* out = static_cast<typename Samples::Value*>(image.data) + RowStart(image, firstRow + y);
-      const auto* row = reinterpret_cast<const typename Samples::Pixel*>(
-          static_cast<const uint8_t*>(world.data) + ptrdiff_t(y) * world.rowBytes);
-      for (int32_t x = 0; x < image.width; ++x, out += image.channels) {
-        if (premultiplied) {
-          host::PremultipliedFromStraight(row[x], out);
-        } else {
-          out[0] = Samples::ToFile(row[x].red);
-          out[1] = Samples::ToFile(row[x].green);
-          out[2] = Samples::ToFile(row[x].blue);
-        }
-        if (hasAlpha) out[3] = Samples::ToFile(row[x].alpha);
+  for (int32_t y = top; y < bottom; ++y) {
+    const Value* in = static_cast<const Value*>(image.data) + RowStart(image, firstRow + y);
+    auto* row =
+        reinterpret_cast<Pixel*>(static_cast<uint8_t*>(world.data) + ptrdiff_t(y) * world.rowBytes);
+    if (premultiplied) {
+      for (int32_t x = 0; x < image.width; ++x, in += 4) {
+        host::StraightFromPremultiplied(in, row[x]);
+        row[x].alpha = Samples::ToHost(in[3]);
       }
+    } else if (hasAlpha) {
+      StraightRowToWorld<Samples, 4>(in, row, image.width);
+    } else {
+      StraightRowToWorld<Samples, 3>(in, row, image.width);
     }
-  });
+  }
+}
+
+template <class Samples>
+void ReadRowsOf(const EffectWorld& world, int32_t top, int32_t bottom, const ArrayImage& image,
+                int32_t firstRow) {
+  using Value = typename Samples::Value;
+  using Pixel = typename Samples::Pixel;
+  const bool hasAlpha = image.channels == 4;
+  const bool premultiplied = hasAlpha && image.premultiplied;
+  for (int32_t y = top; y < bottom; ++y) {
+    Value* out = static_cast<Value*>(image.data) + RowStart(image, firstRow + y);
+    const auto* row = reinterpret_cast<const Pixel*>(static_cast<const uint8_t*>(world.data) +
+                                                     ptrdiff_t(y) * world.rowBytes);
+    if (premultiplied) {
+      for (int32_t x = 0; x < image.width; ++x, out += 4) {
+        host::PremultipliedFromStraight(row[x], out);
+        out[3] = Samples::ToFile(row[x].alpha);
+      }
+    } else if (hasAlpha) {
+      WorldRowToStraight<Samples, 4>(row, out, image.width);
+    } else {
+      WorldRowToStraight<Samples, 3>(row, out, image.width);
+    }
+  }
+}
+
+int32_t BitsOf(ArraySamples samples) {
+  switch (samples) {
+    case ArraySamples::UInt8:
+      return UInt8Samples::Bits;
+    case ArraySamples::UInt16:
+      return UInt16Samples::Bits;
+    default:
+      return FloatSamples::Bits;
+  }
+}
+
+size_t ValueBytes(ArraySamples samples) {
+  return size_t(BitsOf(samples) / 8);
 }
 
 }  // namespace
 
-int32_t FillWorld(const ArrayImage& image, int32_t firstRow, int32_t rows,
-                  host::OwnedWorld& world) {
+int32_t PrepareWorld(const ArrayImage& image, int32_t rows, host::OwnedWorld& world) {
+  const uint32_t format = host::PixelFormatForBits(BitsOf(image.samples));
+  const EffectWorld& held = *world.record();
+  if (held.width == image.width && held.height == rows && held.pixelFormat == format) return 0;
+  return host::OwnedWorld::Make(image.width, rows, format, world);
+}
+
+int32_t BytesPerWorldPixel(const ArrayImage& image) {
+  return host::PixelBytesOf(host::PixelFormatForBits(BitsOf(image.samples)));
+}
+
+void FillRows(const ArrayImage& image, int32_t firstRow, const EffectWorld& world, int32_t top,
+              int32_t bottom) {
   switch (image.samples) {
     case ArraySamples::UInt8:
-      return FillRows<UInt8Samples>(image, firstRow, rows, world);
+      return FillRowsOf<UInt8Samples>(image, firstRow, world, top, bottom);
     case ArraySamples::UInt16:
-      return FillRows<UInt16Samples>(image, firstRow, rows, world);
+      return FillRowsOf<UInt16Samples>(image, firstRow, world, top, bottom);
     default:
-      return FillRows<FloatSamples>(image, firstRow, rows, world);
+      return FillRowsOf<FloatSamples>(image, firstRow, world, top, bottom);
   }
 }
 
-void ReadWorld(const EffectWorld& world, const ArrayImage& image, int32_t firstRow) {
+void ReadRows(const EffectWorld& world, int32_t top, int32_t bottom, const ArrayImage& image,
+              int32_t firstRow) {
   switch (image.samples) {
     case ArraySamples::UInt8:
-      return ReadRows<UInt8Samples>(world, image, firstRow);
+      return ReadRowsOf<UInt8Samples>(world, top, bottom, image, firstRow);
     case ArraySamples::UInt16:
-      return ReadRows<UInt16Samples>(world, image, firstRow);
+      return ReadRowsOf<UInt16Samples>(world, top, bottom, image, firstRow);
     default:
-      return ReadRows<FloatSamples>(world, image, firstRow);
+      return ReadRowsOf<FloatSamples>(world, top, bottom, image, firstRow);
   }
+}
+
+void CopyRows(const ArrayImage& from, const ArrayImage& to, int32_t first, int32_t rows) {
+  if (from.data == to.data) return;
+  const size_t bytes = ValueBytes(from.samples);
+  std::memcpy(static_cast<uint8_t*>(to.data) + RowStart(to, first) * bytes,
+              static_cast<const uint8_t*>(from.data) + RowStart(from, first) * bytes,
+              RowStart(from, rows) * bytes);
 }
 
 void FloatValues(const ArrayImage& image, float* values) {

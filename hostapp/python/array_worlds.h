@@ -25,16 +25,28 @@ struct ArrayImage {
   bool premultiplied = false;
 };
 
-// Fills `world` with `rows` rows of the image from `firstRow`, at the depth
-// a file of the same samples is processed at (8, 16, or 32 bits for float);
-// opaque alpha when the image has none. A world of that size and depth
-// already is reused, else one is made. 0 or the world's error.
-int32_t FillWorld(const ArrayImage& image, int32_t firstRow, int32_t rows, host::OwnedWorld& world);
+// Makes `world` one of `rows` rows of the image's width at the depth a file
+// of the same samples is processed at (8, 16, or 32 bits for float); a world
+// of that size and depth already is kept. 0 or the world's error.
+int32_t PrepareWorld(const ArrayImage& image, int32_t rows, host::OwnedWorld& world);
 
-// The world's rows (of the image's width and depth) into the image from
-// `firstRow` on; alpha only when the image has it. A premultiplied image
-// holds its input's values already (where alpha is 0 they stay).
-void ReadWorld(const EffectWorld& world, const ArrayImage& image, int32_t firstRow);
+// Bytes of one pixel of such a world.
+int32_t BytesPerWorldPixel(const ArrayImage& image);
+
+// Rows top..bottom of a world prepared for the image from the image's rows
+// firstRow + top on; opaque alpha when the image has none. On the calling
+// thread alone: for a render that converts rows in its own pass.
+void FillRows(const ArrayImage& image, int32_t firstRow, const EffectWorld& world, int32_t top,
+              int32_t bottom);
+
+// Rows top..bottom of the world into the image's rows firstRow + top on;
+// alpha only when the image has it. Where a premultiplied image's alpha is 0
+// its colour is left as it is (the input's, put there by CopyRows).
+void ReadRows(const EffectWorld& world, int32_t top, int32_t bottom, const ArrayImage& image,
+              int32_t firstRow);
+
+// Rows first..first + rows of one image into another of the same shape.
+void CopyRows(const ArrayImage& from, const ArrayImage& to, int32_t first, int32_t rows);
 
 // An image's values as float32 (1.0 full intensity), converted as a file of
 // its samples is read at 32 bits, and back, rounded as such a file is

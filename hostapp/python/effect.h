@@ -66,6 +66,10 @@ class Effect {
   const bool strict_;
   host::ColourConversion colour_;
   std::shared_ptr<const host::ColourConfig> colourConfig_;
+  // A band's two worlds, kept from one render to the next (at most about
+  // 32 MB, render_bands.h) so that a call makes no new pages.
+  host::OwnedWorld source_;
+  host::OwnedWorld result_;
 };
 
 }  // namespace tintora::python

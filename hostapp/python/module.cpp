@@ -6,6 +6,8 @@
 #include <pybind11/stl.h>
 #include <pybind11/stl/filesystem.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -160,7 +162,37 @@ ArrayImage CheckedImage(const py::array& array) {
   return image;
 }
 
-py::array Render(Effect& effect, const py::array& array, int32_t time, const std::string& alpha) {
+// The array `out=` names for a render of `input`: one of the same shape and
+// dtype, writable, either the input itself or apart from it (a render
+// writes each row once it has read it, so a partial overlap would read
+// results as input).
+ArrayImage CheckedOutput(const py::array& input, const ArrayImage& image, py::array& out) {
+  ArrayImage output;
+  try {
+    output = CheckedImage(out);
+  } catch (const py::value_error& error) {
+    throw py::value_error(std::string("out: ") + error.what());
+  }
+  if (output.samples != image.samples || !std::equal(out.shape(), out.shape() + 3, input.shape())) {
+    throw py::value_error("out: expected an array of shape " + ShapeText(input) + " and dtype " +
+                          std::string(py::str(input.dtype())) + ", got shape " + ShapeText(out) +
+                          " and dtype " + std::string(py::str(out.dtype())));
+  }
+  if (!out.writeable()) throw py::value_error("out: expected a writable array");
+  const auto* in = static_cast<const uint8_t*>(image.data);
+  auto* to = static_cast<const uint8_t*>(output.data);
+  const py::ssize_t bytes = input.nbytes();
+  if (to != in && to < in + bytes && in < to + bytes) {
+    throw py::value_error(
+        "out: expected the image itself or an array apart from it, got one "
+        "overlapping it");
+  }
+  output.premultiplied = image.premultiplied;
+  return output;
+}
+
+py::array Render(Effect& effect, const py::array& array, int32_t time, const std::string& alpha,
+                 std::optional<py::array> out) {
   ArrayImage input = CheckedImage(array);
   // Arrays carry no header that could say: straight unless told.
   host::AlphaMode mode = host::AlphaMode::Auto;
@@ -169,10 +201,13 @@ py::array Render(Effect& effect, const py::array& array, int32_t time, const std
                           "\"");
   }
   input.premultiplied = mode == host::AlphaMode::Premultiplied;
-  py::array result(array.dtype(), {array.shape(0), array.shape(1), array.shape(2)});
-  ArrayImage output = input;
-  output.data = result.mutable_data();
-  if (input.premultiplied) std::memcpy(output.data, input.data, size_t(array.nbytes()));
+  py::array result =
+      out.has_value() ? *out
+                      : py::array(array.dtype(), {array.shape(0), array.shape(1), array.shape(2)});
+  const ArrayImage output =
+      out.has_value() ? CheckedOutput(array, input, result)
+                      : ArrayImage{result.mutable_data(), input.height,  input.width,
+                                   input.channels,        input.samples, input.premultiplied};
   std::string error;
   {
     py::gil_scoped_release release;
@@ -294,11 +329,15 @@ PYBIND11_MODULE(tintora, m) {
                     "preset property holds it when it is not 1. Raises ValueError for a value "
                     "outside 0..1.")
       .def("render", &Render, py::arg("image"), py::arg("time") = 0, py::arg("alpha") = "straight",
-           "render(image, time=0, alpha=\"straight\") -> numpy.ndarray\n\n"
+           py::kw_only(), py::arg("out") = py::none(),
+           "render(image, time=0, alpha=\"straight\", *, out=None) -> numpy.ndarray\n\n"
            "Renders an image of shape (height, width, 3) or (height, width, 4), C-contiguous, "
            "of dtype uint8 (processed at 8 bits), uint16 (0..65535, processed at 16 bits) or "
            "float32 (1.0 full intensity, processed at 32 bits), and returns a new array of the "
-           "same shape and dtype. The values are those `tintora render` writes for a file of "
+           "same shape and dtype, or `out` rendered into: a C-contiguous, writable array of the "
+           "image's shape and dtype, the image itself to render in place (an array that only "
+           "partly overlaps the image raises ValueError; on an error `out` may hold part of "
+           "the result). The values are those `tintora render` writes for a file of "
            "the same samples: RGB images are given opaque alpha; channel 3 of RGBA images is "
            "alpha, and `alpha` says how the colour stands to it: \"straight\" (the default, "
            "graded as it is) or \"premultiplied\" (divided by alpha for the effect and "

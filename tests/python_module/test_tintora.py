@@ -87,11 +87,11 @@ class ModuleTest(unittest.TestCase):
         return path
 
     def test_renders_equal_the_program(self):
-        # The wide image renders in two bands of rows (128 and 22).
+        # The wide image renders in two bands of rows (256 and 44 at 16 bits).
         cases = [(np.uint8, 3, "png", (23, 37)), (np.uint8, 4, "png", (23, 37)),
                  (np.uint16, 3, "png", (23, 37)), (np.uint16, 4, "tif", (23, 37)),
                  (np.float32, 3, "exr", (23, 37)), (np.float32, 4, "exr", (23, 37)),
-                 (np.uint16, 4, "tif", (150, 8192))]
+                 (np.uint16, 4, "tif", (300, 8192))]
         images = [test_image(dtype, channels, self.rng, size) for dtype, channels, _, size in cases]
         names = [f"{dtype.__name__}_{channels}_{size[1]}.{ext}"
                  for dtype, channels, ext, size in cases]
@@ -112,6 +112,13 @@ class ModuleTest(unittest.TestCase):
                     rendered = effect.render(image, alpha=alpha)
                     self.assertFalse(same_bits(rendered, image))
                     self.assertTrue(same_bits(rendered, program))
+                    # Into an array of the caller's, and in place.
+                    out = np.full_like(image, 3)
+                    self.assertIs(effect.render(image, alpha=alpha, out=out), out)
+                    self.assertTrue(same_bits(out, program))
+                    work = image.copy()
+                    self.assertIs(effect.render(work, alpha=alpha, out=work), work)
+                    self.assertTrue(same_bits(work, program))
 
     def test_colour_conversions_equal_the_program(self):
         # A scene-linear float plate and an 8-bit image, converted to ACEScct,
@@ -134,6 +141,9 @@ class ModuleTest(unittest.TestCase):
                 effect.load(preset_file)
                 rendered = effect.render(image, alpha=alpha)
                 self.assertTrue(same_bits(rendered, read_images([out])[0]))
+                work = image.copy()
+                effect.render(work, alpha=alpha, out=work)
+                self.assertTrue(same_bits(work, rendered))
                 self.assertFalse(same_bits(rendered, tintora.Effect(plugin=PLUGIN).render(image)))
 
     def test_unknown_colour_spaces_and_configs_raise(self):
@@ -178,6 +188,28 @@ class ModuleTest(unittest.TestCase):
             with self.subTest(shape=array.shape, dtype=str(array.dtype), message=message):
                 with self.assertRaisesRegex(ValueError, message):
                     effect.render(array)
+        image = np.zeros((4, 5, 3), np.uint8)
+        wide = np.zeros((4, 10, 3), np.uint8)
+        frozen = np.zeros((4, 5, 3), np.uint8)
+        frozen.flags.writeable = False
+        rows = np.zeros((5, 5, 3), np.uint8)
+        outs = [(np.zeros((4, 5, 4), np.uint8), r"out: expected an array of shape \(4, 5, 3\)"),
+                (np.zeros((5, 4, 3), np.uint8), "shape"),
+                (np.zeros((4, 5, 3), np.uint16), "dtype uint8, got shape .* dtype uint16"),
+                (np.zeros((4, 5, 3), np.float64), "out: expected an array of dtype"),
+                (wide[:, ::2], "out: expected a C-contiguous"),
+                (np.zeros((4, 5), np.uint8), "out: expected an array of shape"),
+                (frozen, "out: expected a writable array")]
+        for out, message in outs:
+            with self.subTest(out_shape=out.shape, out_dtype=str(out.dtype), message=message):
+                with self.assertRaisesRegex(ValueError, message):
+                    effect.render(image, out=out)
+        # A render reads each row before it writes it: an output one row
+        # down from its input would read results as input.
+        with self.assertRaisesRegex(ValueError, "overlapping"):
+            effect.render(rows[:4], out=rows[1:])
+        with self.assertRaisesRegex(TypeError, "out"):
+            effect.render(image, 0, "straight", image)
         # An array has no header to go by: "auto" means nothing for it.
         for alpha in ["auto", "Premultiplied", ""]:
             with self.subTest(alpha=alpha):

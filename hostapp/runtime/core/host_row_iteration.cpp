@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "runtime/core/row_stages.h"
 #include "runtime/core/world.h"
 
 namespace tintora::host {
@@ -56,6 +57,7 @@ struct RowJob {
   int32_t rows;
   int32_t rowsPerChunk;
   int32_t chunks;
+  const RowStages* stages;  // null when the host converts nothing in the pass
 
   ProgressFn progress;
   void* progressUser;
@@ -91,6 +93,10 @@ void RunRows(void* context, bool onCaller) {
     if (chunk >= job.chunks) return;
     const int32_t first = chunk * job.rowsPerChunk;
     const int32_t last = std::min(job.rows, first + job.rowsPerChunk);
+    const RowStages* stages = job.stages;
+    if (stages != nullptr && stages->before != nullptr) {
+      stages->before(stages->context, job.top + first, job.top + last);
+    }
     for (int32_t row = first; row < last; ++row) {
       if (job.error.load(std::memory_order_relaxed) != ErrNone) return;
       const int32_t y = job.top + row;
@@ -105,6 +111,9 @@ void RunRows(void* context, bool onCaller) {
           return;
         }
       }
+    }
+    if (stages != nullptr && stages->after != nullptr) {
+      stages->after(stages->context, job.top + first, job.top + last);
     }
     const int32_t done =
         job.rowsDone.fetch_add(last - first, std::memory_order_relaxed) + (last - first);
@@ -163,6 +172,7 @@ int32_t RowIterator::Iterate(int32_t progressBase, int32_t progressFinal, const 
                                (int64_t{threads} * ChunksPerThread));
   job.rowsPerChunk = static_cast<int32_t>(std::min(cacheRows, evenRows));
   job.chunks = (job.rows + job.rowsPerChunk - 1) / job.rowsPerChunk;
+  job.stages = RowStagesFor(*source, *destination);
   job.progress = progress_.load();
   job.progressUser = progressUser_.load();
   job.progressBase = progressBase;

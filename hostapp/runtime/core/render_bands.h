@@ -13,7 +13,10 @@ constexpr int64_t RenderWorldBytesPerPixel = 2 * 4 * sizeof(float);
 
 // The rows of one band of an image of that size: the two worlds of a band
 // take about 32 MB, and each band is still wide work for every core.
-int32_t BandRows(int32_t width, int32_t height);
+// `worldBytesPerPixel` is what both worlds take per pixel when the depth is
+// known (fewer bands at 8 and 16 bits), else the most a render takes.
+int32_t BandRows(int32_t width, int32_t height,
+                 int64_t worldBytesPerPixel = RenderWorldBytesPerPixel);
 
 // What the two worlds of an image's bands take: all a render holds besides
 // the image itself.

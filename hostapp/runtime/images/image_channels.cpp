@@ -12,6 +12,7 @@
 #include "runtime/core/image_io_samples.h"
 #include "runtime/core/premultiplied_samples.h"
 #include "runtime/core/row_bands.h"
+#include "runtime/core/row_clones.h"
 
 namespace tintora::host {
 namespace {
@@ -177,9 +178,9 @@ void WorldRowToPremultiplied(const Pixel* row, int32_t width, Value* out) {
 }
 
 template <class Pixel>
-const Pixel* WorldRow(const EffectWorld& world, int32_t y) {
-  return reinterpret_cast<const Pixel*>(static_cast<const uint8_t*>(world.data) +
-                                        static_cast<ptrdiff_t>(y) * world.rowBytes);
+Pixel* WorldRow(const EffectWorld& world, int32_t y) {
+  return reinterpret_cast<Pixel*>(static_cast<uint8_t*>(world.data) +
+                                  static_cast<ptrdiff_t>(y) * world.rowBytes);
 }
 
 // Rows are converted in bands on all cores: the
@@ -187,77 +188,199 @@ const Pixel* WorldRow(const EffectWorld& world, int32_t y) {
 // for one core between a decode and an encode that both use them all.
 constexpr int64_t RowsPerBand = 32;
 
-// World row y is the level's row firstRow + y.
-template <class Value, class Pixel>
-void ExtractRows(const ImageLevel& level, const ColourChannels& channels, int32_t firstRow,
-                 OwnedWorld& world) {
-  const OIIO::TypeDesc transfer = OIIO::BaseTypeFromC<Value>::value;
-  const bool premultiplied = channels.premultiplied && channels.alpha >= 0;
-  ForEachRowBand(world.record()->height, RowsPerBand, [&](int64_t begin, int64_t end) {
-    std::vector<Value> row(size_t(level.spec.width) * 4);
-    for (int32_t y = int32_t(begin); y < int32_t(end); ++y) {
-      RowToTransfer(level, channels, firstRow + y, transfer,
-                    reinterpret_cast<unsigned char*>(row.data()));
-      if (premultiplied) {
-        PremultipliedRowToWorld(row.data(), world.Row<Pixel>(y), level.spec.width);
-      } else {
-        TransferRowToWorld(row.data(), channels.alpha >= 0, world.Row<Pixel>(y), level.spec.width);
-      }
-    }
-  });
+// A level whose pixels hold only R, G, B (and A) in that order, of the
+// transfer type: its rows go to and from the world in one pass, as plain
+// loops over unaliased rows built for AVX2 too (row_clones.h). 0 when it is
+// not such a level, else the values per pixel.
+int InterleavedColour(const OIIO::ImageSpec& spec, const ColourChannels& channels,
+                      OIIO::TypeDesc transfer) {
+  if (channels.grey || channels.red != 0 || channels.green != 1 || channels.blue != 2) return 0;
+  const int count = channels.alpha == 3 ? 4 : 3;
+  if (spec.nchannels != count || (count == 3 && channels.alpha >= 0)) return 0;
+  for (int c = 0; c < count; ++c) {
+    if (spec.channelformat(c) != transfer) return 0;
+  }
+  return count;
 }
 
-template <class Value, class Pixel>
-void StoreRows(const EffectWorld& world, const ColourChannels& channels, int32_t firstRow,
-               ImageLevel& level) {
-  const OIIO::TypeDesc transfer = OIIO::BaseTypeFromC<Value>::value;
-  const bool premultiplied = channels.premultiplied && channels.alpha >= 0;
-  ForEachRowBand(world.height, RowsPerBand, [&](int64_t begin, int64_t end) {
-    std::vector<Value> row(size_t(level.spec.width) * 4);
-    for (int32_t y = int32_t(begin); y < int32_t(end); ++y) {
-      if (premultiplied) {
-        RowToTransfer(level, channels, firstRow + y, transfer,
-                      reinterpret_cast<unsigned char*>(row.data()));
-        WorldRowToPremultiplied(WorldRow<Pixel>(world, y), level.spec.width, row.data());
-        if constexpr (std::is_same_v<Value, float>) {
-          if (channels.clampColour) {
-            for (size_t i = 0; i < row.size(); ++i) {
-              if (i % 4 != 3) row[i] = ClampedToUnit(row[i]);
-            }
-          }
-        }
-      } else {
-        WorldRowToTransfer(WorldRow<Pixel>(world, y), level.spec.width, row.data());
-      }
-      TransferToRow(reinterpret_cast<const unsigned char*>(row.data()), transfer, channels,
-                    firstRow + y, level);
+template <class Value, class Pixel, int Channels>
+TINTORA_ROW_CLONES void InterleavedRowToWorld(const Value* __restrict in, Pixel* __restrict row,
+                                              int32_t width) {
+  for (int32_t x = 0; x < width; ++x, in += Channels) {
+    if constexpr (Channels == 4) {
+      ToHost(in[3], row[x].alpha);
+    } else {
+      row[x].alpha = OpaqueOf(Pixel{});
     }
-  });
+    ToHost(in[0], row[x].red);
+    ToHost(in[1], row[x].green);
+    ToHost(in[2], row[x].blue);
+  }
 }
 
-template <class Value>
-void ExtractAtDepth(const ImageLevel& level, const ColourChannels& channels, int32_t firstRow,
-                    OwnedWorld& world) {
-  switch (BitsPerChannelOf(world.record()->pixelFormat)) {
-    case 8:
-      return ExtractRows<Value, Pixel8>(level, channels, firstRow, world);
-    case 16:
-      return ExtractRows<Value, Pixel16>(level, channels, firstRow, world);
-    default:
-      return ExtractRows<Value, PixelFloat>(level, channels, firstRow, world);
+template <class Pixel, class Value, int Channels>
+TINTORA_ROW_CLONES void WorldRowToInterleaved(const Pixel* __restrict row, Value* __restrict out,
+                                              int32_t width) {
+  for (int32_t x = 0; x < width; ++x, out += Channels) {
+    ToFile(row[x].red, out[0]);
+    ToFile(row[x].green, out[1]);
+    ToFile(row[x].blue, out[2]);
+    if constexpr (Channels == 4) ToFile(row[x].alpha, out[3]);
   }
 }
 
 template <class Value>
-void StoreAtDepth(const EffectWorld& world, const ColourChannels& channels, int32_t firstRow,
-                  ImageLevel& level) {
+const Value* LevelRow(const ImageLevel& level, int32_t y) {
+  return reinterpret_cast<const Value*>(level.pixels.data() + size_t(y) * level.spec.width *
+                                                                  level.spec.pixel_bytes(true));
+}
+
+template <class Value>
+Value* LevelRow(ImageLevel& level, int32_t y) {
+  return reinterpret_cast<Value*>(level.pixels.data() +
+                                  size_t(y) * level.spec.width * level.spec.pixel_bytes(true));
+}
+
+// One row of four transfer values per pixel, kept by each thread: rows are
+// converted a few at a time in a render's own pass, too often to allocate
+// each time.
+template <class Value>
+Value* TransferRow(int32_t width) {
+  thread_local std::vector<unsigned char> row;
+  const size_t bytes = size_t(width) * 4 * sizeof(Value);
+  if (row.size() < bytes) row.resize(bytes);
+  return reinterpret_cast<Value*>(row.data());
+}
+
+// The colour of a row of four floats a pixel held to 0..1, alpha as it is.
+void ClampColour(float* row, size_t values) {
+  for (size_t i = 0; i < values; ++i) {
+    if (i % 4 != 3) row[i] = ClampedToUnit(row[i]);
+  }
+}
+
+// World rows top..bottom from the level's rows firstRow + top on.
+template <class Value, class Pixel>
+void ExtractRange(const ImageLevel& level, const ColourChannels& channels, int32_t firstRow,
+                  const EffectWorld& world, int32_t top, int32_t bottom) {
+  const OIIO::TypeDesc transfer = OIIO::BaseTypeFromC<Value>::value;
+  const bool premultiplied = channels.premultiplied && channels.alpha >= 0;
+  const int32_t width = level.spec.width;
+  const int interleaved = InterleavedColour(level.spec, channels, transfer);
+  if (premultiplied && interleaved == 4) {
+    // The level's rows are laid out as the transfer rows are.
+    for (int32_t y = top; y < bottom; ++y) {
+      PremultipliedRowToWorld(LevelRow<Value>(level, firstRow + y), WorldRow<Pixel>(world, y),
+                              width);
+    }
+    return;
+  }
+  if (!premultiplied) {
+    switch (interleaved) {
+      case 3:
+        for (int32_t y = top; y < bottom; ++y) {
+          InterleavedRowToWorld<Value, Pixel, 3>(LevelRow<Value>(level, firstRow + y),
+                                                 WorldRow<Pixel>(world, y), width);
+        }
+        return;
+      case 4:
+        for (int32_t y = top; y < bottom; ++y) {
+          InterleavedRowToWorld<Value, Pixel, 4>(LevelRow<Value>(level, firstRow + y),
+                                                 WorldRow<Pixel>(world, y), width);
+        }
+        return;
+      default:
+        break;
+    }
+  }
+  Value* row = TransferRow<Value>(level.spec.width);
+  for (int32_t y = top; y < bottom; ++y) {
+    RowToTransfer(level, channels, firstRow + y, transfer, reinterpret_cast<unsigned char*>(row));
+    if (premultiplied) {
+      PremultipliedRowToWorld(row, WorldRow<Pixel>(world, y), level.spec.width);
+    } else {
+      TransferRowToWorld(row, channels.alpha >= 0, WorldRow<Pixel>(world, y), level.spec.width);
+    }
+  }
+}
+
+template <class Value, class Pixel>
+void StoreRange(const EffectWorld& world, int32_t top, int32_t bottom,
+                const ColourChannels& channels, int32_t firstRow, ImageLevel& level) {
+  const OIIO::TypeDesc transfer = OIIO::BaseTypeFromC<Value>::value;
+  const bool premultiplied = channels.premultiplied && channels.alpha >= 0;
+  const size_t values = size_t(level.spec.width) * 4;
+  const int32_t width = level.spec.width;
+  const int interleaved = InterleavedColour(level.spec, channels, transfer);
+  if (premultiplied && interleaved == 4) {
+    // Multiplied again straight into the level's rows, which hold the
+    // colour that stays where alpha is 0.
+    for (int32_t y = top; y < bottom; ++y) {
+      Value* out = LevelRow<Value>(level, firstRow + y);
+      WorldRowToPremultiplied(WorldRow<const Pixel>(world, y), width, out);
+      if constexpr (std::is_same_v<Value, float>) {
+        if (channels.clampColour) ClampColour(out, values);
+      }
+    }
+    return;
+  }
+  if (!premultiplied) {
+    switch (interleaved) {
+      case 3:
+        for (int32_t y = top; y < bottom; ++y) {
+          WorldRowToInterleaved<Pixel, Value, 3>(WorldRow<const Pixel>(world, y),
+                                                 LevelRow<Value>(level, firstRow + y), width);
+        }
+        return;
+      case 4:
+        for (int32_t y = top; y < bottom; ++y) {
+          WorldRowToInterleaved<Pixel, Value, 4>(WorldRow<const Pixel>(world, y),
+                                                 LevelRow<Value>(level, firstRow + y), width);
+        }
+        return;
+      default:
+        break;
+    }
+  }
+  Value* row = TransferRow<Value>(level.spec.width);
+  for (int32_t y = top; y < bottom; ++y) {
+    if (premultiplied) {
+      RowToTransfer(level, channels, firstRow + y, transfer, reinterpret_cast<unsigned char*>(row));
+      WorldRowToPremultiplied(WorldRow<const Pixel>(world, y), level.spec.width, row);
+      if constexpr (std::is_same_v<Value, float>) {
+        if (channels.clampColour) ClampColour(row, values);
+      }
+    } else {
+      WorldRowToTransfer(WorldRow<const Pixel>(world, y), level.spec.width, row);
+    }
+    TransferToRow(reinterpret_cast<const unsigned char*>(row), transfer, channels, firstRow + y,
+                  level);
+  }
+}
+
+template <class Value>
+void ExtractAtDepth(const ImageLevel& level, const ColourChannels& channels, int32_t firstRow,
+                    const EffectWorld& world, int32_t top, int32_t bottom) {
   switch (BitsPerChannelOf(world.pixelFormat)) {
     case 8:
-      return StoreRows<Value, Pixel8>(world, channels, firstRow, level);
+      return ExtractRange<Value, Pixel8>(level, channels, firstRow, world, top, bottom);
     case 16:
-      return StoreRows<Value, Pixel16>(world, channels, firstRow, level);
+      return ExtractRange<Value, Pixel16>(level, channels, firstRow, world, top, bottom);
     default:
-      return StoreRows<Value, PixelFloat>(world, channels, firstRow, level);
+      return ExtractRange<Value, PixelFloat>(level, channels, firstRow, world, top, bottom);
+  }
+}
+
+template <class Value>
+void StoreAtDepth(const EffectWorld& world, int32_t top, int32_t bottom,
+                  const ColourChannels& channels, int32_t firstRow, ImageLevel& level) {
+  switch (BitsPerChannelOf(world.pixelFormat)) {
+    case 8:
+      return StoreRange<Value, Pixel8>(world, top, bottom, channels, firstRow, level);
+    case 16:
+      return StoreRange<Value, Pixel16>(world, top, bottom, channels, firstRow, level);
+    default:
+      return StoreRange<Value, PixelFloat>(world, top, bottom, channels, firstRow, level);
   }
 }
 
@@ -332,30 +455,62 @@ int32_t DepthOf(FileSamples samples) {
   }
 }
 
+int32_t PrepareWorld(const ImageLevel& level, int32_t depth, int32_t rows, OwnedWorld& world) {
+  if (rows < 0 || rows > level.spec.height) return ErrParameter;
+  // A world of the size already is kept: every pixel is written again.
+  const EffectWorld& held = *world.record();
+  if (held.width == level.spec.width && held.height == rows &&
+      held.pixelFormat == PixelFormatForBits(depth)) {
+    return ErrNone;
+  }
+  return OwnedWorld::Make(level.spec.width, rows, PixelFormatForBits(depth), world);
+}
+
+void ExtractWorldRows(const ImageLevel& level, const ColourChannels& channels, int32_t firstRow,
+                      const EffectWorld& world, int32_t top, int32_t bottom) {
+  // Rows past the level's end are not there to take.
+  if (firstRow < 0 || top < 0 || bottom > world.height ||
+      int64_t{firstRow} + bottom > level.spec.height) {
+    return;
+  }
+  switch (SamplesOf(level.spec, channels)) {
+    case FileSamples::UInt8:
+      return ExtractAtDepth<uint8_t>(level, channels, firstRow, world, top, bottom);
+    case FileSamples::UInt16:
+      return ExtractAtDepth<uint16_t>(level, channels, firstRow, world, top, bottom);
+    default:
+      return ExtractAtDepth<float>(level, channels, firstRow, world, top, bottom);
+  }
+}
+
+void StoreWorldRows(const EffectWorld& world, int32_t top, int32_t bottom,
+                    const ColourChannels& channels, ImageLevel& level, int32_t firstRow) {
+  // Rows past the level's end are not the level's to take.
+  if (firstRow < 0 || top < 0 || bottom > world.height ||
+      int64_t{firstRow} + bottom > level.spec.height) {
+    return;
+  }
+  switch (SamplesOf(level.spec, channels)) {
+    case FileSamples::UInt8:
+      return StoreAtDepth<uint8_t>(world, top, bottom, channels, firstRow, level);
+    case FileSamples::UInt16:
+      return StoreAtDepth<uint16_t>(world, top, bottom, channels, firstRow, level);
+    default:
+      return StoreAtDepth<float>(world, top, bottom, channels, firstRow, level);
+  }
+}
+
 int32_t ExtractWorld(const ImageLevel& level, const ColourChannels& channels, int32_t depth,
                      OwnedWorld& world, int32_t firstRow, int32_t rows) {
   if (rows < 0) rows = level.spec.height - firstRow;
   if (firstRow < 0 || rows < 0 || int64_t{firstRow} + rows > level.spec.height) {
     return ErrParameter;
   }
-  // A world of the size already is filled again: every pixel is written.
-  const EffectWorld& held = *world.record();
-  if (held.width != level.spec.width || held.height != rows ||
-      held.pixelFormat != PixelFormatForBits(depth)) {
-    const int32_t made = OwnedWorld::Make(level.spec.width, rows, PixelFormatForBits(depth), world);
-    if (made != ErrNone) return made;
-  }
-  switch (SamplesOf(level.spec, channels)) {
-    case FileSamples::UInt8:
-      ExtractAtDepth<uint8_t>(level, channels, firstRow, world);
-      break;
-    case FileSamples::UInt16:
-      ExtractAtDepth<uint16_t>(level, channels, firstRow, world);
-      break;
-    default:
-      ExtractAtDepth<float>(level, channels, firstRow, world);
-      break;
-  }
+  if (const int32_t made = PrepareWorld(level, depth, rows, world); made != ErrNone) return made;
+  const EffectWorld& filled = *world.record();
+  ForEachRowBand(rows, RowsPerBand, [&](int64_t begin, int64_t end) {
+    ExtractWorldRows(level, channels, firstRow, filled, int32_t(begin), int32_t(end));
+  });
   return ErrNone;
 }
 
@@ -363,14 +518,9 @@ void StoreWorld(const EffectWorld& world, const ColourChannels& channels, ImageL
                 int32_t firstRow) {
   // Rows past the level's end are not the level's to take.
   if (firstRow < 0 || int64_t{firstRow} + world.height > level.spec.height) return;
-  switch (SamplesOf(level.spec, channels)) {
-    case FileSamples::UInt8:
-      return StoreAtDepth<uint8_t>(world, channels, firstRow, level);
-    case FileSamples::UInt16:
-      return StoreAtDepth<uint16_t>(world, channels, firstRow, level);
-    default:
-      return StoreAtDepth<float>(world, channels, firstRow, level);
-  }
+  ForEachRowBand(world.height, RowsPerBand, [&](int64_t begin, int64_t end) {
+    StoreWorldRows(world, int32_t(begin), int32_t(end), channels, level, firstRow);
+  });
 }
 
 ImageLevel ExpandGrey(const ImageLevel& level, ColourChannels& channels) {

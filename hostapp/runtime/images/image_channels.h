@@ -64,6 +64,17 @@ int32_t ExtractWorld(const ImageLevel& level, const ColourChannels& channels, in
 void StoreWorld(const EffectWorld& world, const ColourChannels& channels, ImageLevel& level,
                 int32_t firstRow = 0);
 
+// The same in steps, for a render that converts rows in its own pass
+// (row_stages.h): a world of `rows` rows of the level's width at `depth`
+// (one of that size and depth already is kept), then rows top..bottom of it
+// from or into the level's rows firstRow + top on, on the calling thread
+// alone, several threads at once for different rows.
+int32_t PrepareWorld(const ImageLevel& level, int32_t depth, int32_t rows, OwnedWorld& world);
+void ExtractWorldRows(const ImageLevel& level, const ColourChannels& channels, int32_t firstRow,
+                      const EffectWorld& world, int32_t top, int32_t bottom);
+void StoreWorldRows(const EffectWorld& world, int32_t top, int32_t bottom,
+                    const ColourChannels& channels, ImageLevel& level, int32_t firstRow);
+
 // A grey level rebuilt with R, G and B in place of its grey channel, the rest
 // kept; `channels` is updated to the new indices.
 ImageLevel ExpandGrey(const ImageLevel& level, ColourChannels& channels);
