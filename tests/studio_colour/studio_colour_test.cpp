@@ -28,6 +28,7 @@
 #include "studio/program_command.h"
 #include "studio/studio_session.h"
 #include "test_support/run_program.h"
+#include "test_support/studio_session_test.h"
 
 namespace tintora::studio {
 namespace {
@@ -68,25 +69,15 @@ std::vector<uint8_t> Decoded(const std::string& png, int* width = nullptr) {
   return bytes;
 }
 
-class StudioColour : public ::testing::Test {
+class StudioColour : public StudioSessionTest {
  protected:
   void SetUp() override {
-    root_ = std::filesystem::path(::testing::TempDir()) /
-            ("tintora_studio_colour_" +
-             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_ / "out");
-    ASSERT_EQ(PrepareOutputFolder((root_ / "out").string(), &options_.outputFolder), "");
+    OpenFolderAndPlugin("tintora_studio_colour_");
+    if (HasFatalFailure()) return;
     host::ColourConfig::Opened opened = host::ColourConfig::Open(Config);
     ASSERT_NE(opened.config, nullptr) << opened.error;
     options_.colourConfig = opened.config;
     options_.colour.config = Config;
-    host::SessionRequest request;
-    request.pluginPath = TINTORA_PLUGIN_PATH;
-    request.controls = true;
-    std::string error;
-    host_ = host::Session::Open(request, &error);
-    ASSERT_NE(host_, nullptr) << error;
     // A look that moves every hue, so that the space it grades in shows.
     ASSERT_TRUE(Studio(Plate()) != nullptr);
   }
@@ -170,9 +161,6 @@ class StudioColour : public ::testing::Test {
     return written.string();
   }
 
-  std::filesystem::path root_;
-  StudioOptions options_;
-  std::unique_ptr<host::Session> host_;
   std::unique_ptr<StudioSession> studio_;
 };
 

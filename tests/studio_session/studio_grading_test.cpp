@@ -20,25 +20,16 @@
 #include "studio/hue_strip.h"
 #include "studio/output_folder.h"
 #include "studio/studio_session.h"
+#include "test_support/studio_session_test.h"
 
 namespace tintora::studio {
 namespace {
 
-class StudioGrading : public ::testing::Test {
+class StudioGrading : public StudioSessionTest {
  protected:
   void SetUp() override {
-    root_ = std::filesystem::path(::testing::TempDir()) /
-            ("tintora_grading_" +
-             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_ / "out");
-    ASSERT_EQ(PrepareOutputFolder((root_ / "out").string(), &options_.outputFolder), "");
-    host::SessionRequest request;
-    request.pluginPath = TINTORA_PLUGIN_PATH;
-    request.controls = true;
-    std::string error;
-    host_ = host::Session::Open(request, &error);
-    ASSERT_NE(host_, nullptr) << error;
+    OpenFolderAndPlugin("tintora_grading_");
+    if (HasFatalFailure()) return;
   }
 
   std::unique_ptr<StudioSession> Open(const host::OwnedWorld& world, int32_t bits) {
@@ -74,10 +65,6 @@ class StudioGrading : public ::testing::Test {
     }
     return rgb;
   }
-
-  std::filesystem::path root_;
-  StudioOptions options_;
-  std::unique_ptr<host::Session> host_;
 };
 
 using Ends = std::array<int32_t, 4>;

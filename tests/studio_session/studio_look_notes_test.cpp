@@ -13,31 +13,20 @@
 #include "runtime/session/session.h"
 #include "studio/output_folder.h"
 #include "studio/studio_session.h"
+#include "test_support/studio_session_test.h"
 
 namespace tintora::studio {
 namespace {
 
-class StudioLookNotes : public ::testing::Test {
+class StudioLookNotes : public StudioSessionTest {
  protected:
   void SetUp() override {
-    const std::filesystem::path root =
-        std::filesystem::path(::testing::TempDir()) /
-        ("tintora_studio_" +
-         std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(root);
-    std::filesystem::create_directories(root / "out");
-    image_ = (root / "in.png").string();
+    OpenFolderAndPlugin("tintora_studio_");
+    if (HasFatalFailure()) return;
+    image_ = (root_ / "in.png").string();
     host::OwnedWorld world;
     ASSERT_EQ(host::OwnedWorld::Make(4, 3, host::PixelFormatForBits(8), world), 0);
     ASSERT_EQ(host::WriteImage(*world.record(), image_), "");
-    ASSERT_EQ(PrepareOutputFolder((root / "out").string(), &options_.outputFolder), "");
-
-    host::SessionRequest request;
-    request.pluginPath = TINTORA_PLUGIN_PATH;
-    request.controls = true;
-    std::string error;
-    host_ = host::Session::Open(request, &error);
-    ASSERT_NE(host_, nullptr) << error;
   }
 
   std::unique_ptr<StudioSession> Open() {
@@ -53,8 +42,6 @@ class StudioLookNotes : public ::testing::Test {
   }
 
   std::string image_;
-  StudioOptions options_;
-  std::unique_ptr<host::Session> host_;
 };
 
 using Notes = std::vector<std::string>;

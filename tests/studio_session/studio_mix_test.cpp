@@ -18,25 +18,16 @@
 #include "runtime/session/session.h"
 #include "studio/output_folder.h"
 #include "studio/studio_session.h"
+#include "test_support/studio_session_test.h"
 
 namespace tintora::studio {
 namespace {
 
-class StudioMix : public ::testing::Test {
+class StudioMix : public StudioSessionTest {
  protected:
   void SetUp() override {
-    root_ = std::filesystem::path(::testing::TempDir()) /
-            ("tintora_studio_mix_" +
-             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_ / "out");
-    ASSERT_EQ(PrepareOutputFolder((root_ / "out").string(), &options_.outputFolder), "");
-    host::SessionRequest request;
-    request.pluginPath = TINTORA_PLUGIN_PATH;
-    request.controls = true;
-    std::string error;
-    host_ = host::Session::Open(request, &error);
-    ASSERT_NE(host_, nullptr) << error;
+    OpenFolderAndPlugin("tintora_studio_mix_");
+    if (HasFatalFailure()) return;
     host::OwnedWorld world;
     ASSERT_EQ(host::OwnedWorld::Make(24, 6, host::PixelFormatForBits(8), world), 0);
     for (int32_t y = 0; y < 6; ++y) {
@@ -47,6 +38,7 @@ class StudioMix : public ::testing::Test {
     }
     image_ = (root_ / "in.png").string();
     ASSERT_EQ(host::WriteImage(*world.record(), image_), "");
+    std::string error;
     studio_ = StudioSession::Open(host_->GetInstance(), host_->Panel(), host_->Control(), image_,
                                   options_, &error);
     ASSERT_NE(studio_, nullptr) << error;
@@ -66,10 +58,7 @@ class StudioMix : public ::testing::Test {
     return nlohmann::json::parse(std::ifstream(written));
   }
 
-  std::filesystem::path root_;
   std::string image_;
-  StudioOptions options_;
-  std::unique_ptr<host::Session> host_;
   std::unique_ptr<StudioSession> studio_;
 };
 
