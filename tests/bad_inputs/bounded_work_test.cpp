@@ -169,7 +169,10 @@ TEST_F(BoundedWork, MaxMemoryCountsTheBandsAndTheEncodedOutput) {
       RunMeasured({"render", input, Path("out.exr"), "--max-memory", "330MB"}, Path("log.txt"));
   EXPECT_EQ(ExitStatus(allowed.status), 0) << allowed.out;
   EXPECT_TRUE(fs::exists(Path("out.exr")));
+#if !defined(__SANITIZE_ADDRESS__)
+  // Under AddressSanitizer its shadow memory and quarantine come on top.
   EXPECT_LT(allowed.peakKilobytes, 330 * 1024) << allowed.out;
+#endif
 }
 
 // Whether `pid` has `path` open.

@@ -237,6 +237,8 @@ TEST(WriterLimits, WrittenTypesFollowTheRow) {
   EXPECT_FALSE(HoldsChannelCount(*WriterLimitsOf("dpx"), 5));
   EXPECT_EQ(WriterLimitsOf("gif"), nullptr);
   EXPECT_EQ(WriterLimitsOf("cineon"), nullptr);
+  // Its writer reads past the rows it is handed.
+  EXPECT_EQ(WriterLimitsOf("heif"), nullptr);
 }
 
 }  // namespace

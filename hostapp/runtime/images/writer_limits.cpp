@@ -68,11 +68,11 @@ constexpr WriterLimits Rows[] = {
      AtZero, NoWindow, 0},
     {"pnm", ByPlace, Grey | Counts({3}), NoAlpha, Types({U8}), U8, false, false, false, false,
      AtZero, NoWindow, 0},
-    // A negative origin ends the process in its writer.
+    // A negative origin ends the process in its writer. HEIF has no row:
+    // OpenImageIO 2.4's HEIF writer reads past the end of each row it is
+    // given.
     {"webp", ByPlace, Counts({3, 4}), Straight, Types({U8}), U8, false, false, false, false, AtZero,
      NoWindow, 16383},
-    {"heif", ByPlace, Counts({3, 4}), Straight, Types({U8}), U8, false, false, false, false, AtZero,
-     NoWindow, 0},
     {"iff", ByPlace, Counts({3, 4}), Straight, Types({U8, U16}), U16, false, false, false, false,
      Anywhere, NoWindow, 0},
     {"rla", ByPlace, UpToFour, Straight, Types({U8, U16, U32, Float}), Float, false, false, false,
