@@ -35,18 +35,14 @@ import time
 
 import cv2
 import numpy as np
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from bench_arguments import parse_positive  # noqa: E402
 
 RATIO_GOAL = 1.0
 LOOK = {"master": {"hue": 30, "saturation": 50, "lightness": 10}}
 WIDTH, HEIGHT = 3840, 2160  # the frame of the kernel benchmarks
 KERNEL_BENCHMARKS = {"kernel busy": "BM_FrameAdjustPixelsFloat/avx2",
                      "kernel master": "BM_FrameAdjustPixelsFloatMasterLook/avx2"}
-
-
-def parse_positive(text):
-    if not text.isdigit() or int(text) < 1:
-        raise argparse.ArgumentTypeError(f"{text}: expected a whole number from 1")
-    return int(text)
 
 
 def parse_arguments(argv):

@@ -17,6 +17,8 @@ import sys
 import tempfile
 import threading
 import time
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from bench_arguments import parse_positive  # noqa: E402
 
 RATIO_GOAL = 0.9
 DISTINCT_FRAMES = 4
@@ -30,12 +32,6 @@ def parse_size(text):
     if len(parts) != 2 or not all(part.isdigit() and int(part) > 0 for part in parts):
         raise argparse.ArgumentTypeError(f"{text}: expected WIDTHxHEIGHT, such as 3840x2160")
     return text.lower()
-
-
-def parse_positive(text):
-    if not text.isdigit() or int(text) < 1:
-        raise argparse.ArgumentTypeError(f"{text}: expected a whole number from 1")
-    return int(text)
 
 
 def parse_arguments(argv):

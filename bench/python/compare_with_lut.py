@@ -20,6 +20,8 @@ import os
 import statistics
 import subprocess
 import sys
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from bench_arguments import parse_positive  # noqa: E402
 
 # Effect.render of 8-bit RGB against the floors.
 GOAL_LUT = 1.0
@@ -31,12 +33,6 @@ def parse_size(text):
     if len(parts) != 2 or not all(part.isdigit() and int(part) > 0 for part in parts):
         raise argparse.ArgumentTypeError(f"{text}: expected WIDTHxHEIGHT, such as 4000x3000")
     return int(parts[0]), int(parts[1])
-
-
-def parse_positive(text):
-    if not text.isdigit() or int(text) < 1:
-        raise argparse.ArgumentTypeError(f"{text}: expected a whole number from 1")
-    return int(text)
 
 
 def parse_arguments(argv):

@@ -25,6 +25,8 @@ import subprocess
 import sys
 import tempfile
 import time
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from bench_arguments import parse_positive  # noqa: E402
 
 # A sequence against the best parallel durable copy, a single file against
 # the durable copy.
@@ -79,12 +81,6 @@ def parse_size(text):
     if len(parts) != 2 or not all(part.isdigit() and int(part) > 0 for part in parts):
         raise argparse.ArgumentTypeError(f"{text}: expected WIDTHxHEIGHT, such as 3840x2160")
     return int(parts[0]), int(parts[1])
-
-
-def parse_positive(text):
-    if not text.isdigit() or int(text) < 1:
-        raise argparse.ArgumentTypeError(f"{text}: expected a whole number from 1")
-    return int(text)
 
 
 def parse_counts(text):

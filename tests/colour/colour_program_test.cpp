@@ -17,6 +17,7 @@
 
 #include "runtime/colour/colour_config.h"
 #include "runtime/colour/colour_processor.h"
+#include "test_support/file_pixels.h"
 #include "test_support/run_program.h"
 
 namespace {
@@ -29,16 +30,6 @@ constexpr const char* Look =
 
 int ExitCode(const ProgramRun& run) {
   return WIFEXITED(run.status) ? WEXITSTATUS(run.status) : -1;
-}
-
-std::vector<float> Pixels(const std::string& path, int* channels = nullptr) {
-  OIIO::ImageBuf image(path);
-  EXPECT_TRUE(image.read(0, 0, true, OIIO::TypeFloat)) << path << ": " << image.geterror();
-  const OIIO::ImageSpec& spec = image.spec();
-  std::vector<float> values(size_t(spec.width) * spec.height * spec.nchannels);
-  image.get_pixels(image.roi(), OIIO::TypeFloat, values.data());
-  if (channels != nullptr) *channels = spec.nchannels;
-  return values;
 }
 
 bool SameBits(const std::vector<float>& a, const std::vector<float>& b) {
@@ -120,12 +111,12 @@ TEST_F(ColourTest, ConversionsEqualOcioconvertAndOiiotool) {
                                      " --colorconvert:unpremult=0 '" + from + "' '" + to +
                                      "' -d float -o " + Path("oiio.exr"));
     ASSERT_EQ(run.status, 0) << run.out;
-    std::vector<float> ours = Pixels(plate);
+    std::vector<float> ours = FilePixels(plate);
     std::shared_ptr<const tintora::host::ColourProcessor> processor;
     ASSERT_EQ(opened.config->Processor(from, to, &processor), "");
     processor->ApplyRgb(ours.data(), int64_t(ours.size() / 4), 4 * sizeof(float));
-    EXPECT_TRUE(SameBits(ours, Pixels(Path("ocio.exr"))));
-    EXPECT_TRUE(SameBits(ours, Pixels(Path("oiio.exr"))));
+    EXPECT_TRUE(SameBits(ours, FilePixels(Path("ocio.exr"))));
+    EXPECT_TRUE(SameBits(ours, FilePixels(Path("oiio.exr"))));
   }
 }
 
@@ -147,19 +138,19 @@ TEST_F(ColourTest, GradingInAcescctEqualsTheThreeStepsByHand) {
   ASSERT_EQ(Ocioconvert(Path("cct-graded.exr"), "ACEScct", Path("by-hand.exr"), "ACEScg").status,
             0);
   EXPECT_EQ(run.out.find("cannot say"), std::string::npos) << run.out;
-  const std::vector<float> graded = Pixels(Path("graded.exr"));
-  EXPECT_TRUE(SameBits(graded, Pixels(Path("by-hand.exr"))));
+  const std::vector<float> graded = FilePixels(Path("graded.exr"));
+  EXPECT_TRUE(SameBits(graded, FilePixels(Path("by-hand.exr"))));
 
   run = Tintora("render " + plate + " " + Path("default.exr") + Managed + Look);
   ASSERT_EQ(run.status, 0) << run.out;
-  EXPECT_TRUE(SameBits(graded, Pixels(Path("default.exr"))));
+  EXPECT_TRUE(SameBits(graded, FilePixels(Path("default.exr"))));
   // Graded as stored, the plate is not what it is in ACEScct.
   ASSERT_EQ(Tintora("render " + plate + " " + Path("raw.exr") + " --working raw" + Look).status, 0);
-  EXPECT_FALSE(SameBits(graded, Pixels(Path("raw.exr"))));
+  EXPECT_FALSE(SameBits(graded, FilePixels(Path("raw.exr"))));
   run = Tintora("render " + plate + " " + Path("unmanaged.exr") + Look);
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_EQ(run.out.find("graded in"), std::string::npos) << run.out;
-  EXPECT_TRUE(SameBits(Pixels(Path("raw.exr")), Pixels(Path("unmanaged.exr"))));
+  EXPECT_TRUE(SameBits(FilePixels(Path("raw.exr")), FilePixels(Path("unmanaged.exr"))));
 }
 
 // Each frame of a sequence converts as a single file does; the spaces are
@@ -181,8 +172,8 @@ TEST_F(ColourTest, SequenceFramesConvertAsSingleFiles) {
   run = Tintora("render " + plate + " " + Path("single.exr") + Managed + Look);
   ASSERT_EQ(run.status, 0) << run.out;
   for (int frame : {1, 2}) {
-    EXPECT_TRUE(SameBits(Pixels(Path("graded." + std::to_string(frame) + ".exr")),
-                         Pixels(Path("single.exr"))))
+    EXPECT_TRUE(SameBits(FilePixels(Path("graded." + std::to_string(frame) + ".exr")),
+                         FilePixels(Path("single.exr"))))
         << "frame " << frame;
   }
 }
@@ -199,7 +190,7 @@ TEST_F(ColourTest, ClampHoldsTheWorkingSpacesRange) {
   ASSERT_NE(opened.config, nullptr) << opened.error;
   std::shared_ptr<const tintora::host::ColourProcessor> toCct;
   ASSERT_EQ(opened.config->Processor("ACEScg", "ACEScct", &toCct), "");
-  std::vector<float> out = Pixels(Path("out.exr"));
+  std::vector<float> out = FilePixels(Path("out.exr"));
   EXPECT_GT(*std::max_element(out.begin(), out.end()), 1.5f);
   // Straight colour, as it was clamped.
   for (size_t i = 0; i < out.size(); i += 4) {
@@ -233,8 +224,8 @@ TEST_F(ColourTest, NeutralSettingsGiveThePlateBack) {
   const std::string plate = Plate(true);
   const ProgramRun run = Tintora("render " + plate + " " + Path("out.exr") + Managed);
   ASSERT_EQ(run.status, 0) << run.out;
-  const std::vector<float> in = Pixels(plate);
-  const std::vector<float> out = Pixels(Path("out.exr"));
+  const std::vector<float> in = FilePixels(plate);
+  const std::vector<float> out = FilePixels(Path("out.exr"));
   ASSERT_EQ(in.size(), out.size());
   double worst = 0;
   for (size_t i = 0; i < in.size(); ++i) {
@@ -259,7 +250,7 @@ TEST_F(ColourTest, NothingConvertsWhereTheSpacesAreOne) {
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_EQ(run.out.find("colour read as"), std::string::npos) << run.out;
   ASSERT_EQ(Tintora("render " + plate + " " + Path("raw.exr") + " --working raw" + Look).status, 0);
-  EXPECT_TRUE(SameBits(Pixels(Path("same.exr")), Pixels(Path("raw.exr"))));
+  EXPECT_TRUE(SameBits(FilePixels(Path("same.exr")), FilePixels(Path("raw.exr"))));
 
   ASSERT_EQ(RunProgram("oiiotool", plate + " --iscolorspace sRGB -d uint8 -o " + Path("plate.png"))
                 .status,
@@ -270,7 +261,7 @@ TEST_F(ColourTest, NothingConvertsWhereTheSpacesAreOne) {
   ASSERT_EQ(Tintora("render " + Path("plate.png") + " " + Path("raw.png") + " --working raw" + Look)
                 .status,
             0);
-  EXPECT_TRUE(SameBits(Pixels(Path("default.png")), Pixels(Path("raw.png"))));
+  EXPECT_TRUE(SameBits(FilePixels(Path("default.png")), FilePixels(Path("raw.png"))));
 }
 
 // An 8-bit file graded in a scene space is converted and rendered in float,

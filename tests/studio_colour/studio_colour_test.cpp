@@ -27,6 +27,7 @@
 #include "studio/output_folder.h"
 #include "studio/program_command.h"
 #include "studio/studio_session.h"
+#include "test_support/file_pixels.h"
 #include "test_support/run_program.h"
 #include "test_support/studio_session_test.h"
 
@@ -38,17 +39,6 @@ constexpr const char* SrgbDisplay = "sRGB - Display";
 
 int ExitCode(const ProgramRun& run) {
   return WIFEXITED(run.status) ? WEXITSTATUS(run.status) : -1;
-}
-
-// Every channel of a file's first subimage, as floats.
-std::vector<float> FilePixels(const std::string& path, int* channels = nullptr) {
-  OIIO::ImageBuf image(path);
-  EXPECT_TRUE(image.read(0, 0, true, OIIO::TypeFloat)) << path << ": " << image.geterror();
-  const OIIO::ImageSpec& spec = image.spec();
-  std::vector<float> values(size_t(spec.width) * spec.height * spec.nchannels);
-  image.get_pixels(image.roi(), OIIO::TypeFloat, values.data());
-  if (channels != nullptr) *channels = spec.nchannels;
-  return values;
 }
 
 // A PNG the session made, decoded to RGBA bytes.
