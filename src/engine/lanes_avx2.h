@@ -196,6 +196,22 @@ TINTORA_LANE Ints TruncToInts(Doubles low, Doubles high) {
   return {_mm256_set_m128i(_mm256_cvttpd_epi32(high.v), _mm256_cvttpd_epi32(low.v))};
 }
 
+// The eight indices as four 64-bit pairs (lanes 0 and 1 in the first, ...),
+// taken out of the register rather than through memory, so that kernels
+// reading several tables at one index take them out once.
+struct IndexPairs {
+  uint64_t i01, i23, i45, i67;
+};
+
+TINTORA_LANE IndexPairs IndexPairsOf(Ints index) {
+  const __m128i low = _mm256_castsi256_si128(index.v);
+  const __m128i high = _mm256_extracti128_si256(index.v, 1);
+  return {static_cast<uint64_t>(_mm_cvtsi128_si64(low)),
+          static_cast<uint64_t>(_mm_extract_epi64(low, 1)),
+          static_cast<uint64_t>(_mm_cvtsi128_si64(high)),
+          static_cast<uint64_t>(_mm_extract_epi64(high, 1))};
+}
+
 // Eight lanes, each loaded by its own index: every load is broadcast
 // straight from memory and blended into its lane. On the processor measured
 // (Zen 3) the broadcasts are plain loads and the blends run on any vector
@@ -204,12 +220,7 @@ TINTORA_LANE Ints TruncToInts(Doubles low, Doubles high) {
 // one would wait for the stores to drain.
 template <typename Load>
 TINTORA_LANE Ints LoadLanes(Ints index, Load load) {
-  const __m128i low = _mm256_castsi256_si128(index.v);
-  const __m128i high = _mm256_extracti128_si256(index.v, 1);
-  const auto i01 = static_cast<uint64_t>(_mm_cvtsi128_si64(low));
-  const auto i23 = static_cast<uint64_t>(_mm_extract_epi64(low, 1));
-  const auto i45 = static_cast<uint64_t>(_mm_cvtsi128_si64(high));
-  const auto i67 = static_cast<uint64_t>(_mm_extract_epi64(high, 1));
+  const auto [i01, i23, i45, i67] = IndexPairsOf(index);
   const auto lane = [&load](uint64_t i) {
     return _mm256_set1_epi32(load(static_cast<uint32_t>(i)));
   };
@@ -232,14 +243,7 @@ struct EntryPairs {
 };
 
 TINTORA_LANE EntryPairs LookupPairs(const int32_t* table, Ints index) {
-  // The indices are taken out of the register rather than through memory,
-  // so that kernels reading several tables at one index take them out once.
-  const __m128i low = _mm256_castsi256_si128(index.v);
-  const __m128i high = _mm256_extracti128_si256(index.v, 1);
-  const auto i01 = static_cast<uint64_t>(_mm_cvtsi128_si64(low));
-  const auto i23 = static_cast<uint64_t>(_mm_extract_epi64(low, 1));
-  const auto i45 = static_cast<uint64_t>(_mm_cvtsi128_si64(high));
-  const auto i67 = static_cast<uint64_t>(_mm_extract_epi64(high, 1));
+  const auto [i01, i23, i45, i67] = IndexPairsOf(index);
   const auto pair = [table](uint64_t i) {
     return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + static_cast<uint32_t>(i)));
   };
