@@ -41,9 +41,11 @@ int ExitCode(const ProgramRun& run) {
   return WIFEXITED(run.status) ? WEXITSTATUS(run.status) : -1;
 }
 
-// A PNG the session made, decoded to RGBA bytes.
-std::vector<uint8_t> Decoded(const std::string& png, int* width = nullptr) {
-  const std::string path = ::testing::TempDir() + "/tintora_studio_colour_picture.png";
+// A PNG the session made, decoded to RGBA bytes through a file in `folder`
+// (each test's own: the tests of this file run side by side).
+std::vector<uint8_t> Decoded(const std::string& png, const std::filesystem::path& folder,
+                             int* width = nullptr) {
+  const std::string path = (folder / "picture.png").string();
   {
     FILE* file = std::fopen(path.c_str(), "wb");
     std::fwrite(png.data(), 1, png.size(), file);
@@ -135,7 +137,7 @@ class StudioColour : public StudioSessionTest {
     Picture picture;
     const Failure failure = studio_->RenderRegion(view, whole, floatView, &picture);
     EXPECT_TRUE(failure.ok()) << failure.message;
-    return Decoded(picture.png);
+    return Decoded(picture.png, root_);
   }
 
   // The studio's render to file, and the preset it was made with.
@@ -237,7 +239,7 @@ TEST_F(StudioColour, AnSrgbPhotoIsShownExactlyAsItsBytesOnItsOwnDisplay) {
     EXPECT_EQ(Shown(PictureView::Before), rgba) << view;
     Picture picture;
     ASSERT_TRUE(studio_->Render(PictureView::Before, true, &picture).ok());
-    EXPECT_EQ(Decoded(picture.png), rgba) << view;
+    EXPECT_EQ(Decoded(picture.png, root_), rgba) << view;
   }
   // As a studio without any colour config shows the rendered photo too.
   const std::vector<uint8_t> managed = Shown(PictureView::After);
