@@ -8,9 +8,13 @@ writes durable (fsync) before it is put in place, so the copy is also timed
 made as durable (oiiotool, then `sync` of what it wrote), and a sequence is
 also copied by N oiiotool processes at once, each a share of the frames and
 made durable, for each N of --parallel: the floor a user reaches without
-tintora. Every program runs in turn, round by round, so that a machine busy
-with other work slows each alike; --baseline names another tintora (an older
-build) to run in the same rounds.
+tintora. A sequence is also rendered by ffmpeg's lut3d filter with the look
+exported by `tintora lut` as a .cube, written in the file's own depth and
+compression and made durable the same way: another program a user might
+reach for, doing different work (a LUT interpolates), so only its time and
+memory are compared. Every program runs in turn, round by round, so that a
+machine busy with other work slows each alike; --baseline names another
+tintora (an older build) to run in the same rounds.
 """
 
 import argparse
@@ -36,6 +40,11 @@ SINGLE_FILE_RATIO_GOAL = 1.0
 MEMORY_GOAL_FRAMES = 3
 BYTES_PER_CHANNEL = {"uint8": 1, "uint10": 2, "uint16": 2, "half": 2, "float": 4}
 MIB = 1024 * 1024
+# The look every render applies; ffmpeg applies it through a LUT of it.
+LOOK = ["--set", "master.hue=30"]
+# tintora lut's own size at float depth, the closest to the render; ffmpeg
+# 5.1's lut3d reads it, and at 4K was no faster with 33 points.
+LUT_SIZE = 65
 
 
 @dataclasses.dataclass(frozen=True)
@@ -46,6 +55,26 @@ class Case:
     data_format: str  # as oiiotool -d names it
     compression: str  # empty for the format's only one
     sequence: bool
+
+
+@dataclasses.dataclass(frozen=True)
+class FfmpegWriter:
+    encoder: str
+    pixel_format: str  # the file's depth kept from decoder to encoder
+    options: tuple = ()
+
+
+# How ffmpeg writes each sequence case: the depth and compression of the case.
+FFMPEG_WRITERS = {
+    "seq_exr_half_zip": FfmpegWriter("exr", "gbrapf32le", ("-format", "half",
+                                                            "-compression", "zip16")),
+    "seq_exr_float_zip": FfmpegWriter("exr", "gbrapf32le", ("-format", "float",
+                                                             "-compression", "zip16")),
+    "seq_tiff16_zip": FfmpegWriter("tiff", "rgb48le", ("-compression_algo", "deflate")),
+    "seq_dpx10": FfmpegWriter("dpx", "gbrp10le"),
+    "seq_png8": FfmpegWriter("png", "rgb24"),
+}
+CANNOT_WRITE = "ffmpeg cannot write it"
 
 
 CASES = [
@@ -109,6 +138,11 @@ def parse_arguments(argv):
                         help="the tintora program (default: %(default)s)")
     parser.add_argument("--oiiotool", default="oiiotool",
                         help="the oiiotool program (default: %(default)s)")
+    parser.add_argument("--ffmpeg", default="ffmpeg",
+                        help="the ffmpeg program, which renders each sequence through its lut3d "
+                        f"filter with a {LUT_SIZE}-point .cube of the look (default: %(default)s)")
+    parser.add_argument("--no-ffmpeg", action="store_true",
+                        help="leave ffmpeg out of the sequences' peers")
     parser.add_argument("--baseline", metavar="TINTORA",
                         help="another tintora program timed in the same rounds (an older build)")
     parser.add_argument("--parallel", type=parse_counts, default=[2, 4, 8],
@@ -222,8 +256,33 @@ def tintora_command(program):
                    os.path.join(out_folder, pattern_name(case, "out"))]
         if case.sequence:
             command += ["--frames", f"1-{options.frames}"]
-        return [[command + ["--set", "master.hue=30", "--threads", str(options.threads)]]]
+        return [[command + LOOK + ["--threads", str(options.threads)]]]
     return command_for
+
+
+def filter_value(text):
+    """Escapes text as a filter option's value inside a filter graph: ffmpeg
+    takes one level of escaping off the graph, another off the option."""
+    for special in ("\\':", "\\'[],;"):
+        text = "".join("\\" + c if c in special else c for c in text)
+    return text
+
+
+def ffmpeg_command(case, options, folder, out_folder):
+    """ffmpeg applying the look's LUT to the sequence with the same threads
+    (decoder, filter, encoder), then making what it wrote durable."""
+    writer = FFMPEG_WRITERS[case.name]
+    frames = list(range(1, frame_count(case, options) + 1))
+    threads = str(options.threads)
+    command = [options.ffmpeg, "-nostdin", "-hide_banner", "-loglevel", "error", "-y",
+               "-filter_threads", threads,
+               "-threads", threads, "-start_number", "1",
+               "-i", os.path.join(folder, pattern_name(case, "in")),
+               "-vf", f"lut3d=file={filter_value(options.lut)}:interp=tetrahedral",
+               "-frames:v", str(len(frames)), "-threads", threads,
+               "-c:v", writer.encoder, "-pix_fmt", writer.pixel_format, *writer.options,
+               "-start_number", "1", os.path.join(out_folder, pattern_name(case, "out"))]
+    return [[command, sync_command(case, out_folder, frames)]]
 
 
 def copy_command(case, options, folder, out_folder, frames, threads):
@@ -290,7 +349,37 @@ def programs_for(case, options):
     programs += [("oiiotool", oiiotool_command), ("durable", durable_command(1))]
     if case.sequence:
         programs += [(f"parallel-{n}", durable_command(n)) for n in options.parallel if n > 1]
+        if ffmpeg_writes(case, options):
+            programs.append(("ffmpeg", ffmpeg_command))
     return programs
+
+
+def ffmpeg_asked(cases, options):
+    return not options.no_ffmpeg and any(case.sequence for case in cases)
+
+
+def ffmpeg_writes(case, options):
+    return (case.sequence and not options.no_ffmpeg and
+            FFMPEG_WRITERS[case.name].encoder in options.ffmpeg_encoders)
+
+
+def ffmpeg_encoders(options):
+    """The names of the encoders ffmpeg was built with."""
+    listed = subprocess.run([options.ffmpeg, "-hide_banner", "-encoders"], stdin=subprocess.DEVNULL,
+                            capture_output=True, text=True)
+    if listed.returncode != 0:
+        raise BenchError(f"{options.ffmpeg} -encoders exited with {listed.returncode}: "
+                         f"{listed.stderr.strip()[-500:]}")
+    # After the legend, one line an encoder: its capabilities, its name.
+    lines = listed.stdout.split(" ------\n", 1)[-1].splitlines()
+    return {line.split()[1] for line in lines if len(line.split()) > 1}
+
+
+def export_lut(options, folder):
+    path = os.path.join(folder, f"look-{LUT_SIZE}.cube")
+    run_checked([options.tintora, "lut", *LOOK, "--size", str(LUT_SIZE), "-o", path],
+                os.path.join(folder, "lut.log"))
+    return path
 
 
 def measure(cases, options, folder):
@@ -357,7 +446,22 @@ def summarise(case, options, runs):
         "oiiotool_peak_bytes": oiiotool_peak,
         "memory_goal_bytes": memory_goal,
         "memory_goal_met": tintora_peak <= memory_goal,
+        "ffmpeg": ffmpeg_summary(case, options, runs, ratios),
     }
+
+
+def ffmpeg_summary(case, options, runs, ratios):
+    """ffmpeg's figures for a sequence, or why there are none."""
+    if not case.sequence or options.no_ffmpeg:
+        return None
+    writer = FFMPEG_WRITERS[case.name]
+    found = {"encoder": writer.encoder, "pixel_format": writer.pixel_format,
+             "options": list(writer.options), "lut_size": LUT_SIZE}
+    if "ffmpeg" not in runs:
+        return found | {"written": False, "note": f"{CANNOT_WRITE} (no {writer.encoder} encoder)"}
+    return found | {"written": True, "median_seconds": median_seconds(runs["ffmpeg"]),
+                    "peak_bytes": max(run.peak_bytes for run in runs["ffmpeg"]),
+                    "tintora_ratio": ratios["ffmpeg"]}
 
 
 def verdict(met):
@@ -395,6 +499,23 @@ def markdown_table(rows, baseline):
     return "\n".join(lines)
 
 
+def ffmpeg_table(rows):
+    lines = ["| case | ffmpeg writes | ffmpeg s | ffmpeg MiB | tintora s | tintora/ffmpeg |",
+             "|---|---|--:|--:|--:|--:|"]
+    for row in rows:
+        found = row["ffmpeg"]
+        if found is None:
+            continue
+        writes = " ".join([found["encoder"], found["pixel_format"]] + found["options"])
+        if found["written"]:
+            cells = [writes, seconds_cell(row, "ffmpeg"), f"{found['peak_bytes'] / MIB:.0f}",
+                     seconds_cell(row, "tintora"), f"{found['tintora_ratio']:.2f}"]
+        else:
+            cells = [found["note"], "-", "-", seconds_cell(row, "tintora"), "-"]
+        lines.append("| " + " | ".join([row["case"]] + cells) + " |")
+    return "\n".join(lines)
+
+
 def write_json(path, settings, rows):
     text = json.dumps({"settings": settings, "cases": rows}, indent=2)
     if path == "-":
@@ -408,6 +529,9 @@ def check_programs(options):
     for program in (options.tintora, options.oiiotool, options.baseline or options.tintora, "sync"):
         if shutil.which(program) is None:
             raise BenchError(f"{program}: no such program (see --tintora and --oiiotool)")
+    if ffmpeg_asked(options.cases, options) and shutil.which(options.ffmpeg) is None:
+        raise BenchError(f"{options.ffmpeg}: no such program (see --ffmpeg, or --no-ffmpeg to "
+                         "leave it out)")
 
 
 def main(argv):
@@ -422,6 +546,10 @@ def main(argv):
         return 1
     try:
         print(f"generating inputs in {folder}", file=sys.stderr)
+        options.ffmpeg_encoders = set()
+        if ffmpeg_asked(options.cases, options):
+            options.ffmpeg_encoders = ffmpeg_encoders(options)
+            options.lut = export_lut(options, folder)
         generate_inputs(options.cases, options, folder)
         runs = measure(options.cases, options, folder)
     except (BenchError, OSError) as error:
@@ -444,6 +572,8 @@ def main(argv):
         "baseline": options.baseline,
         "oiiotool": options.oiiotool,
         "parallel": options.parallel,
+        "ffmpeg": None if options.no_ffmpeg else options.ffmpeg,
+        "lut_size": None if options.no_ffmpeg else LUT_SIZE,
         "load_average": os.getloadavg(),
     }
     load = settings["load_average"]
@@ -453,6 +583,11 @@ def main(argv):
           f"peaks the largest of the rounds (of a parallel copy, its processes' summed); the "
           f"floor is the best parallel copy for a sequence, the durable copy for a file\n")
     print(markdown_table(rows, options.baseline))
+    if ffmpeg_asked(options.cases, options):
+        print(f"\nThe sequences against ffmpeg's lut3d (tetrahedral) with a {LUT_SIZE}-point .cube "
+              "of the look from `tintora lut`, then `sync`; the encoder, pixel format and options "
+              "keep each file's depth and compression:\n")
+        print(ffmpeg_table(rows))
     if options.json:
         write_json(options.json, settings, rows)
     return 0
