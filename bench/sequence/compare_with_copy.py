@@ -65,6 +65,7 @@ class FfmpegWriter:
 
 
 # How ffmpeg writes each sequence case: the depth and compression of the case.
+# (Its TIFF encoder has no predictor: its 16-bit files come out a tenth larger.)
 FFMPEG_WRITERS = {
     "seq_exr_half_zip": FfmpegWriter("exr", "gbrapf32le", ("-format", "half",
                                                             "-compression", "zip16")),
@@ -72,7 +73,9 @@ FFMPEG_WRITERS = {
                                                              "-compression", "zip16")),
     "seq_tiff16_zip": FfmpegWriter("tiff", "rgb48le", ("-compression_algo", "deflate")),
     "seq_dpx10": FfmpegWriter("dpx", "gbrp10le"),
-    "seq_png8": FfmpegWriter("png", "rgb24"),
+    # Each row's filter chosen as libpng chooses it: without, ffmpeg writes a
+    # third more bytes in less time.
+    "seq_png8": FfmpegWriter("png", "rgb24", ("-pred", "mixed")),
 }
 CANNOT_WRITE = "ffmpeg cannot write it"
 
