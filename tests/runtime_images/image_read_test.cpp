@@ -6,6 +6,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -60,7 +61,7 @@ std::vector<Layout> Layouts() {
   add("rgb8.png", 61, 37, 3, OIIO::TypeDesc::UINT8);
   add("rgba16.png", 61, 37, 4, OIIO::TypeDesc::UINT16);
   add("strips16.tif", 61, 37, 3, OIIO::TypeDesc::UINT16, "zip")
-      ->spec.attribute("tiff:RowsPerStrip", 8);
+      ->spec.attribute("tiff:RowsPerStrip", 1);  // read in runs of strips
   Layout* tiledTiff = add("tiles16.tif", 61, 37, 3, OIIO::TypeDesc::UINT16, "lzw");
   tiledTiff->spec.tile_width = tiledTiff->spec.tile_height = 16;
   add("rgb10.dpx", 61, 37, 3, OIIO::TypeDesc::UINT16)->spec.attribute("oiio:BitsPerSample", 10);
@@ -193,20 +194,26 @@ bool StopAtTheNthQuestion() {
 }
 
 TEST_F(ImageReadTest, AStoppedReadGivesNoPixels) {
-  Layout layout = Layouts().front();
-  layout.spec.width = layout.spec.height = 512;
-  const std::string path = PathOf("big.png");
-  WriteLayout(path, layout);
-  // Before the first level, as the reader goes or just after it.
-  for (int n : {1, 2, 3}) {
-    SCOPED_TRACE(n);
-    stopAfter = n;
-    asked = 0;
-    ImageReadLimits limits;
-    limits.stopRequested = StopAtTheNthQuestion;
-    const ImageFileResult read = ReadImageFile(path, limits);
-    EXPECT_NE(read.error.find("the read was stopped"), std::string::npos) << read.error;
-    EXPECT_TRUE(read.file.subimages.empty());
+  // PNG is read whole, the TIFF in runs of strips, asked between runs.
+  const std::vector<Layout> layouts = Layouts();
+  for (const std::string name : {"rgb8.png", "strips16.tif"}) {
+    Layout layout = *std::find_if(layouts.begin(), layouts.end(),
+                                  [&](const Layout& one) { return one.name == name; });
+    layout.spec.width = layout.spec.height = 512;
+    const std::string path = PathOf(name);
+    WriteLayout(path, layout);
+    // Before the first level, as the reader goes or just after it.
+    for (int n :
+         name.ends_with(".tif") ? std::vector<int>{1, 2, 3, 20} : std::vector<int>{1, 2, 3}) {
+      SCOPED_TRACE(name + " stopped at question " + std::to_string(n));
+      stopAfter = n;
+      asked = 0;
+      ImageReadLimits limits;
+      limits.stopRequested = StopAtTheNthQuestion;
+      const ImageFileResult read = ReadImageFile(path, limits);
+      EXPECT_NE(read.error.find("the read was stopped"), std::string::npos) << read.error;
+      EXPECT_TRUE(read.file.subimages.empty());
+    }
   }
 }
 

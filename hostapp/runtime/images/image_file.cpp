@@ -333,9 +333,8 @@ ImageFileResult ReadImageFile(const std::string& path, const ImageReadLimits& li
         }
         // Some readers give up on a damaged strip, leave its pixels unwritten
         // and still report success: only their error text tells.
-        const bool read = input->read_image(
-            int(s), int(m), 0, level.spec.nchannels, OIIO::TypeUnknown, level.pixels.data(),
-            OIIO::AutoStride, OIIO::AutoStride, OIIO::AutoStride, progress, progressData);
+        const bool read = ReadLevelPixels(*input, int(s), int(m), level.spec, level.pixels.data(),
+                                          progress, progressData);
         const std::string problems = input->geterror();
         if (stopped()) return fail("the read was stopped");
         if (!read || !problems.empty()) {

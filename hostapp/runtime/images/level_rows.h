@@ -1,7 +1,9 @@
-// A level handed to the encoder in runs of rows. The TIFF writer copies the
-// rows it is given and compresses them into a buffer of their size: given
-// a whole 4K 16-bit frame at once it holds two more frames' worth (100 MB)
-// beside the frame itself, for each frame a sequence has in flight.
+// A level taken from the decoder and handed to the encoder in runs of rows.
+// The TIFF reader gathers the compressed strips of the rows it is asked for
+// in a buffer of their size, and the writer copies the rows it is given and
+// compresses them into another: a whole 4K 16-bit frame at once has them
+// hold one and two more frames' worth (50 and 100 MB) beside the frame
+// itself, for each frame a sequence has in flight.
 #pragma once
 
 #include <OpenImageIO/imageio.h>
@@ -22,6 +24,14 @@ struct RowRun {
 // libtiff's encoder: no run is of a single strip unless the level is, so
 // that every strip is compressed as it is when the whole level is written.
 std::vector<RowRun> StripRuns(int32_t height, int32_t rowsPerStrip, int32_t stripsPerRun);
+
+// Reads level `level` of subimage `subimage` whole into `pixels`, in the
+// spec's layout: scanline TIFF files in runs of strips as below, every other
+// file at once. `progress` is asked between runs too; false when the read
+// failed or `progress` stopped it.
+bool ReadLevelPixels(OIIO::ImageInput& input, int subimage, int level, const OIIO::ImageSpec& spec,
+                     unsigned char* pixels, OIIO::ProgressCallback progress, void* progressData,
+                     int32_t stripsPerRun = 0);
 
 // Writes the level's pixels (its spec's layout, handed over as `given`) to
 // an output opened for it: scanline TIFF files in runs of strips, as many
