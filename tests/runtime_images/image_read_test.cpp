@@ -175,7 +175,7 @@ TEST_F(ImageReadTest, EveryByteOfEveryLevelIsTheReaders) {
     const std::vector<std::vector<unsigned char>> reference = ReferencePixels(path);
     ASSERT_EQ(reference.size(),
               size_t(layout.subimages) * (layout.mipmapped ? 6 : 1));  // 61x37 down to 1x1
-    for (int fill : {0x00, 0xFF}) {
+    for (int fill : {0x5A, 0xA5}) {
       ASSERT_EQ(mallopt(M_PERTURB, fill), 1);
       const ImageFileResult read = ReadImageFile(path);
       mallopt(M_PERTURB, 0);
