@@ -11,8 +11,8 @@
 #include <system_error>
 #include <thread>
 
-#include "runtime/core/render_bands.h"
 #include "runtime/core/safe_write.h"
+#include "runtime/images/frames_in_flight.h"
 
 namespace tintora::cli {
 namespace {
@@ -37,47 +37,6 @@ struct Slot {
   std::future<FileRenderResult> write;
   FrameOutcome outcome;
 };
-
-// Each frame under way holds its decoded pixels and, while it is written,
-// its encoded bytes beside them; the band worlds of the render exist once.
-int64_t HeldBytesPerFrame(const host::ImageFile& file, int32_t outputBits) {
-  int64_t bytes = 0;
-  for (const host::ImageSubimage& subimage : file.subimages) {
-    for (const host::ImageLevel& level : subimage.levels) {
-      bytes += int64_t(level.pixels.size()) + host::EncodedBytesEstimate(level.spec, outputBits);
-    }
-  }
-  return bytes;
-}
-
-int64_t LargestBandWorldBytes(const host::ImageFile& file) {
-  int64_t largest = 0;
-  for (const host::ImageSubimage& subimage : file.subimages) {
-    const OIIO::ImageSpec& spec = subimage.levels.front().spec;
-    largest = std::max(largest, host::BandWorldBytes(spec.width, spec.height));
-  }
-  return largest;
-}
-
-// How many frames may be under way at once, once one frame's size is known.
-int FramesTheBudgetHolds(const host::ImageFile& file, int32_t outputBits, int64_t budget,
-                         int most) {
-  const int64_t perFrame = std::max<int64_t>(HeldBytesPerFrame(file, outputBits), 1);
-  const int64_t room = budget - LargestBandWorldBytes(file);
-  return int(std::clamp<int64_t>(room / perFrame, 1, most));
-}
-
-// Frames under way by default hold no more than this together (decoded
-// pixels and encoded copies): past it more frames gain next to nothing (4K
-// float OpenEXR took the same time with three as with four) and hold a large
-// frame's memory more for each. Never fewer than two, so that reading and
-// writing still overlap the render.
-constexpr int64_t DefaultFramesInFlightBytes = int64_t{768} << 20;
-
-int FramesTheDefaultShareHolds(const host::ImageFile& file, int32_t outputBits, int most) {
-  const int64_t perFrame = std::max<int64_t>(HeldBytesPerFrame(file, outputBits), 1);
-  return int(std::clamp<int64_t>(DefaultFramesInFlightBytes / perFrame, std::min(2, most), most));
-}
 
 int DefaultFramesInFlight() {
   // Reading and writing a frame take a core or two each for most formats
@@ -214,15 +173,13 @@ PipelineEnd RenderFrames(host::Instance& instance, const std::vector<FrameJob>& 
       fail(slot, std::move(read.error));
       return true;
     }
+    const FrameJob& job = jobs[slot.index];
     if (!sized) {
       sized = true;
-      inFlight = FramesTheBudgetHolds(read.file, options.outDepth, budget, most);
-      if (pipeline.framesInFlight == 0) {
-        inFlight =
-            std::min(inFlight, FramesTheDefaultShareHolds(read.file, options.outDepth, most));
-      }
+      const host::FrameMemory frame =
+          host::FrameMemoryOf(read.file, options.outDepth, host::WriterKeepsImage(job.output));
+      inFlight = host::FramesInFlight(frame, budget, most, pipeline.framesInFlight > 0);
     }
-    const FrameJob& job = jobs[slot.index];
     started(slot.index);
     FileRenderOptions frameOptions = options;
     frameOptions.time = job.time;

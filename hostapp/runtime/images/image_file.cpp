@@ -20,6 +20,7 @@
 #include "runtime/images/image_channels.h"
 #include "runtime/images/jpeg_markers.h"
 #include "runtime/images/jpeg_quality.h"
+#include "runtime/images/level_rows.h"
 #include "runtime/images/writer_limits.h"
 
 namespace tintora::host {
@@ -322,16 +323,18 @@ ImageFileResult ReadImageFile(const std::string& path, const ImageReadLimits& li
       for (size_t m = 0; m < file.subimages[s].levels.size(); ++m) {
         if (stopped()) return fail("the read was stopped");
         ImageLevel& level = file.subimages[s].levels[m];
+        // Not zeroed (pixel_bytes.h): the reader writes every byte, and a
+        // read that does not (stopped, failed, cut short) refuses the whole
+        // file, so no byte it left reaches a render or an output.
         try {
           level.pixels.resize(static_cast<size_t>(LevelBytes(level.spec)));
         } catch (const std::bad_alloc&) {
           return fail(Where(int(s), int(m)) + "not enough memory for its pixels");
         }
-        // Some readers give up on a damaged strip, leave its pixels zero and
-        // still report success: only their error text tells.
-        const bool read = input->read_image(
-            int(s), int(m), 0, level.spec.nchannels, OIIO::TypeUnknown, level.pixels.data(),
-            OIIO::AutoStride, OIIO::AutoStride, OIIO::AutoStride, progress, progressData);
+        // Some readers give up on a damaged strip, leave its pixels unwritten
+        // and still report success: only their error text tells.
+        const bool read = ReadLevelPixels(*input, int(s), int(m), level.spec, level.pixels.data(),
+                                          progress, progressData);
         const std::string problems = input->geterror();
         if (stopped()) return fail("the read was stopped");
         if (!read || !problems.empty()) {
@@ -838,7 +841,7 @@ ImageWriteResult WriteImageFile(const ImageFile& image, const std::string& path,
         // writers that hold them as they are.
         const OIIO::ImageSpec& spec = levels[s][m].spec;
         const OIIO::TypeDesc given = spec.channelformats.empty() ? spec.format : OIIO::TypeUnknown;
-        if (ok) ok = output->write_image(given, pixelsOf(s, m));
+        if (ok) ok = WriteLevelPixels(*output, spec, given, pixelsOf(s, m));
       }
     }
     const bool closed = output->close();

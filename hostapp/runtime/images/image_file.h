@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/images/pixel_bytes.h"
+
 namespace tintora::host {
 
 // One level of one subimage. `pixels` holds the data window, pixel after

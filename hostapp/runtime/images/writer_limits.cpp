@@ -45,7 +45,8 @@ constexpr Base Float = OIIO::TypeDesc::FLOAT;
 // null, term). Cineon has no writer.
 constexpr WriterLimits Rows[] = {
     // format, naming, channel counts, alpha, types, others as, mixed types,
-    // subimages, MIP levels, tiles, data origin, display window, largest side
+    // subimages, MIP levels, tiles, data origin, display window, largest side,
+    // keeps its own copy of the image
     {"openexr", ByName, AnyChannelCount, Premultiplied, Types({Half, Float, U32}), Half, true, true,
      true, true, Anywhere, Anywhere, 0},
     {"tiff", ByPlaceWithExtras, AnyChannelCount, Labelled, Types({U8, U16, U32, Float}), Float,
@@ -57,7 +58,7 @@ constexpr WriterLimits Rows[] = {
     // Two channels, or more than four, end the process in its writer; a
     // second image element is written with the first one's shape.
     {"dpx", ByPlace, Counts({1, 3, 4}), Straight, Types({U8, U16, Float}), Float, false, false,
-     false, false, NonNegative, AtZero, 0},
+     false, false, NonNegative, AtZero, 0, true},
     {"targa", ByPlace, UpToFour, Straight, Types({U8}), U8, false, false, false, false, AtZero,
      NoWindow, 65535},
     {"bmp", ByPlace, Counts({1, 3, 4}), Straight, Types({U8}), U8, false, false, false, false,

@@ -52,6 +52,9 @@ struct WriterLimits {
   // Pixels a side at most (0: no limit of the format's own): beyond it the
   // JPEG writer never returns and RLA's wraps the size around.
   int maxSide;
+  // The writer keeps its own copy of the whole image, made as it opens, until
+  // it closes (DPX's: a 4K frame's 50 MB beside the frame).
+  bool keepsImage = false;
 };
 
 constexpr uint32_t AnyChannelCount = ~uint32_t{0};
