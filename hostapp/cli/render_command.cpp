@@ -311,8 +311,8 @@ void AddRenderCommand(CLI::App& app, CommandResult& result) {
       ->add_option("--frames-in-flight", options->framesInFlight,
                    "At most this many frames read, rendered and written at once (0: by the "
                    "cores, at most 4, fewer (not under 2) where frames are so large that 4 "
-                   "would hold more than 768 MiB, and fewer where frames whose writer keeps a "
-                   "copy of the image (DPX) would hold more than 320 MiB; always within "
+                   "would hold more than 768 MiB, counting the copy of the image a DPX writer "
+                   "keeps; always within "
                    "--max-memory)")
       ->check(CLI::Range(0, 64))
       ->capture_default_str();

@@ -36,7 +36,9 @@ TEST(FramesInFlight, FromTheBudgetTheSharesAndTheUsersCount) {
   };
   const Case cases[] = {
       {"4K 16-bit TIFF: four by the cores", tiff16, plenty, 4, false, 4},
-      {"4K DPX: its writer's copy takes it to two", dpx10, plenty, 4, false, 2},
+      {"4K DPX: four, its writer's copy counted within the share", dpx10, plenty, 4, false, 4},
+      {"...and within the budget", dpx10, 16 * MiB + 3 * (dpx10.held + dpx10.writerCopy), 4, false,
+       3},
       {"4K DPX at the user's count", dpx10, plenty, 4, true, 4},
       {"4K float EXR: three by the 768 MiB share", exrFloat, plenty, 4, false, 3},
       {"...not fewer than two by that share", FrameMemory{600 * MiB, 0, 0}, plenty, 4, false, 2},
@@ -45,8 +47,8 @@ TEST(FramesInFlight, FromTheBudgetTheSharesAndTheUsersCount) {
       {"a budget of two frames and the worlds", tiff16, 16 * MiB + 2 * tiff16.held, 4, true, 2},
       {"the budget lowers the default too", tiff16, 16 * MiB + 3 * tiff16.held, 4, false, 3},
       {"a budget below one frame still renders one", tiff16, 10 * MiB, 4, false, 1},
-      {"an 8K DPX frame: one", FrameMemory{4 * dpx10.held, 4 * dpx10.writerCopy, 64 * MiB}, plenty,
-       4, false, 1},
+      {"an 8K DPX frame: two, not fewer by the share",
+       FrameMemory{4 * dpx10.held, 4 * dpx10.writerCopy, 64 * MiB}, plenty, 4, false, 2},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FramesInFlight(c.frame, c.budget, c.most, c.chosen), c.frames) << c.what;

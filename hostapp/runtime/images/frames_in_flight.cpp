@@ -34,13 +34,8 @@ int FramesInFlight(const FrameMemory& frame, int64_t budget, int most, bool chos
   const int64_t perFrame = std::max<int64_t>(frame.held + frame.writerCopy, 1);
   int frames = int(std::clamp<int64_t>((budget - frame.bandWorlds) / perFrame, 1, most));
   if (chosen) return frames;
-  frames = std::min(frames, int(std::clamp<int64_t>(DefaultFramesInFlightBytes / perFrame,
-                                                    std::min(2, most), most)));
-  if (frame.writerCopy > 0) {
-    frames = std::min(frames,
-                      int(std::clamp<int64_t>(DefaultWriterCopyFramesBytes / perFrame, 1, most)));
-  }
-  return frames;
+  return std::min(frames, int(std::clamp<int64_t>(DefaultFramesInFlightBytes / perFrame,
+                                                  std::min(2, most), most)));
 }
 
 }  // namespace tintora::host

@@ -34,17 +34,14 @@ bool WriterKeepsImage(const std::string& path);
 // three as with four) and hold a large frame's memory more for each.
 constexpr int64_t DefaultFramesInFlightBytes = int64_t{768} << 20;
 
-// Frames whose writer keeps its own copy hold every image twice while they
-// are written; by default they hold no more than this together: two 4K
-// 10-bit DPX frames (150 MB each with the copy) where four took 80 MiB more
-// a frame.
-constexpr int64_t DefaultWriterCopyFramesBytes = int64_t{320} << 20;
-
 // At most `most` frames, within `budget` (--max-memory) beside the band
 // worlds, and never fewer than one. `chosen`: `most` is the user's
-// --frames-in-flight, else the cores' count, which the default shares above
-// lower (not under two for the first, so that reading and writing still
-// overlap the render).
+// --frames-in-flight, else the cores' count, which the default share above
+// lowers (not under two, so that reading and writing still overlap the
+// render). A writer's own copy counts toward both. DPX frames are given no
+// smaller share of their own: two 4K frames in flight instead of four saved
+// 184 MiB at 1.38 times the time, and a run that must be small has
+// --frames-in-flight and --max-memory.
 int FramesInFlight(const FrameMemory& frame, int64_t budget, int most, bool chosen);
 
 }  // namespace tintora::host
