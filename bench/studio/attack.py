@@ -12,8 +12,8 @@ one header line that never ends. Samples the studio's resident memory
 throughout, and prints the latencies (median, worst) and peak memory of both.
 
 With --check it fails unless every request of the page was answered 200
-within a second during the attack and the studio's memory stayed within
-100 MiB of its peak without the attack.
+within --answer-bound seconds (one by default) during the attack and the
+studio's memory stayed within 100 MiB of its peak without the attack.
 """
 import argparse
 import asyncio
@@ -197,6 +197,9 @@ def main():
     parser.add_argument('tintora')
     parser.add_argument('--check', action='store_true')
     parser.add_argument('--seconds', type=float, default=12)
+    parser.add_argument('--answer-bound', type=float, default=ANSWER_BOUND,
+                        help='with --check, the longest a page request may take under attack, '
+                        'in seconds (default %(default)s)')
     parser.add_argument('--attack-port', type=int, help=argparse.SUPPRESS)
     options = parser.parse_args()
     if options.attack_port:
@@ -227,7 +230,7 @@ def main():
         return 0
     failures = []
     for status, seconds in attacked:
-        if status != 200 or seconds > ANSWER_BOUND:
+        if status != 200 or seconds > options.answer_bound:
             failures.append(f'a page request under attack: status {status} after {seconds:.2f} s')
     if attacked_peak > calm_peak + MEMORY_BOUND:
         failures.append(f'the studio grew from {calm_peak >> 20} to {attacked_peak >> 20} MiB')
