@@ -42,12 +42,20 @@ async def attack(port, seconds):
     """Runs the attack for `seconds`; returns what it did."""
     stop_at = time.monotonic() + seconds
     done = {'trickling': 0, 'idle': 0, 'endless': 0, 'endless_bytes': 0}
+    said_attacking = False
 
     async def connect(kind):
+        nonlocal said_attacking
         while time.monotonic() < stop_at:
             try:
                 reader, writer = await asyncio.open_connection('127.0.0.1', port)
                 done[kind] += 1
+                # Once as many connections are made as the attack keeps up,
+                # the page's requests are timed.
+                made = done['trickling'] + done['idle'] + done['endless']
+                if not said_attacking and made >= TRICKLING + IDLE + ENDLESS:
+                    print('attacking', flush=True)
+                    said_attacking = True
                 return reader, writer
             except OSError:
                 await asyncio.sleep(0.05)
@@ -215,7 +223,11 @@ def main():
         attacker = subprocess.Popen(
             [sys.executable, __file__, options.tintora, '--attack-port', str(studio.port),
              '--seconds', str(options.seconds)], stdout=subprocess.PIPE, text=True)
-        time.sleep(2)
+        # Timed from the moment the attack is up (within a fraction of a
+        # second of its start), ending before the attack does.
+        said = attacker.stdout.readline()
+        if said != 'attacking\n':
+            sys.exit(f'attack.py: the attack did not start: {said!r}')
         attacked = timed_rounds(studio, time.monotonic() + options.seconds - 3)
         done = json.loads(attacker.communicate()[0])
         attacked_peak = studio.take_peak()
