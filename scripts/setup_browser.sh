@@ -14,7 +14,9 @@ if ((${#packages[@]})); then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${packages[@]}" >/dev/null
+  # Run by the browser test too, beside others that may hold the package
+  # lock (the package test installing the .deb): wait for it.
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq -o DPkg::Lock::Timeout=600 "${packages[@]}" >/dev/null
 fi
 if [ ! -d "$root/tests/studio_browser/node_modules/playwright-core" ]; then
   echo "Installing playwright-core"
