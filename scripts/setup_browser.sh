@@ -5,6 +5,10 @@
 # it the chromium found on PATH.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+# One set-up at a time (the browser tests of two build trees may start
+# together): npm ci empties node_modules before it fills it again.
+exec 9<"${BASH_SOURCE[0]}"
+flock 9
 packages=()
 command -v chromium >/dev/null 2>&1 || packages+=(chromium)
 command -v node >/dev/null 2>&1 || packages+=(nodejs)
