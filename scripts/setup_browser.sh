@@ -5,6 +5,10 @@
 # it the chromium found on PATH.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+# One set-up at a time (the browser tests of two build trees may start
+# together): npm ci empties node_modules before it fills it again.
+exec 9<"${BASH_SOURCE[0]}"
+flock 9
 packages=()
 command -v chromium >/dev/null 2>&1 || packages+=(chromium)
 command -v node >/dev/null 2>&1 || packages+=(nodejs)
@@ -14,7 +18,9 @@ if ((${#packages[@]})); then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${packages[@]}" >/dev/null
+  # Run by the browser test too, beside others that may hold the package
+  # lock (the package test installing the .deb): wait for it.
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq -o DPkg::Lock::Timeout=600 "${packages[@]}" >/dev/null
 fi
 if [ ! -d "$root/tests/studio_browser/node_modules/playwright-core" ]; then
   echo "Installing playwright-core"

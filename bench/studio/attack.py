@@ -12,8 +12,8 @@ one header line that never ends. Samples the studio's resident memory
 throughout, and prints the latencies (median, worst) and peak memory of both.
 
 With --check it fails unless every request of the page was answered 200
-within a second during the attack and the studio's memory stayed within
-100 MiB of its peak without the attack.
+within --answer-bound seconds (one by default) during the attack and the
+studio's memory stayed within 100 MiB of its peak without the attack.
 """
 import argparse
 import asyncio
@@ -42,12 +42,20 @@ async def attack(port, seconds):
     """Runs the attack for `seconds`; returns what it did."""
     stop_at = time.monotonic() + seconds
     done = {'trickling': 0, 'idle': 0, 'endless': 0, 'endless_bytes': 0}
+    said_attacking = False
 
     async def connect(kind):
+        nonlocal said_attacking
         while time.monotonic() < stop_at:
             try:
                 reader, writer = await asyncio.open_connection('127.0.0.1', port)
                 done[kind] += 1
+                # Once as many connections are made as the attack keeps up,
+                # the page's requests are timed.
+                made = done['trickling'] + done['idle'] + done['endless']
+                if not said_attacking and made >= TRICKLING + IDLE + ENDLESS:
+                    print('attacking', flush=True)
+                    said_attacking = True
                 return reader, writer
             except OSError:
                 await asyncio.sleep(0.05)
@@ -197,6 +205,9 @@ def main():
     parser.add_argument('tintora')
     parser.add_argument('--check', action='store_true')
     parser.add_argument('--seconds', type=float, default=12)
+    parser.add_argument('--answer-bound', type=float, default=ANSWER_BOUND,
+                        help='with --check, the longest a page request may take under attack, '
+                        'in seconds (default %(default)s)')
     parser.add_argument('--attack-port', type=int, help=argparse.SUPPRESS)
     options = parser.parse_args()
     if options.attack_port:
@@ -212,7 +223,11 @@ def main():
         attacker = subprocess.Popen(
             [sys.executable, __file__, options.tintora, '--attack-port', str(studio.port),
              '--seconds', str(options.seconds)], stdout=subprocess.PIPE, text=True)
-        time.sleep(2)
+        # Timed from the moment the attack is up (within a fraction of a
+        # second of its start), ending before the attack does.
+        said = attacker.stdout.readline()
+        if said != 'attacking\n':
+            sys.exit(f'attack.py: the attack did not start: {said!r}')
         attacked = timed_rounds(studio, time.monotonic() + options.seconds - 3)
         done = json.loads(attacker.communicate()[0])
         attacked_peak = studio.take_peak()
@@ -227,7 +242,7 @@ def main():
         return 0
     failures = []
     for status, seconds in attacked:
-        if status != 200 or seconds > ANSWER_BOUND:
+        if status != 200 or seconds > options.answer_bound:
             failures.append(f'a page request under attack: status {status} after {seconds:.2f} s')
     if attacked_peak > calm_peak + MEMORY_BOUND:
         failures.append(f'the studio grew from {calm_peak >> 20} to {attacked_peak >> 20} MiB')

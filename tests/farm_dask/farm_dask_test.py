@@ -81,13 +81,17 @@ def start_cluster(work, worker_count):
         + ["--no-dashboard", "--dashboard-address", "127.0.0.1:0", "--scheduler-file", scheduler_file],
         stderr=subprocess.DEVNULL,
     )
+    # The file may be seen before it is written whole: read until it parses.
     deadline = time.monotonic() + 60
-    while not os.path.exists(scheduler_file) or not os.path.getsize(scheduler_file):
+    address = None
+    while address is None:
+        check(scheduler.poll() is None, f"the scheduler ended with {scheduler.returncode}")
         check(time.monotonic() < deadline, "the scheduler did not start")
-        time.sleep(0.1)
-    time.sleep(0.2)  # the file is written whole before it is read
-    with open(scheduler_file) as file:
-        address = json.load(file)["address"]
+        try:
+            with open(scheduler_file) as file:
+                address = json.load(file)["address"]
+        except (OSError, ValueError, KeyError):
+            time.sleep(0.1)
     workers = [
         start(
             [PYTHON, "-m", "distributed.cli.dask_worker", address, "--no-nanny"]
@@ -396,6 +400,10 @@ def main(tintora, farm_tool):
         return 77
     tintora = os.path.abspath(tintora)
     work = tempfile.mkdtemp(prefix="farm_dask.", dir=os.getcwd())
+    # Dask's own files (the local cluster's worker folders and their locks)
+    # go under the test's folder, not the machine's shared /tmp, where
+    # another checkout's run of this test keeps its own.
+    os.environ["DASK_TEMPORARY_DIRECTORY"] = work
     try:
         inputs = os.path.join(work, "in")
         make_frames(inputs)

@@ -129,7 +129,12 @@ class GimpPluginTest(unittest.TestCase):
         config.mkdir()
         (config / "gimprc").write_text(
             f'(plug-in-path "{PLUG_INS}:${{gimp_plug_in_dir}}/plug-ins")\n')
-        environment = dict(os.environ, GIMP2_DIRECTORY=str(config))
+        # Its caches (babl's conversions, GEGL's plug-in folder) in this
+        # test's folder too: babl writes its cache through one fixed
+        # temporary name, which two GIMPs sharing a home would both write.
+        environment = dict(os.environ, GIMP2_DIRECTORY=str(config),
+                           XDG_CACHE_HOME=str(cls.tmp / "cache"),
+                           XDG_DATA_HOME=str(cls.tmp / "data"))
         args = ["gimp", "-i", "-d", "-f"]
         for command in commands + ["(gimp-quit 0)"]:
             args += ["-b", command]

@@ -138,7 +138,9 @@ echo "$(basename "$deb"): $(stat -c %s "$deb") bytes; Depends: $(dpkg-deb -f "$d
 if [ -n "${CI:-}" ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "$deb" >/dev/null
+  # Another apt beside this test (the browser test installing chromium)
+  # holds the package lock for a while: wait for it rather than fail.
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq -o DPkg::Lock::Timeout=600 "$deb" >/dev/null
   [ "$(command -v tintora)" = /usr/bin/tintora ] || fail "tintora on PATH is $(command -v tintora)"
   tintora --version
   tintora demo "$work/demo_from_path" >/dev/null

@@ -47,9 +47,10 @@ constexpr const char* KeyedPreset = R"({
 // Before the keys, at each, between them, after them.
 constexpr int32_t Frames[] = {-4, 2, 7, 12, 16, 20, 31};
 
+// Under the tests' own temporary folder, never the folder the test was
+// started from: run by hand in a checkout, its files would land there.
 std::filesystem::path TempDir(const std::string& name) {
-  const char* root = std::getenv("TEST_TMPDIR");
-  std::filesystem::path dir = std::filesystem::path(root != nullptr ? root : ".") / name;
+  std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / ("tintora_" + name);
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;

@@ -2,15 +2,17 @@
 // program's path.
 #pragma once
 
-#include <cstdlib>
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+// Under the tests' own temporary folder (TEST_TMPDIR, else the system's),
+// never the folder the test was started from.
 inline std::filesystem::path PipeTempDir(const std::string& name) {
-  const char* root = std::getenv("TEST_TMPDIR");
-  std::filesystem::path dir = std::filesystem::path(root != nullptr ? root : ".") / "pipe" / name;
+  std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "tintora_pipe" / name;
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;
