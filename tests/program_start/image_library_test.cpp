@@ -13,6 +13,7 @@
 #include "runtime/core/world.h"
 #include "runtime/images/image_io.h"
 #include "test_support/run_program.h"
+#include "tintora_version.h"
 
 namespace {
 
@@ -90,10 +91,11 @@ TEST_F(ProgramStartTest, OnlyTheCommandsOfImageFilesLoadTheImageLibrary) {
 }
 
 // The program alone in a folder, where neither the build tree's nor an
-// install's files library is: every command that needs it says which file
-// it could not load, on one line, with the status of a failed set-up; the
+// install's files library is, then with a file there that is not the
+// library of its build: every command that needs it says which file it could
+// not load and why, on one line, with the status of a failed set-up; the
 // other commands and every command's help run as before.
-TEST_F(ProgramStartTest, AMissingOrBrokenFilesLibraryIsSaidOnOneLine) {
+TEST_F(ProgramStartTest, AFilesLibraryThatDoesNotLoadIsSaidOnOneLine) {
   const std::filesystem::path alone = folder / "bin";
   std::filesystem::create_directories(alone);
   std::filesystem::copy_file(TINTORA_CLI_PATH, alone / "tintora");
@@ -101,11 +103,25 @@ TEST_F(ProgramStartTest, AMissingOrBrokenFilesLibraryIsSaidOnOneLine) {
   const std::string library = (alone / TINTORA_FILES_LIBRARY).string();
   const std::string in = Path("in.png"), out = Path("out.png");
 
-  for (const bool broken : {false, true}) {
-    SCOPED_TRACE(broken ? "broken" : "missing");
-    if (broken) std::ofstream(library) << "not a shared library\n";
-    const std::string reason =
-        broken ? "file too short" : "cannot open shared object file: No such file or directory";
+  // What is put where the library should be, and what the program says of it.
+  const struct {
+    const char* what;
+    std::string copiedFrom;  // nothing put there when empty
+    std::string text;        // or a file of this text
+    std::string reason;
+  } libraries[] = {
+      {"missing", "", "", "cannot open shared object file: No such file or directory"},
+      {"not a library", "", "not a shared library\n", "file too short"},
+      {"no entry", TINTORA_PLUGIN_PATH, "", "it has no tintora_file_commands"},
+      {"another build", TINTORA_OTHER_BUILD_FILES, "",
+       std::string("it is of tintora 0.0, the program of ") + tintora::VersionText},
+  };
+  for (const auto& l : libraries) {
+    SCOPED_TRACE(l.what);
+    std::filesystem::remove(library);
+    if (!l.copiedFrom.empty()) std::filesystem::copy_file(l.copiedFrom, library);
+    if (!l.text.empty()) std::ofstream(library) << l.text;
+    const std::string& reason = l.reason;
     const struct {
       const char* command;
       std::string arguments;
