@@ -14,8 +14,8 @@ namespace tintora::cli {
 namespace {
 
 const FileCommands* LoadTable(const std::string& path, std::string* error) {
-  // Kept open for the rest of the process: its runs leave threads and
-  // handlers of their own behind them.
+  // The library of this build is kept open for the rest of the process: its
+  // runs leave threads and handlers of their own behind them.
   void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) {
     // dlerror() names the file first; the message says it once.
@@ -28,6 +28,7 @@ const FileCommands* LoadTable(const std::string& path, std::string* error) {
   const auto entry = reinterpret_cast<FileCommandsFunction>(dlsym(library, FileCommandsEntry));
   if (entry == nullptr) {
     *error = std::string("it has no ") + FileCommandsEntry;
+    dlclose(library);
     return nullptr;
   }
   const FileCommands* table = entry();
@@ -36,6 +37,7 @@ const FileCommands* LoadTable(const std::string& path, std::string* error) {
     *error = std::string("it is of tintora ") +
              (table != nullptr && table->version != nullptr ? table->version : "(unknown)") +
              ", the program of " + VersionText;
+    dlclose(library);
     return nullptr;
   }
   return table;
