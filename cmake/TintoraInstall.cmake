@@ -25,9 +25,13 @@ add_custom_target(tintora_help_files ALL DEPENDS ${tintora_man_page} ${tintora_b
                                                  ${tintora_zsh_completion})
 
 # Neither the program nor the plug-in links a shared library of the project
-# (the areas are static), so no RPATH is needed; the build tree's is dropped.
+# (the areas are static; the files library is opened, not linked), so no RPATH
+# is needed; the build tree's is dropped.
 install(TARGETS tintora_cli EXPORT TintoraTargets RUNTIME DESTINATION ${TINTORA_PROGRAM_DIR})
 install(TARGETS tintora EXPORT TintoraTargets LIBRARY DESTINATION ${TINTORA_PLUGIN_DIR})
+# The program's commands that read or write image files, which it opens from
+# the plug-in's folder; private to the program, so not exported.
+install(TARGETS tintora_files LIBRARY DESTINATION ${TINTORA_PLUGIN_DIR})
 install(FILES ${tintora_man_page} DESTINATION share/man/man1)
 install(FILES ${tintora_bash_completion} DESTINATION share/bash-completion/completions)
 install(FILES ${tintora_zsh_completion} DESTINATION share/zsh/vendor-completions)

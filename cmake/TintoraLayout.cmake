@@ -6,6 +6,10 @@
 # own folder under any prefix (Debian's multiarch libdir would break that).
 set(TINTORA_PROGRAM_DIR bin)
 set(TINTORA_PLUGIN_DIR lib/tintora)
+# The program's commands that read or write image files, in a library of its
+# own in the plug-in's folder (beside the program in the build tree), opened
+# only when such a command runs.
+set(TINTORA_FILES_LIBRARY libtintora-files.so)
 set(TINTORA_LOOKS_DIR share/tintora/presets)
 set(TINTORA_COLOUR_DIR share/tintora/ocio)
 set(TINTORA_PYTHON_DIR lib/python3/dist-packages)

@@ -16,20 +16,6 @@ namespace {
 constexpr const char* ThreadsHelp = "Threads to render with; 0 uses every core";
 constexpr const char* DepthHelp = "Bits per channel to render at";
 
-// Beside the program in the build tree, in <prefix>/lib/tintora/ when
-// installed; found from the running file, so any install prefix works.
-std::string DefaultPluginPath() {
-  const std::filesystem::path folder = host::ProgramFolder();
-  const std::filesystem::path beside = folder / layout::PluginFile;
-  const std::filesystem::path installed =
-      (folder / layout::ProgramToPlugin / layout::PluginFile).lexically_normal();
-  std::error_code error;
-  if (!std::filesystem::exists(beside, error) && std::filesystem::exists(installed, error)) {
-    return installed.string();
-  }
-  return beside.string();
-}
-
 template <class Value>
 void AddThreads(CLI::App& command, Value& threads, const std::string& help) {
   // A whole range: the parser's NonNegativeNumber would say its upper end as
@@ -47,7 +33,7 @@ void AddDepth(CLI::App& command, Value& depth, const std::string& byDefault) {
 }  // namespace
 
 void AddPluginOption(CLI::App& command, std::string& pluginPath) {
-  pluginPath = DefaultPluginPath();
+  pluginPath = host::PluginFolderFile(layout::PluginFile).string();
   // The default is said, not shown: it depends on where the program is.
   command.add_option("--plugin", pluginPath,
                      std::string("The plug-in file; by default ") + layout::PluginFile +

@@ -5,7 +5,7 @@
 #include "command_line_errors.h"
 #include "command_result.h"
 #include "commands.h"
-#include "render_report.h"
+#include "render_log.h"
 #include "tintora_version.h"
 #include "verbosity.h"
 

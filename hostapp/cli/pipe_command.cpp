@@ -13,9 +13,9 @@
 #include "pipe_formats.h"
 #include "pipe_render.h"
 #include "render_settings.h"
+#include "runtime/core/read_limits.h"
 #include "runtime/core/render_bands.h"
 #include "runtime/core/world.h"
-#include "runtime/images/image_file.h"
 #include "runtime/session/session.h"
 
 namespace tintora::cli {

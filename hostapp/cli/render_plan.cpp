@@ -8,11 +8,11 @@
 #include <set>
 #include <system_error>
 
+#include "runtime/core/frame_list.h"
+#include "runtime/core/frame_pattern.h"
 #include "runtime/core/frame_time.h"
 #include "runtime/core/safe_write.h"
 #include "runtime/images/frame_files.h"
-#include "runtime/images/frame_list.h"
-#include "runtime/images/frame_pattern.h"
 #include "runtime/images/image_file.h"
 
 namespace tintora::cli {

@@ -36,35 +36,7 @@ LogStyle Resolve(LogStyle style, const RenderPlan& plan) {
   return isatty(STDERR_FILENO) == 1 ? LogStyle::Bar : LogStyle::Lines;
 }
 
-void PrintOut(const std::string& line) {
-  std::fputs((line + "\n").c_str(), stdout);
-  std::fflush(stdout);
-}
-
-nlohmann::json JsonSummary(int64_t written, int64_t skipped, int64_t failed, int64_t milliseconds) {
-  return {{"summary",
-           {{"written", written}, {"skipped", skipped}, {"failed", failed}, {"ms", milliseconds}}}};
-}
-
 }  // namespace
-
-void PrintJsonSetupFailure(const std::string& error) {
-  nlohmann::json summary = JsonSummary(0, 0, 0, 0);
-  summary["summary"]["error"] = error;
-  PrintOut(summary.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
-}
-
-bool ParseLogStyle(const std::string& text, LogStyle* style) {
-  if (text == "auto")
-    *style = LogStyle::Auto;
-  else if (text == "lines")
-    *style = LogStyle::Lines;
-  else if (text == "json")
-    *style = LogStyle::Json;
-  else
-    return false;
-  return true;
-}
 
 RunReport::RunReport(host::Host& host, const RenderPlan& plan, LogStyle style)
     : plan_(plan), style_(Resolve(style, plan)) {
@@ -115,12 +87,12 @@ void RunReport::Finished(const FrameOutcome& outcome) {
                            {"ms", outcome.milliseconds}};
     if (job.numbered) line["frame"] = job.time;
     if (outcome.status == FrameStatus::Failed) line["error"] = outcome.error;
-    PrintOut(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    PrintLogLine(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
   } else if (style_ == LogStyle::Lines) {
     std::string line = (job.numbered ? "frame " + std::to_string(job.time) + "  " : "") +
                        job.output + "  " + std::to_string(outcome.milliseconds) + " ms  " +
                        StatusName(outcome.status);
-    PrintOut(line);
+    PrintLogLine(line);
   } else if (bar_) {
     bar_->FramesDone(int32_t(written_ + skipped_ + failed_));
   }
@@ -142,7 +114,7 @@ int64_t RunReport::Close() {
     // was stopped.
     nlohmann::json summary = JsonSummary(written_, skipped_, failed_, milliseconds);
     summary["summary"]["frames"] = plan_.jobs.size();
-    PrintOut(summary.dump());
+    PrintLogLine(summary.dump());
     return failed_;
   }
   const std::string summary = std::to_string(total) + (total == 1 ? " frame: " : " frames: ") +
@@ -150,7 +122,7 @@ int64_t RunReport::Close() {
                               " skipped, " + std::to_string(failed_) + " failed in " +
                               std::to_string(milliseconds) + " ms";
   if (style_ == LogStyle::Lines) {
-    PrintOut(summary);
+    PrintLogLine(summary);
   } else {
     PrintCommandLine(CommandName, summary);
   }

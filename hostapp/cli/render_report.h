@@ -10,28 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "render_log.h"
 #include "render_pipeline.h"
 #include "render_plan.h"
 #include "render_progress.h"
 #include "runtime/core/host.h"
 
 namespace tintora::cli {
-
-enum class LogStyle {
-  Auto,   // a bar on a terminal, else lines; nothing for a single still
-  Bar,    // the bar on standard error
-  Lines,  // "frame 12  out.0012.exr  245 ms  written" on standard output
-  Json,   // one object per frame and a summary object on standard output
-  Quiet,  // notes and errors only (a still's error is the command's)
-};
-
-// "auto", "lines" or "json", as --log takes them; false for any other.
-bool ParseLogStyle(const std::string& text, LogStyle* style);
-
-// For --log json: the summary object of a run that stopped before its first
-// frame, with the error that stopped it, so that a farm's tools always get
-// one.
-void PrintJsonSetupFailure(const std::string& error);
 
 class RunReport {
  public:

@@ -19,4 +19,9 @@ Verbosity CurrentVerbosity() {
   return verbose ? Verbosity::Verbose : Verbosity::Normal;
 }
 
+void SetVerbosity(Verbosity verbosity) {
+  quiet = verbosity == Verbosity::Quiet;
+  verbose = verbosity == Verbosity::Verbose;
+}
+
 }  // namespace tintora::cli

@@ -15,5 +15,8 @@ enum class Verbosity { Quiet, Normal, Verbose };
 void AddVerbosityOptions(CLI::App& app);
 
 Verbosity CurrentVerbosity();
+// For the files library, which has its own copy of this state: the level the
+// program's command line set.
+void SetVerbosity(Verbosity verbosity);
 
 }  // namespace tintora::cli

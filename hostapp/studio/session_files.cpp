@@ -10,8 +10,8 @@
 #include <cctype>
 #include <cstring>
 
-#include "runtime/images/frame_list.h"
-#include "runtime/images/frame_pattern.h"
+#include "runtime/core/frame_list.h"
+#include "runtime/core/frame_pattern.h"
 #include "runtime/settings/preset_library.h"
 #include "runtime/settings/settings_io.h"
 #include "studio/output_folder.h"

@@ -28,6 +28,15 @@ grep -q "plug-in $prefix/lib/tintora/tintora.plugin" "$work/demo.err" ||
 for f in chart.png demo_preset.json chart_tintora.png; do
   [ -s "$work/demo/$f" ] || fail "demo wrote no $f"
 done
+# demo ran from the installed files library; a command that reads no file
+# loads neither it nor the image library.
+LD_DEBUG=files LD_DEBUG_OUTPUT="$work/loader" "$prefix/bin/tintora" -v demo "$work/demo" >/dev/null 2>&1
+grep -q "file=$prefix/lib/tintora/libtintora-files.so " "$work"/loader.* ||
+  fail "demo did not load $prefix/lib/tintora/libtintora-files.so"
+rm -f "$work"/loader.*
+LD_DEBUG=files LD_DEBUG_OUTPUT="$work/loader" "$prefix/bin/tintora" --version >/dev/null
+grep -q "file=libstdc++" "$work"/loader.* || fail "no loader's account of --version"
+! grep -q "libOpenImageIO\|libtintora-files" "$work"/loader.* || fail "--version loaded the image library"
 
 # A float file graded through the config installed with the program.
 oiiotool --pattern fill:color=2,0.5,0.1 8x4 3 -d float -o "$work/plate.exr"
@@ -121,6 +130,7 @@ cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/deb" >"$work/cpack.lo
 deb=$(ls "$work"/deb/tintora_*.deb)
 contents=$(dpkg-deb -c "$deb")
 for path in ./usr/bin/tintora ./usr/bin/tintora-dask ./usr/lib/tintora/tintora.plugin \
+  ./usr/lib/tintora/libtintora-files.so \
   ./usr/share/man/man1/tintora.1.gz ./usr/share/bash-completion/completions/tintora \
   ./usr/share/zsh/vendor-completions/_tintora ./usr/share/doc/tintora/copyright \
   ./usr/share/doc/tintora/farm/README.md ./usr/share/doc/tintora/docs/presets/hue_sweep.json \

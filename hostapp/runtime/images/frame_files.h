@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/images/frame_pattern.h"
+#include "runtime/core/frame_pattern.h"
 
 namespace tintora::host {
 

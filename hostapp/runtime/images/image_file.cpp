@@ -144,13 +144,6 @@ bool HeaderSaysPremultiplied(const std::string& format, const OIIO::ImageSpec& s
          spec.get_int_attribute("tiff:UnassociatedAlpha", 0) == 0;
 }
 
-int64_t DefaultMemoryBudget() {
-  const long pages = sysconf(_SC_PHYS_PAGES);
-  const long pageSize = sysconf(_SC_PAGESIZE);
-  if (pages <= 0 || pageSize <= 0) return int64_t{4} << 30;
-  return static_cast<int64_t>(pages) * pageSize / 2;
-}
-
 void ErasePixelDerivedAttributes(OIIO::ImageSpec& spec) {
   for (const char* name : {"oiio:SHA-1", "oiio:AverageColor", "oiio:ConstantColor"}) {
     spec.erase_attribute(name);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/core/read_limits.h"
 #include "runtime/images/pixel_bytes.h"
 
 namespace tintora::host {
@@ -47,16 +48,6 @@ bool IsStandardImageFormat(const std::string& format);
 // and a format that says nothing is taken as straight.
 bool HeaderSaysPremultiplied(const std::string& format, const OIIO::ImageSpec& spec);
 
-// Enough for 16K by 8K.
-constexpr int64_t DefaultMaxImagePixels = int64_t{1} << 27;
-
-// A reader's time grows faster than the count of subimages (pages, parts)
-// or of a header's attributes: 2,000 two-pixel TIFF pages take 20 s, 40,000
-// OpenEXR attributes 12 s. No file of compositing or finishing work comes
-// near these.
-constexpr int64_t DefaultMaxSubimages = 256;
-constexpr int64_t DefaultMaxAttributes = 4096;
-
 struct ImageReadLimits {
   int64_t maxPixels = DefaultMaxImagePixels;  // of any one image in the file
   int64_t maxSubimages = DefaultMaxSubimages;
@@ -82,10 +73,6 @@ struct ImageReadLimits {
 // or at `outputBits` per channel where that is more (compression only makes
 // it smaller).
 int64_t EncodedBytesEstimate(const OIIO::ImageSpec& spec, int32_t outputBits);
-
-// Half of the physical memory: room for the program and the rest of the
-// machine.
-int64_t DefaultMemoryBudget();
 
 struct ImageFileResult {
   ImageFile file;

@@ -13,6 +13,18 @@ std::filesystem::path ProgramFolder() {
   return self.parent_path();
 }
 
+std::filesystem::path PluginFolderFile(const char* name) {
+  const std::filesystem::path folder = ProgramFolder();
+  const std::filesystem::path beside = folder / name;
+  const std::filesystem::path installed =
+      (folder / layout::ProgramToPlugin / name).lexically_normal();
+  std::error_code error;
+  if (!std::filesystem::exists(beside, error) && std::filesystem::exists(installed, error)) {
+    return installed;
+  }
+  return beside;
+}
+
 std::filesystem::path PresetLibraryFolder() {
   return ProgramFolder() / layout::ProgramToLooks;
 }

@@ -10,6 +10,11 @@ namespace tintora::host {
 // The folder of /proc/self/exe; empty when it cannot be read.
 std::filesystem::path ProgramFolder();
 
+// A file of the plug-in's folder (the plug-in, the program's files library):
+// beside the program in the build tree, at its place in the layout when
+// installed; the one beside the program when neither is there.
+std::filesystem::path PluginFolderFile(const char* name);
+
 // The library of looks, at its place in the layout from the program's folder.
 std::filesystem::path PresetLibraryFolder();
 

@@ -1,4 +1,4 @@
-#include "runtime/images/frame_list.h"
+#include "runtime/core/frame_list.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "runtime/images/frame_list.h"
+#include "runtime/core/frame_list.h"
 
 #include <charconv>
 #include <cstddef>
 #include <unordered_set>
 #include <utility>
 
-#include "runtime/images/frame_pattern.h"
+#include "runtime/core/frame_pattern.h"
 
 namespace tintora::host {
 namespace {

@@ -1,4 +1,4 @@
-#include "runtime/images/frame_pattern.h"
+#include "runtime/core/frame_pattern.h"
 
 #include <gtest/gtest.h>
 
