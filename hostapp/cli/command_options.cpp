@@ -1,6 +1,7 @@
 #include "command_options.h"
 
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 
 #include "runtime/core/mix_blend.h"
@@ -151,23 +152,44 @@ std::string ApplyMixOption(const std::optional<std::string>& option, host::Insta
   return "";
 }
 
+namespace {
+
+// The colour options in the order they are listed and said.
+struct ColourOption {
+  const char* name;
+  std::string host::ColourRequest::*field;
+};
+constexpr ColourOption ColourOptions[] = {{"--ocio", &host::ColourRequest::config},
+                                          {"--colorspace", &host::ColourRequest::input},
+                                          {"--working", &host::ColourRequest::working},
+                                          {"--out-colorspace", &host::ColourRequest::output}};
+
+}  // namespace
+
 void AddColourOptions(CLI::App& command, host::ColourRequest& colour) {
-  command.add_option("--ocio", colour.config,
-                     std::string("The OpenColorIO config of the colour spaces; by default the "
-                                 "OCIO environment variable's, else the one Tintora ships (") +
-                         layout::ProgramToColour + "/" + layout::ColourConfigFile +
-                         " from the program's folder)");
-  command.add_option("--colorspace", colour.input,
-                     "The colour space the input holds (a space, alias or role of the config); "
-                     "by default the file's oiio:ColorSpace when the config has it, else "
-                     "scene_linear for half and float files and sRGB for 8- and 16-bit files");
-  command.add_option("--working", colour.working,
-                     "The colour space the effect grades in; by default the input's own when it "
-                     "is display-referred (sRGB) or data, else the config's color_timing role "
-                     "(ACEScct). The input's space, or data, grades the stored values as they "
-                     "are");
-  command.add_option("--out-colorspace", colour.output,
-                     "The colour space to write; by default the input's");
+  const std::string help[std::size(ColourOptions)] = {
+      std::string("The OpenColorIO config of the colour spaces; by default the OCIO environment "
+                  "variable's, else the one Tintora ships (") +
+          layout::ProgramToColour + "/" + layout::ColourConfigFile + " from the program's folder)",
+      "The colour space the input holds (a space, alias or role of the config); by default the "
+      "file's oiio:ColorSpace when the config has it, else scene_linear for half and float files "
+      "and sRGB for 8- and 16-bit files",
+      "The colour space the effect grades in; by default the input's own when it is "
+      "display-referred (sRGB) or data, else the config's color_timing role (ACEScct). The "
+      "input's space, or data, grades the stored values as they are",
+      "The colour space to write; by default the input's"};
+  for (size_t i = 0; i < std::size(ColourOptions); ++i) {
+    command.add_option(ColourOptions[i].name, colour.*ColourOptions[i].field, help[i]);
+  }
+}
+
+std::vector<std::pair<std::string, std::string>> GivenColourOptions(
+    const host::ColourRequest& colour) {
+  std::vector<std::pair<std::string, std::string>> given;
+  for (const ColourOption& option : ColourOptions) {
+    if (!(colour.*option.field).empty()) given.emplace_back(option.name, colour.*option.field);
+  }
+  return given;
 }
 
 std::shared_ptr<const host::ColourConfig> OpenColourConfig(const host::ColourRequest& colour,

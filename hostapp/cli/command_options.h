@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/colour/colour_config.h"
@@ -79,6 +80,11 @@ std::string ApplyMixOption(const std::optional<std::string>& option, host::Insta
 // spaces an image is read, graded and written in (runtime/colour/colour_spaces.h
 // holds the rule for each left out).
 void AddColourOptions(CLI::App& command, host::ColourRequest& colour);
+
+// The colour options given, name and value, in the order they are listed:
+// the command line a render or a LUT says it was made with.
+std::vector<std::pair<std::string, std::string>> GivenColourOptions(
+    const host::ColourRequest& colour);
 
 // The config the colour options name: --ocio, else $OCIO, else the one
 // installed with Tintora. Null with `error` set (naming the file) when it

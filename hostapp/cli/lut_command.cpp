@@ -81,13 +81,8 @@ std::string DescriptionOf(const LutOptions& options) {
     description += ", --depth " + std::to_string(options.depth);
   }
   if (options.clamp) description += ", --clamp";
-  const std::pair<const char*, const std::string*> colour[] = {
-      {"--ocio", &options.colour.config},
-      {"--colorspace", &options.colour.input},
-      {"--working", &options.colour.working},
-      {"--out-colorspace", &options.colour.output}};
-  for (const auto& [name, value] : colour) {
-    if (!value->empty()) description += std::string(", ") + name + " " + *value;
+  for (const auto& [name, value] : GivenColourOptions(options.colour)) {
+    description += ", " + name + " " + value;
   }
   return description;
 }

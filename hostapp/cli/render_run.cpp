@@ -100,13 +100,8 @@ std::vector<std::string> SettingOptions(const RenderOptions& options) {
   for (const std::string& layer : options.layers) given.insert(given.end(), {"--layer", layer});
   if (!options.alpha.empty()) given.insert(given.end(), {"--alpha", options.alpha});
   if (options.subimage != "all") given.insert(given.end(), {"--subimage", options.subimage});
-  const std::pair<const char*, const std::string*> colour[] = {
-      {"--ocio", &options.colour.config},
-      {"--colorspace", &options.colour.input},
-      {"--working", &options.colour.working},
-      {"--out-colorspace", &options.colour.output}};
-  for (const auto& [name, value] : colour) {
-    if (!value->empty()) given.insert(given.end(), {name, *value});
+  for (const auto& [name, value] : GivenColourOptions(options.colour)) {
+    given.insert(given.end(), {name, value});
   }
   return given;
 }
