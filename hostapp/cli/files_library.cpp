@@ -1,6 +1,7 @@
 #include "files_library.h"
 
 #include <dlfcn.h>
+#include <malloc.h>
 
 #include <cstring>
 #include <string>
@@ -14,6 +15,13 @@ namespace tintora::cli {
 namespace {
 
 const FileCommands* LoadTable(const std::string& path, std::string* error) {
+  // Opening the library loads the image library's hundreds of libraries,
+  // and the loader's frees of its large temporaries would raise the
+  // allocator's mmap threshold: a render's buffers of a few hundred KiB would
+  // then stay in the threads' arenas, not go back to the system, 80 MiB more
+  // at the peak of a 4K float file than the program linked to the image
+  // library holds. The threshold is kept where it starts.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   // The library of this build is kept open for the rest of the process: its
   // runs leave threads and handlers of their own behind them.
   void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
