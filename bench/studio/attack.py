@@ -42,20 +42,12 @@ async def attack(port, seconds):
     """Runs the attack for `seconds`; returns what it did."""
     stop_at = time.monotonic() + seconds
     done = {'trickling': 0, 'idle': 0, 'endless': 0, 'endless_bytes': 0}
-    said_attacking = False
 
     async def connect(kind):
-        nonlocal said_attacking
         while time.monotonic() < stop_at:
             try:
                 reader, writer = await asyncio.open_connection('127.0.0.1', port)
                 done[kind] += 1
-                # Once as many connections are made as the attack keeps up,
-                # the page's requests are timed.
-                made = done['trickling'] + done['idle'] + done['endless']
-                if not said_attacking and made >= TRICKLING + IDLE + ENDLESS:
-                    print('attacking', flush=True)
-                    said_attacking = True
                 return reader, writer
             except OSError:
                 await asyncio.sleep(0.05)
@@ -111,7 +103,19 @@ async def attack(port, seconds):
                 pass
             writer.close()
 
-    tasks = [trickling() for _ in range(TRICKLING)] + [idle() for _ in range(IDLE)]
+    async def announce():
+        # The page's requests are timed in the attack's steady state: once
+        # as many connections are made as it keeps up, and a trickle's pause
+        # after, when the first burst of them all at once (the studio closing
+        # most of them as they come, from one address) is over.
+        while time.monotonic() < stop_at:
+            if done['trickling'] + done['idle'] + done['endless'] >= TRICKLING + IDLE + ENDLESS:
+                await asyncio.sleep(TRICKLE_PAUSE)
+                break
+            await asyncio.sleep(0.01)
+        print('attacking', flush=True)
+
+    tasks = [announce()] + [trickling() for _ in range(TRICKLING)] + [idle() for _ in range(IDLE)]
     tasks += [endless() for _ in range(ENDLESS)]
     await asyncio.gather(*tasks)
     return done
@@ -223,12 +227,12 @@ def main():
         attacker = subprocess.Popen(
             [sys.executable, __file__, options.tintora, '--attack-port', str(studio.port),
              '--seconds', str(options.seconds)], stdout=subprocess.PIPE, text=True)
-        # Timed from the moment the attack is up (within a fraction of a
-        # second of its start), ending before the attack does.
+        # Timed from the moment the attack is steady (a trickle's pause
+        # after its connections are made), ending before the attack does.
         said = attacker.stdout.readline()
         if said != 'attacking\n':
             sys.exit(f'attack.py: the attack did not start: {said!r}')
-        attacked = timed_rounds(studio, time.monotonic() + options.seconds - 3)
+        attacked = timed_rounds(studio, time.monotonic() + options.seconds - 3 - TRICKLE_PAUSE)
         done = json.loads(attacker.communicate()[0])
         attacked_peak = studio.take_peak()
         after = studio.request('GET', '/api/state')
